@@ -1,0 +1,36 @@
+#include "core/ZvArrange.h"
+
+std::vector<ZvRect> CascadeRects(int n, int left, int top, int width, int height) {
+    std::vector<ZvRect> rects;
+    for (int k = 0; k < n; ++k)
+        rects.push_back({left + 20 * k, top + 20 * k, width - 20 * (n - 1), height - 20 * (n - 1)});
+    return rects;
+}
+
+ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width,
+                                 int height) {
+    ZvArrangement a;
+    if (xfers == 0) {
+        a.Scopes = CascadeRects(scopes, left, top, width, height);
+        a.MoveCursorWindows = true;
+        return a;
+    }
+    if (scopes == 0) {
+        a.Xfers = CascadeRects(xfers, left, top, width, height);
+        return a;
+    }
+    // 1 - 0.55 as a double: 1000 pixels give 449, as the original arithmetic did.
+    const double xferShare = 0.44999999999999996;
+    const int scopeWidth = static_cast<int>(0.55 * width - 20 * (scopes - 1));
+    for (int k = 0; k < scopes; ++k)
+        a.Scopes.push_back({left + 20 * k, top + 20 * k, scopeWidth, height - 20 * (scopes - 1)});
+    const int xferLeft = static_cast<int>(0.55 * width);
+    const int xferWidth = static_cast<int>(xferShare * width - 20 * (xfers - 1));
+    for (int k = 0; k < xfers; ++k)
+        a.Xfers.push_back(
+            {left + 20 * k + xferLeft, top + 20 * k, xferWidth, height - 20 * (xfers - 1)});
+    return a;
+}
+
+int ArrangedUpperPlotHeight(int clientHeight) { return 5 * clientHeight / 11; }
+int SizedUpperPlotHeight(int height) { return height * 90 / 250; }

@@ -1,0 +1,197 @@
+#include "core/ZvBenchTop.h"
+
+#include "core/ZvArrange.h"
+#include "core/ZvUtils.h"
+#include "platform/MessageBoxes.h"
+
+#include <ostream>
+
+ZvBenchTop::ZvBenchTop() : Undo(new ZvUndo) {}
+
+ZvBenchTop::~ZvBenchTop() {
+    for (ZvConst* c : Consts) delete c;
+    for (auto* list : {&WaveGens, &Meters, &Scopes, &Xfers})
+        for (ZvInstrument* i : *list) delete i;
+    for (ZvLibraryClass* o : StageObjects) delete o;
+    delete TimeVar;
+    delete Undo;
+    for (ZvVar* v : Vars) delete v;
+}
+
+void ZvBenchTop::AddConst(ZvConst* c) {
+    for (ZvConst* existing : Consts)
+        if (existing->Name == c->Name) ShowError("Error: " + c->Name + " is already used");
+    Consts.Add(c);
+}
+
+void ZvBenchTop::AddVar(ZvVar* v) {
+    if (!TimeVar) {
+        ShowFatal("Error:  TimeVar must be initialized before other vars");
+        return;
+    }
+    if (v->Name == TimeVar->Name) ShowError("Error: " + v->Name + " is already used");
+    if (!v->Internal)
+        for (ZvVar* existing : Vars)
+            if (existing->Name == v->Name) ShowError("Error: " + v->Name + " is already used");
+    Vars.Add(v);
+}
+
+void ZvBenchTop::SetTimeVar(ZvTimeVar* tv) {
+    if (TimeVar) ShowError("Error: TimeVar already initialized");
+    TimeVar = tv;
+}
+
+void ZvBenchTop::AddSolver(ZvSolver* s) {
+    if (Solver) ShowFatal("Attempt to add solver when one already is present");
+    Solver = s;
+}
+
+double ZvBenchTop::NextEventTime() {
+    double best = Time + 1000000;
+    for (auto* list : {&Scopes, &Xfers, &Meters})
+        for (ZvInstrument* i : *list) {
+            double t = i->NextSampleTime();
+            if (t >= 0 && t < best) best = t;
+        }
+    return best;
+}
+
+bool ZvBenchTop::SampleInstruments() {
+    bool keepRunning = true;
+    for (auto* list : {&Scopes, &Xfers, &Meters})
+        for (ZvInstrument* i : *list)
+            if (!i->Step(Time)) keepRunning = false;
+    return keepRunning;
+}
+
+bool ZvBenchTop::AnyScopeSweepPending() const {
+    for (ZvInstrument* s : Scopes)
+        if (s->SweepPending()) return true;
+    return false;
+}
+
+bool ZvBenchTop::AnyAnalyzerRunning() const {
+    for (ZvInstrument* x : Xfers)
+        if (x->IsRunning()) return true;
+    return false;
+}
+
+void ZvBenchTop::StartInstruments() {
+    for (ZvInstrument* s : Scopes) s->ResumeIfStopped();
+}
+
+void ZvBenchTop::RefreshInstruments() {
+    for (auto* list : {&Scopes, &Xfers, &Meters})
+        for (ZvInstrument* i : *list) i->UpdateDisplay();
+}
+
+void ZvBenchTop::ShowInstruments() {
+    for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
+        for (ZvInstrument* i : *list) i->ShowInstrument();
+}
+
+void ZvBenchTop::HideInstruments() {
+    for (auto* list : {&Scopes, &Meters, &Xfers, &WaveGens})
+        for (ZvInstrument* i : *list) i->HideInstrument();
+}
+
+void ZvBenchTop::ResetVars() {
+    for (int i = 1; i < Vars.Count(); ++i) Vars.VarAt(i)->Reset();
+}
+
+void ZvBenchTop::SetConstRowText(const std::string& name, const std::string& text) {
+    for (ZvInstrument* s : Scopes) s->SetConstRowText(name, text);
+}
+
+void ZvBenchTop::RestoreDefaults() {
+    for (ZvConst* c : Consts) {
+        c->RestoreDefault();
+        SetConstRowText(c->Name, c->ValueText);
+    }
+}
+
+void ZvBenchTop::Save(std::ostream& file) {
+    for (ZvConst* c : Consts) file << AppendLineEnd("Constant," + c->Name + "," + c->ValueText);
+    for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
+        for (ZvInstrument* i : *list) i->SaveRecords(file);
+    ParametersSaved = true;
+}
+
+void ZvBenchTop::LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
+    if (fields.empty()) return;
+    const std::string& kind = fields[0];
+    if (kind == "Constant") {
+        if (fields.size() != 3) {
+            ShowError("File error:  wrong number entries in " + line);
+            return;
+        }
+        ZvConst* c = Consts.FindByName(fields[1]);
+        if (!c) {
+            ShowError("File error: Constant not found in this line:\r" + line);
+            return;
+        }
+        c->SetFromText(fields[2]);
+        SetConstRowText(fields[1], fields[2]);
+        return;
+    }
+    // An instrument record without a name addresses nothing.
+    if (fields.size() < 2) return;
+    const std::string& name = fields[1];
+    std::vector<ZvInstrument*>* list = nullptr;
+    if (kind == "Scope")
+        list = &Scopes;
+    else if (kind == "Xfer")
+        list = &Xfers;
+    else if (kind == "WaveGen")
+        list = &WaveGens;
+    if (list) {
+        for (ZvInstrument* i : *list)
+            if (i->Name == name) i->LoadRecord(fields, line, loadSizes);
+        return;
+    }
+    if (kind == "Meter") {
+        for (ZvInstrument* m : Meters)
+            if (m->Name == name) {
+                m->LoadRecord(fields, line, loadSizes);
+                return;
+            }
+        if (ZvInstrument* created = CreateMeter ? CreateMeter(*this, name) : nullptr)
+            created->LoadRecord(fields, line, loadSizes);
+    }
+}
+
+void ZvBenchTop::ArrangeWindows(int left, int top, int width, int height) {
+    ZvArrangement a = ArrangeWindowRects(static_cast<int>(Scopes.size()),
+                                         static_cast<int>(Xfers.size()), left, top, width, height);
+    for (std::size_t k = 0; k < a.Scopes.size(); ++k) {
+        const ZvRect& r = a.Scopes[k];
+        Scopes[k]->Window.SetBounds(r.Left, r.Top, r.Width, r.Height);
+        if (platform::Form* cursor = a.MoveCursorWindows ? Scopes[k]->CursorWindow() : nullptr)
+            cursor->Move(r.Left, r.Top);
+    }
+    for (std::size_t k = 0; k < a.Xfers.size(); ++k) {
+        const ZvRect& r = a.Xfers[k];
+        Xfers[k]->Window.SetBounds(r.Left, r.Top, r.Width, r.Height);
+        if (!a.Scopes.empty())
+            Xfers[k]->SetUpperPlotHeight(ArrangedUpperPlotHeight(Xfers[k]->Window.ClientHeight()));
+    }
+}
+
+void ZvBenchTop::SetScopeSizes(int w, int h) {
+    for (ZvInstrument* s : Scopes) s->Window.SetSize(w, h);
+}
+
+void ZvBenchTop::SetXferSizes(int w, int h) {
+    for (ZvInstrument* x : Xfers) {
+        x->Window.SetSize(w, h);
+        x->SetUpperPlotHeight(SizedUpperPlotHeight(h));
+    }
+}
+
+void ZvBenchTop::CascadeWaveGens(int left, int top, int width, int height) {
+    std::vector<ZvRect> rects =
+        CascadeRects(static_cast<int>(WaveGens.size()), left, top, width, height);
+    for (std::size_t k = 0; k < rects.size(); ++k)
+        WaveGens[k]->Window.SetBounds(rects[k].Left, rects[k].Top, rects[k].Width,
+                                      rects[k].Height);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The workbench of one model: owns its variables, constants, stage objects, instruments and
+// undo history, holds simulated time, and applies operations to all of them at once.
+
+#include "core/ZvConst.h"
+#include "core/ZvInstrument.h"
+#include "core/ZvLibraryClass.h"
+#include "core/ZvUndo.h"
+#include "core/ZvVar.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZvSolver;
+
+class ZvBenchTop {
+public:
+    ZvBenchTop();
+    virtual ~ZvBenchTop();
+    ZvBenchTop(const ZvBenchTop&) = delete;
+    ZvBenchTop& operator=(const ZvBenchTop&) = delete;
+    virtual ZvVar* VarAt(int i) { return Vars.VarAt(i); }
+
+    // Registration, called by the constructors of the registered objects.
+    void AddVar(ZvVar* v);
+    void AddConst(ZvConst* c);
+    void SetTimeVar(ZvTimeVar* tv);
+    void AddSolver(ZvSolver* s);
+    void AddStageObject(ZvLibraryClass* o) { StageObjects.push_back(o); }
+    void AddScope(ZvInstrument* i) { Scopes.push_back(i); }
+    void AddXfer(ZvInstrument* i) { Xfers.push_back(i); }
+    void AddMeter(ZvInstrument* i) { Meters.push_back(i); }
+    void AddWaveGen(ZvInstrument* i) { WaveGens.push_back(i); }
+
+    double GetTime() const { return Time; }
+    void AdvanceTime(double h) { Time += h; }
+    ZvTimeVar* GetTimeVar() const { return TimeVar; }
+    void EvaluateStageObjects(double t) {
+        for (ZvLibraryClass* o : StageObjects) o->Calc(t);
+    }
+    double NextEventTime();
+    bool SampleInstruments();
+    bool AnyScopeSweepPending() const;
+    bool AnyAnalyzerRunning() const;
+
+    void StartInstruments();
+    void RefreshInstruments();
+    void ShowInstruments();
+    void HideInstruments();
+
+    void ResetVars();
+    void RestoreDefaults();
+    void SetConstRowText(const std::string& name, const std::string& text);
+
+    void Save(std::ostream& file);
+    void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes);
+
+    void ArrangeWindows(int left, int top, int width, int height);
+    void SetScopeSizes(int w, int h);
+    void SetXferSizes(int w, int h);
+    void CascadeWaveGens(int left, int top, int width, int height);
+
+    ZvUndo* Undo;
+    bool ParametersSaved = true;
+    ZvSolver* Solver = nullptr;
+    double Time = 0.0;
+    std::vector<ZvInstrument*> WaveGens;
+    std::vector<ZvInstrument*> Meters;
+    std::vector<ZvInstrument*> Scopes;
+    std::vector<ZvInstrument*> Xfers;
+    std::vector<ZvLibraryClass*> StageObjects;
+    ZvTimeVar* TimeVar = nullptr;
+    ZvVarVector Vars;
+    ZvConstVector Consts;
+
+    // Creates a meter window named by a "Meter" record; set by whoever knows the meter class.
+    // Returns null when no meter can be created.
+    std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)> CreateMeter;
+};

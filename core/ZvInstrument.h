@@ -1,0 +1,44 @@
+#pragma once
+// What the bench needs of an instrument window (scope, FFT analyzer, meter, waveform
+// generator). Each kind overrides the hooks that apply to it; the rest do nothing.
+
+#include "platform/Form.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+using ZvFields = std::vector<std::string>;
+
+class ZvInstrument {
+public:
+    explicit ZvInstrument(std::string name) : Name(std::move(name)) {}
+    virtual ~ZvInstrument() = default;
+
+    // Simulated time of the next wanted sample; negative when the instrument wants none.
+    virtual double NextSampleTime() { return -1.0; }
+    // Samples if due at time t; false asks the run to stop.
+    virtual bool Step(double) { return true; }
+    // Draws what was acquired since the last refresh.
+    virtual void UpdateDisplay() {}
+    virtual void ShowInstrument() { Window.Show(); }
+    virtual void HideInstrument() { Window.Hide(); }
+    virtual void SaveRecords(std::ostream&) {}
+    virtual void LoadRecord(const ZvFields&, const std::string&, bool) {}
+
+    // Scopes: a completed sweep is waiting to be drawn.
+    virtual bool SweepPending() const { return false; }
+    // Scopes: leave a stopped state when the user presses Run.
+    virtual void ResumeIfStopped() {}
+    // Scopes: show a constant's new value text in the constants grid.
+    virtual void SetConstRowText(const std::string&, const std::string&) {}
+    // Scopes: the cursor read-out window, moved along with the scope.
+    virtual platform::Form* CursorWindow() { return nullptr; }
+    // FFT analyzers: the Run button is down.
+    virtual bool IsRunning() const { return false; }
+    // FFT analyzers: height in pixels of the upper plot area.
+    virtual void SetUpperPlotHeight(int) {}
+
+    std::string Name;
+    platform::Form Window;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The base of every built-in model and the catalogue of the fifteen the user can choose.
+
+#include "core/ZvBenchTop.h"
+#include "core/ZvSolver.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace platform {
+struct Form;
+}
+
+// Written into every workbench file and checked when one is loaded.
+extern const char* const ZvApplicationTitle;
+
+class ZvModel {
+public:
+    explicit ZvModel(std::string title);
+    virtual void ButtonAction() {}
+    virtual ~ZvModel();
+    ZvModel(const ZvModel&) = delete;
+    ZvModel& operator=(const ZvModel&) = delete;
+    virtual void StartInstruments() { Bench->StartInstruments(); }
+    virtual void RefreshInstruments() { Bench->RefreshInstruments(); }
+    virtual double GetTime() { return Bench->Time; }
+    virtual void StateEquations(double t) = 0;
+    virtual void ShowInstruments() { Bench->ShowInstruments(); }
+    virtual void HideInstruments() { Bench->HideInstruments(); }
+
+    // One event of the run loop: run to the next instrument event and sample. False asks the
+    // run loop to stop.
+    bool Advance();
+    // The last Advance left a state variable infinite or NaN.
+    bool Overflowed() const { return Solver && !Solver->StatesFinite(); }
+    bool AnyScopeSweepPending() const { return Bench->AnyScopeSweepPending(); }
+    void ResetVariables();
+    void RestoreDefaults() { Bench->RestoreDefaults(); }
+    void Save(std::ostream& file);
+    void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
+        Bench->LoadRecord(fields, line, loadSizes);
+    }
+    void ArrangeWindows(int left, int top, int width, int height) {
+        Bench->ArrangeWindows(left, top, width, height);
+    }
+    void CascadeWaveGens(int left, int top, int width, int height) {
+        Bench->CascadeWaveGens(left, top, width, height);
+    }
+    void SetXferSizes(int w, int h) { Bench->SetXferSizes(w, h); }
+    void SetScopeSizes(int w, int h) { Bench->SetScopeSizes(w, h); }
+
+    std::string ButtonCaption;
+    std::string FileName;
+    std::string BitmapFile;
+    std::string TextFile;
+    std::string Title;
+    ZvBenchTop* Bench = nullptr;
+    ZvSolver* Solver = nullptr;
+};
+
+// The catalogue; defined beside the model classes it creates.
+constexpr int ModelCount = 15;
+std::string ModelTitle(int index);
+// A new model of the class at index, or null after the Fatal Error box.
+ZvModel* LoadModel(int index, platform::Form* owner);
+int FindModel(const std::string& title);
+void FillModelList(std::vector<std::string>& list);

@@ -1,0 +1,66 @@
+#include "core/ZvModel.h"
+#include "platform/MessageBoxes.h"
+
+#include <exception>
+
+namespace {
+using Factory = ZvModel* (*)(platform::Form* owner, const std::string& title);
+
+struct CatalogueEntry {
+    const char* Title;
+    const char* Unit;
+    Factory Create;
+};
+
+template <class Model> ZvModel* Make(platform::Form* owner, const std::string& title) {
+    return new Model(owner, title);
+}
+
+// Order is the user's list order and the index stored nowhere else; keep it.
+const CatalogueEntry Catalogue[ModelCount] = {
+    {"2-1 PI+ Controller", "MPdff", nullptr},
+    {"3-1 PI Controller", "MAnalogPi", nullptr},
+    {"4-1 Digital PI Controller", "MTachEncoder", nullptr},
+    {"5-1 Aliasing", "MAlias2", nullptr},
+    {"5-2 Dither and Limit Cycles", "MDither", nullptr},
+    {"6-1 PID Controller", "MDigitalPID", nullptr},
+    {"7-1 Dist. Response of PI Controller", "MDistResp", nullptr},
+    {"8-1 Feed-forward", "MSingleIntFF", nullptr},
+    {"9-1 Analog Filters", "MAnalogFilters", nullptr},
+    {"9-2 Digital Filters", "MDigitalFilters", nullptr},
+    {"13-1 Motor Feedback", "MEncResolution", nullptr},
+    {"15-1 Resonance", "MResonance", nullptr},
+    {"16-1 Cascade Position Loop", "MPosLoopCascade", nullptr},
+    {"16-2 PID Position Loop", "MPosLoopPID", nullptr},
+    {"Seminar--Analog PI Controller", "MAnalogVelocityPI", nullptr},
+};
+} // namespace
+
+std::string ModelTitle(int index) {
+    if (index < 0 || index >= ModelCount) return {};
+    return Catalogue[index].Title;
+}
+
+ZvModel* LoadModel(int index, platform::Form* owner) {
+    if (index < 0 || index >= ModelCount || !Catalogue[index].Create) {
+        ShowFatal("Fault in LoadModel");
+        return nullptr;
+    }
+    const CatalogueEntry& entry = Catalogue[index];
+    try {
+        return entry.Create(owner, entry.Title);
+    } catch (const std::exception&) {
+        ShowFatal(std::string("Fault in ") + entry.Unit);
+        return nullptr;
+    }
+}
+
+int FindModel(const std::string& title) {
+    for (int i = 0; i < ModelCount; ++i)
+        if (title == Catalogue[i].Title) return i;
+    return -1;
+}
+
+void FillModelList(std::vector<std::string>& list) {
+    for (const CatalogueEntry& entry : Catalogue) list.push_back(entry.Title);
+}

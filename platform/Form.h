@@ -1,0 +1,46 @@
+#pragma once
+// Placement and visibility of one window, as the engine sees it. Headless it is plain state;
+// the Qt layer mirrors it onto a real window and reports user moves back.
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct Form {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Visible = false;
+    bool StayOnTop = false;
+    std::string Caption;
+    // Height taken by the title bar and borders; the toolkit sets it, headless it is 0.
+    int FrameHeight = 0;
+    // Called after any change the engine makes, so a bound window can follow.
+    std::function<void()> Changed;
+
+    int ClientHeight() const { return Height - FrameHeight; }
+    void SetBounds(int left, int top, int width, int height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+        Notify();
+    }
+    void Move(int left, int top) { SetBounds(left, top, Width, Height); }
+    void SetSize(int width, int height) { SetBounds(Left, Top, width, height); }
+    void Show() {
+        Visible = true;
+        Notify();
+    }
+    void Hide() {
+        Visible = false;
+        Notify();
+    }
+    void Notify() {
+        if (Changed) Changed();
+    }
+};
+
+} // namespace platform
