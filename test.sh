@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Zelvo (installing missing Debian build dependencies) and runs the whole test suite.
+set -euo pipefail
+root="$(cd "$(dirname "$0")" && pwd)"
+"$root/tools/build.sh"
+ctest --preset release
