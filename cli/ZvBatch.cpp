@@ -1,0 +1,129 @@
+#include "cli/ZvBatch.h"
+
+#include "core/ZvModel.h"
+#include "core/ZvUtils.h"
+#include "platform/MessageBoxes.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace batch {
+
+const char* const OverflowMessage =
+    "An overflow occurred, posibly because the state equation solver became unstable.\n"
+    "The model will be automatically stopped.  Also, it is recommended that you reset the state "
+    "variables.\n\nReset Variables?";
+
+namespace {
+// Counts the boxes shown while it is installed; any box during a --set means the text was
+// refused (the constant keeps its value and the system has said why).
+class CountingSink : public platform::MessageSink {
+public:
+    CountingSink() : previous(platform::SetMessageSink(this)) {}
+    ~CountingSink() override { platform::SetMessageSink(previous); }
+    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override {
+        ++Count;
+        return previous->Show(title, text, buttons);
+    }
+    void Terminate() override { previous->Terminate(); }
+    int Count = 0;
+
+private:
+    platform::MessageSink* previous;
+};
+} // namespace
+
+bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,
+                     std::vector<ZvVar*>& vars) {
+    vars.clear();
+    const ZvVarVector& all = model.Bench->Vars;
+    if (names.empty()) {
+        for (ZvVar* v : all)
+            if (!v->Internal) vars.push_back(v);
+        return true;
+    }
+    for (const std::string& name : names) {
+        ZvVar* found = nullptr;
+        for (ZvVar* v : all)
+            if (!v->Internal && v->Name == name) {
+                found = v;
+                break;
+            }
+        if (!found) {
+            ShowError("Variable " + name + " not found.");
+            return false;
+        }
+        vars.push_back(found);
+    }
+    return true;
+}
+
+bool SetConstant(ZvModel& model, const std::string& assignment) {
+    std::size_t eq = assignment.find('=');
+    if (eq == std::string::npos) {
+        ShowError("Cannot set \"" + assignment + "\": expected NAME=TEXT");
+        return false;
+    }
+    std::string name = assignment.substr(0, eq);
+    ZvConst* c = model.Bench->Consts.FindByName(name);
+    if (!c) {
+        ShowError("Constant " + name + " not found.");
+        return false;
+    }
+    CountingSink sink;
+    c->SetFromText(assignment.substr(eq + 1));
+    model.Bench->SetConstRowText(c->Name, c->ValueText);
+    return sink.Count == 0;
+}
+
+std::string FormatValue(double v) {
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+    return std::string(buffer, result.ptr);
+}
+
+namespace {
+void WriteHeader(const std::vector<ZvVar*>& vars, std::ostream& csv) {
+    csv << "Time";
+    for (ZvVar* v : vars) csv << ',' << Label(*v);
+    csv << '\n';
+}
+
+void WriteRow(double time, const std::vector<ZvVar*>& vars, std::ostream& csv) {
+    csv << FormatValue(time);
+    for (ZvVar* v : vars) csv << ',' << FormatValue(v->Value * v->DisplayFactor);
+    csv << '\n';
+}
+} // namespace
+
+Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
+    ZvBenchTop& bench = *model.Bench;
+    WriteHeader(options.Vars, csv);
+    // The last instant may sit a rounding error above Until when it is a multiple of Every.
+    const double last = options.Until * (1 + 1e-12);
+    const double start = bench.Time;
+    for (long k = 0;; ++k) {
+        const double instant = start + k * options.Every;
+        if (k * options.Every > last) break;
+        while (bench.Time < instant) {
+            const double event = bench.NextEventTime();
+            model.Solver->RunUntil(event < instant ? event : instant);
+            if (model.Overflowed()) {
+                ShowError(OverflowMessage);
+                return Overflow;
+            }
+            if (event <= bench.Time) {
+                // The desktop loop pauses until a refresh draws a completed sweep; here nothing
+                // is drawn, so the sweep is released at once and acquisition goes on.
+                bench.SampleInstruments();
+                if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
+            }
+        }
+        WriteRow(bench.Time, options.Vars, csv);
+        if (options.Progress && (k & 1023) == 0) options.Progress(bench.Time - start, options.Until);
+        if (options.Every <= 0) break;
+    }
+    return Ok;
+}
+
+} // namespace batch

@@ -1,0 +1,44 @@
+#pragma once
+// The command-line tool's work, kept apart from argument parsing so tests can call it.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class ZvModel;
+class ZvVar;
+
+namespace batch {
+
+// Process exit status of the tool.
+enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3 };
+
+// The text the workbench shows when a run blows up.
+extern const char* const OverflowMessage;
+
+// Variables to record: the named ones (bare names, as the scope lists them without units), or
+// every non-internal variable in order when names is empty. Reports an unknown name.
+bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,
+                     std::vector<ZvVar*>& vars);
+
+// Applies NAME=TEXT to a constant as typing it into the constants grid does. False (after the
+// system's message) when the constant is unknown or the text is refused.
+bool SetConstant(ZvModel& model, const std::string& assignment);
+
+// One CSV number: full double precision, C locale.
+std::string FormatValue(double v);
+
+struct RunOptions {
+    double Until = 0;
+    double Every = 0;
+    std::vector<ZvVar*> Vars;
+    // Called now and then with the simulated time reached, for a progress display.
+    void (*Progress)(double time, double until) = nullptr;
+};
+
+// Runs the model from its present state and writes one row per instant k * Every (k = 0, 1, ...
+// up to Until) at the first step boundary at or after it. Stops at the first event that leaves
+// a state non-finite: the rows before it are complete, and the result is Overflow.
+Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv);
+
+} // namespace batch

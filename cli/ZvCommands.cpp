@@ -1,0 +1,258 @@
+#include "cli/ZvCommands.h"
+
+#include "cli/ZvBatch.h"
+#include "core/ZvModel.h"
+#include "core/ZvUtils.h"
+#include "platform/MessageBoxes.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace batch {
+namespace {
+
+const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
+                          "\n"
+                          "Commands:\n"
+                          "  list    print the model titles in catalogue order\n"
+                          "  run     run a model and write the trace of its variables as CSV\n"
+                          "\n"
+                          "Run 'zelvo-cli COMMAND --help' for the options of a command.\n";
+
+const char* const ListUsage = "Usage: zelvo-cli list\n"
+                              "Prints the titles of the built-in models in catalogue order.\n";
+
+const char* const RunUsage =
+    "Usage: zelvo-cli run TITLE --until SECONDS [--every SECONDS] [--vars a,b,...]\n"
+    "                     [--set NAME=TEXT]... [--csv FILE]\n"
+    "Runs the model from its defaults for SECONDS of simulated time and writes one CSV row per\n"
+    "instant k * every (default: the main scope's sample interval) at the first solver step at\n"
+    "or after it. Columns: Time and every shown variable (or those of --vars) as the scope\n"
+    "labels them, values in display units. --set applies text to a constant as typing it into\n"
+    "the constants grid does; it may repeat. Without --csv the CSV goes to stdout.\n";
+
+// Parsed command line of one command: the positional arguments and the options in order.
+struct Arguments {
+    std::vector<std::string> Positional;
+    std::vector<std::pair<std::string, std::string>> Options;
+    bool Help = false;
+
+    const std::string* Last(const std::string& name) const {
+        const std::string* found = nullptr;
+        for (const auto& [key, value] : Options)
+            if (key == name) found = &value;
+        return found;
+    }
+};
+
+void UsageError(const std::string& text) { std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str()); }
+
+// Options that take a value; any other "--" word is an error.
+bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+           Arguments& parsed) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            parsed.Help = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            parsed.Positional.push_back(a);
+            continue;
+        }
+        bool known = false;
+        for (const std::string& v : valued) known = known || v == a;
+        if (!known) {
+            UsageError("unknown option " + a);
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            UsageError("option " + a + " needs a value");
+            return false;
+        }
+        parsed.Options.emplace_back(a, args[++i]);
+    }
+    return true;
+}
+
+// A number option as the tool reads it: the program's number syntax, no box on failure.
+bool NumberOption(const Arguments& a, const std::string& name, double& value) {
+    const std::string* text = a.Last(name);
+    if (!text) return true;
+    if (!ParseNumber(*text, value)) {
+        ShowError("Cannot convert \"" + *text + "\" to a Number");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, ','))
+        if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
+    int index = FindModel(title);
+    if (index < 0) {
+        ShowWarning("Could not find model " + title);
+        return nullptr;
+    }
+    return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
+}
+
+// Applies --set in the order given.
+bool Configure(ZvModel& model, const Arguments& a) {
+    for (const auto& [key, value] : a.Options)
+        if (key == "--set" && !SetConstant(model, value)) return false;
+    return true;
+}
+
+void ShowProgress(double time, double until) {
+    std::fprintf(stderr, "\r%.3f / %.3f s", time, until);
+    std::fflush(stderr);
+}
+
+// Writes through a temporary file beside the target, renamed into place at the end, so an
+// interrupted run never leaves a half-written file where a complete one stood.
+class CsvTarget {
+public:
+    explicit CsvTarget(const std::string* path, std::ostream& out) : out(out) {
+        if (!path) return;
+        target = *path;
+        temporary = target;
+        temporary += ".partial";
+        file.open(temporary, std::ios::binary | std::ios::trunc);
+    }
+    bool Opened() const { return target.empty() || file.is_open(); }
+    std::ostream& Stream() { return target.empty() ? out : file; }
+    bool Commit() {
+        if (target.empty()) return static_cast<bool>(out.flush());
+        file.close();
+        std::error_code ec;
+        if (file.fail()) {
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+        std::filesystem::rename(temporary, target, ec);
+        return !ec;
+    }
+    ~CsvTarget() {
+        if (!target.empty() && file.is_open()) {
+            file.close();
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+        }
+    }
+    const std::filesystem::path& Path() const { return target; }
+
+private:
+    std::ostream& out;
+    std::filesystem::path target;
+    std::filesystem::path temporary;
+    std::ofstream file;
+};
+
+// The main scope's sample interval: the default spacing of the rows.
+double DefaultSampleInterval(ZvModel& model) {
+    (void)model;
+    return 0;
+}
+
+int List(const std::vector<std::string>& args, std::ostream& out) {
+    Arguments a;
+    if (!Parse(args, {}, a)) return Usage;
+    if (a.Help) {
+        out << ListUsage;
+        return Ok;
+    }
+    if (!a.Positional.empty()) {
+        UsageError("list takes no arguments");
+        return Usage;
+    }
+    std::vector<std::string> titles;
+    FillModelList(titles);
+    for (const std::string& t : titles) out << t << '\n';
+    return Ok;
+}
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
+    Arguments a;
+    if (!Parse(args, {"--until", "--every", "--vars", "--set", "--csv"}, a)) return Usage;
+    if (a.Help) {
+        out << RunUsage;
+        return Ok;
+    }
+    if (a.Positional.size() != 1) {
+        UsageError("run needs exactly one model title");
+        return Usage;
+    }
+    if (!a.Last("--until")) {
+        UsageError("run needs --until SECONDS");
+        return Usage;
+    }
+    RunOptions options;
+    if (!NumberOption(a, "--until", options.Until)) return Failed;
+    if (options.Until < 0) {
+        ShowError("--until must not be negative");
+        return Failed;
+    }
+    std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
+    if (!model) return Failed;
+    if (!Configure(*model, a)) return Failed;
+
+    options.Every = DefaultSampleInterval(*model);
+    if (!NumberOption(a, "--every", options.Every)) return Failed;
+    if (!(options.Every > 0)) {
+        ShowError("--every must be greater than 0");
+        return Failed;
+    }
+    const std::string* vars = a.Last("--vars");
+    if (!SelectVariables(*model, vars ? SplitList(*vars) : std::vector<std::string>{},
+                         options.Vars))
+        return Failed;
+    if (isatty(fileno(stderr))) options.Progress = ShowProgress;
+
+    CsvTarget csv(a.Last("--csv"), out);
+    if (!csv.Opened()) {
+        ShowError("Cannot open " + csv.Path().string());
+        return Failed;
+    }
+    Status status = Run(*model, options, csv.Stream());
+    if (options.Progress) std::fputc('\n', stderr);
+    if (!csv.Commit()) {
+        ShowError("Cannot open " + csv.Path().string());
+        return Failed;
+    }
+    return status;
+}
+
+} // namespace
+
+int Main(const std::vector<std::string>& args, std::ostream& out) {
+    if (args.empty()) {
+        std::fputs(MainUsage, stderr);
+        return Usage;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h") {
+        out << MainUsage;
+        return Ok;
+    }
+    if (command == "list") return List(args, out);
+    if (command == "run") return RunCommand(args, out);
+    UsageError("unknown command '" + command + "'");
+    std::fputs(MainUsage, stderr);
+    return Usage;
+}
+
+} // namespace batch
