@@ -20,7 +20,8 @@ public:
                 new ZvStateVar(Bench, "x" + std::to_string(i), "", 1, 0, 1, false, 1.0, false));
     }
     void StateEquations(double) override {
-        for (ZvStateVar* x : States) x->Derivative = -x->Value;
+        for (ZvStateVar* x : States)
+            x->Derivative = -x->Value;
     }
     std::vector<ZvStateVar*> States;
 };

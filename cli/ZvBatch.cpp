@@ -85,13 +85,15 @@ std::string FormatValue(double v) {
 namespace {
 void WriteHeader(const std::vector<ZvVar*>& vars, std::ostream& csv) {
     csv << "Time";
-    for (ZvVar* v : vars) csv << ',' << Label(*v);
+    for (ZvVar* v : vars)
+        csv << ',' << Label(*v);
     csv << '\n';
 }
 
 void WriteRow(double time, const std::vector<ZvVar*>& vars, std::ostream& csv) {
     csv << FormatValue(time);
-    for (ZvVar* v : vars) csv << ',' << FormatValue(v->Value * v->DisplayFactor);
+    for (ZvVar* v : vars)
+        csv << ',' << FormatValue(v->Value * v->DisplayFactor);
     csv << '\n';
 }
 } // namespace
@@ -120,7 +122,8 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
             }
         }
         WriteRow(bench.Time, options.Vars, csv);
-        if (options.Progress && (k & 1023) == 0) options.Progress(bench.Time - start, options.Until);
+        if (options.Progress && (k & 1023) == 0)
+            options.Progress(bench.Time - start, options.Until);
         if (options.Every <= 0) break;
     }
     return Ok;

@@ -18,12 +18,12 @@ namespace batch {
 namespace {
 
 const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
-                          "\n"
-                          "Commands:\n"
-                          "  list    print the model titles in catalogue order\n"
-                          "  run     run a model and write the trace of its variables as CSV\n"
-                          "\n"
-                          "Run 'zelvo-cli COMMAND --help' for the options of a command.\n";
+                              "\n"
+                              "Commands:\n"
+                              "  list    print the model titles in catalogue order\n"
+                              "  run     run a model and write the trace of its variables as CSV\n"
+                              "\n"
+                              "Run 'zelvo-cli COMMAND --help' for the options of a command.\n";
 
 const char* const ListUsage = "Usage: zelvo-cli list\n"
                               "Prints the titles of the built-in models in catalogue order.\n";
@@ -51,7 +51,9 @@ struct Arguments {
     }
 };
 
-void UsageError(const std::string& text) { std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str()); }
+void UsageError(const std::string& text) {
+    std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str());
+}
 
 // Options that take a value; any other "--" word is an error.
 bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
@@ -67,7 +69,8 @@ bool Parse(const std::vector<std::string>& args, const std::vector<std::string>&
             continue;
         }
         bool known = false;
-        for (const std::string& v : valued) known = known || v == a;
+        for (const std::string& v : valued)
+            known = known || v == a;
         if (!known) {
             UsageError("unknown option " + a);
             return false;
@@ -181,7 +184,8 @@ int List(const std::vector<std::string>& args, std::ostream& out) {
     }
     std::vector<std::string> titles;
     FillModelList(titles);
-    for (const std::string& t : titles) out << t << '\n';
+    for (const std::string& t : titles)
+        out << t << '\n';
     return Ok;
 }
 

@@ -7,8 +7,7 @@ std::vector<ZvRect> CascadeRects(int n, int left, int top, int width, int height
     return rects;
 }
 
-ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width,
-                                 int height) {
+ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width, int height) {
     ZvArrangement a;
     if (xfers == 0) {
         a.Scopes = CascadeRects(scopes, left, top, width, height);
@@ -32,5 +31,9 @@ ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int w
     return a;
 }
 
-int ArrangedUpperPlotHeight(int clientHeight) { return 5 * clientHeight / 11; }
-int SizedUpperPlotHeight(int height) { return height * 90 / 250; }
+int ArrangedUpperPlotHeight(int clientHeight) {
+    return 5 * clientHeight / 11;
+}
+int SizedUpperPlotHeight(int height) {
+    return height * 90 / 250;
+}

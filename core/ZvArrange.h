@@ -18,8 +18,7 @@ struct ZvArrangement {
     bool MoveCursorWindows = false;
 };
 
-ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width,
-                                 int height);
+ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width, int height);
 // n windows stepped 20 pixels right and down, shrunk so the last one ends inside the area.
 std::vector<ZvRect> CascadeRects(int n, int left, int top, int width, int height);
 // The analyzer's upper plot share of a client height after ArrangeWindows and SetXferSizes.

@@ -9,13 +9,17 @@
 ZvBenchTop::ZvBenchTop() : Undo(new ZvUndo) {}
 
 ZvBenchTop::~ZvBenchTop() {
-    for (ZvConst* c : Consts) delete c;
+    for (ZvConst* c : Consts)
+        delete c;
     for (auto* list : {&WaveGens, &Meters, &Scopes, &Xfers})
-        for (ZvInstrument* i : *list) delete i;
-    for (ZvLibraryClass* o : StageObjects) delete o;
+        for (ZvInstrument* i : *list)
+            delete i;
+    for (ZvLibraryClass* o : StageObjects)
+        delete o;
     delete TimeVar;
     delete Undo;
-    for (ZvVar* v : Vars) delete v;
+    for (ZvVar* v : Vars)
+        delete v;
 }
 
 void ZvBenchTop::AddConst(ZvConst* c) {
@@ -77,30 +81,36 @@ bool ZvBenchTop::AnyAnalyzerRunning() const {
 }
 
 void ZvBenchTop::StartInstruments() {
-    for (ZvInstrument* s : Scopes) s->ResumeIfStopped();
+    for (ZvInstrument* s : Scopes)
+        s->ResumeIfStopped();
 }
 
 void ZvBenchTop::RefreshInstruments() {
     for (auto* list : {&Scopes, &Xfers, &Meters})
-        for (ZvInstrument* i : *list) i->UpdateDisplay();
+        for (ZvInstrument* i : *list)
+            i->UpdateDisplay();
 }
 
 void ZvBenchTop::ShowInstruments() {
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
-        for (ZvInstrument* i : *list) i->ShowInstrument();
+        for (ZvInstrument* i : *list)
+            i->ShowInstrument();
 }
 
 void ZvBenchTop::HideInstruments() {
     for (auto* list : {&Scopes, &Meters, &Xfers, &WaveGens})
-        for (ZvInstrument* i : *list) i->HideInstrument();
+        for (ZvInstrument* i : *list)
+            i->HideInstrument();
 }
 
 void ZvBenchTop::ResetVars() {
-    for (int i = 1; i < Vars.Count(); ++i) Vars.VarAt(i)->Reset();
+    for (int i = 1; i < Vars.Count(); ++i)
+        Vars.VarAt(i)->Reset();
 }
 
 void ZvBenchTop::SetConstRowText(const std::string& name, const std::string& text) {
-    for (ZvInstrument* s : Scopes) s->SetConstRowText(name, text);
+    for (ZvInstrument* s : Scopes)
+        s->SetConstRowText(name, text);
 }
 
 void ZvBenchTop::RestoreDefaults() {
@@ -111,9 +121,11 @@ void ZvBenchTop::RestoreDefaults() {
 }
 
 void ZvBenchTop::Save(std::ostream& file) {
-    for (ZvConst* c : Consts) file << AppendLineEnd("Constant," + c->Name + "," + c->ValueText);
+    for (ZvConst* c : Consts)
+        file << AppendLineEnd("Constant," + c->Name + "," + c->ValueText);
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
-        for (ZvInstrument* i : *list) i->SaveRecords(file);
+        for (ZvInstrument* i : *list)
+            i->SaveRecords(file);
     ParametersSaved = true;
 }
 
@@ -178,7 +190,8 @@ void ZvBenchTop::ArrangeWindows(int left, int top, int width, int height) {
 }
 
 void ZvBenchTop::SetScopeSizes(int w, int h) {
-    for (ZvInstrument* s : Scopes) s->Window.SetSize(w, h);
+    for (ZvInstrument* s : Scopes)
+        s->Window.SetSize(w, h);
 }
 
 void ZvBenchTop::SetXferSizes(int w, int h) {
@@ -192,6 +205,5 @@ void ZvBenchTop::CascadeWaveGens(int left, int top, int width, int height) {
     std::vector<ZvRect> rects =
         CascadeRects(static_cast<int>(WaveGens.size()), left, top, width, height);
     for (std::size_t k = 0; k < rects.size(); ++k)
-        WaveGens[k]->Window.SetBounds(rects[k].Left, rects[k].Top, rects[k].Width,
-                                      rects[k].Height);
+        WaveGens[k]->Window.SetBounds(rects[k].Left, rects[k].Top, rects[k].Width, rects[k].Height);
 }

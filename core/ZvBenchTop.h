@@ -39,7 +39,8 @@ public:
     void AdvanceTime(double h) { Time += h; }
     ZvTimeVar* GetTimeVar() const { return TimeVar; }
     void EvaluateStageObjects(double t) {
-        for (ZvLibraryClass* o : StageObjects) o->Calc(t);
+        for (ZvLibraryClass* o : StageObjects)
+            o->Calc(t);
     }
     double NextEventTime();
     bool SampleInstruments();

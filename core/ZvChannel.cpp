@@ -16,9 +16,8 @@ int ClampedPixel(double x, int low, int high) {
 } // namespace
 
 ZvChannel::ZvChannel(ZvVar* var, int historyLength, int length)
-    : Var(var), YScale(var->Scale), YOffset(var->Offset), XScale(var->Scale),
-      XOffset(var->Offset), Showing(var->ShowOnScope),
-      HistoryLength(std::max(historyLength, length)), Length(length) {
+    : Var(var), YScale(var->Scale), YOffset(var->Offset), XScale(var->Scale), XOffset(var->Offset),
+      Showing(var->ShowOnScope), HistoryLength(std::max(historyLength, length)), Length(length) {
     try {
         History.assign(HistoryLength, 0.0f);
         Samples.assign(Length, 0.0f);
@@ -35,9 +34,9 @@ void ZvChannel::MapY(int j) {
         return;
     }
     const int H = ScreenHeight;
-    double y = -(static_cast<double>(Samples[j]) * Var->DisplayFactor + YOffset) / YScale * H *
-                   0.125 +
-               H / 2;
+    double y =
+        -(static_cast<double>(Samples[j]) * Var->DisplayFactor + YOffset) / YScale * H * 0.125 +
+        H / 2;
     // Written so that a non-finite sample lands on an edge row instead of an undefined cast.
     if (!(y <= H - 2))
         y = H - 2;
@@ -53,8 +52,7 @@ void ZvChannel::MapX(int j) {
     }
     const int W = ScreenWidth;
     double x =
-        (static_cast<double>(Samples[j]) * Var->DisplayFactor + XOffset) / XScale * W * 0.1 +
-        W / 2;
+        (static_cast<double>(Samples[j]) * Var->DisplayFactor + XOffset) / XScale * W * 0.1 + W / 2;
     XPixels[j] = ClampedPixel(x, 0, W - 1);
 }
 
@@ -66,15 +64,19 @@ void ZvChannel::Remap(int j) {
 // Whole-array remaps wait for the screen size; single samples report a missing size.
 void ZvChannel::RemapRows() {
     if (!DimensionsSet) return;
-    for (int j = 0; j < Length; ++j) MapY(j);
+    for (int j = 0; j < Length; ++j)
+        MapY(j);
 }
 
 void ZvChannel::RemapColumns() {
     if (!DimensionsSet) return;
-    for (int j = 0; j < Length; ++j) MapX(j);
+    for (int j = 0; j < Length; ++j)
+        MapX(j);
 }
 
-void ZvChannel::StoreSample(int i) { History[i] = static_cast<float>(Var->Value); }
+void ZvChannel::StoreSample(int i) {
+    History[i] = static_cast<float>(Var->Value);
+}
 
 void ZvChannel::CopyToScreen(int i, int j) {
     Samples[j] = History[i];
@@ -130,13 +132,15 @@ void ZvChannel::SetXMapped() {
 
 double ZvChannel::MaxInRange(int from, int to, int n) const {
     float best = Samples[from];
-    for (int i = from; i != to; i = (i + 1) % n) best = std::max(best, Samples[i]);
+    for (int i = from; i != to; i = (i + 1) % n)
+        best = std::max(best, Samples[i]);
     return best;
 }
 
 double ZvChannel::MinInRange(int from, int to, int n) const {
     float best = Samples[from];
-    for (int i = from; i != to; i = (i + 1) % n) best = std::min(best, Samples[i]);
+    for (int i = from; i != to; i = (i + 1) % n)
+        best = std::min(best, Samples[i]);
     return best;
 }
 
@@ -155,7 +159,8 @@ void ZvTimeChannel::MapX(int j) {
         return;
     }
     const int W = ScreenWidth;
-    double x = (static_cast<double>(Samples[j]) * Var->DisplayFactor - StartTime) / XScale * W * 0.1;
+    double x =
+        (static_cast<double>(Samples[j]) * Var->DisplayFactor - StartTime) / XScale * W * 0.1;
     XPixels[j] = ClampedPixel(x, 1, W - 2);
 }
 

@@ -10,14 +10,23 @@ namespace {
 enum RecordType { ValueRecord = 1, IndexRecord = 2 };
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-double NudgeHigher(double v) { return NextHighestThisArray(v, NudgeSteps, NudgeStepCount); }
-double NudgeLower(double v) { return NextLowestThisArray(v, NudgeSteps, NudgeStepCount); }
-double DinkyHigher(double v) { return NextHighestThisArray(v, DinkySteps, DinkyStepCount); }
-double DinkyLower(double v) { return NextLowestThisArray(v, DinkySteps, DinkyStepCount); }
+double NudgeHigher(double v) {
+    return NextHighestThisArray(v, NudgeSteps, NudgeStepCount);
+}
+double NudgeLower(double v) {
+    return NextLowestThisArray(v, NudgeSteps, NudgeStepCount);
+}
+double DinkyHigher(double v) {
+    return NextHighestThisArray(v, DinkySteps, DinkyStepCount);
+}
+double DinkyLower(double v) {
+    return NextLowestThisArray(v, DinkySteps, DinkyStepCount);
+}
 } // namespace
 
 ZvConst::ZvConst(ZvBenchTop* bench, std::string name, std::string units, double defaultValue,
@@ -191,8 +200,12 @@ void ZvConst::SetNearZero() {
         SetValue(0);
 }
 
-bool ZvConst::IsAtMax() const { return IsList ? Index == ItemCount - 1 : Value == Max; }
-bool ZvConst::IsAtMin() const { return IsList ? Index == 0 : Value == Min; }
+bool ZvConst::IsAtMax() const {
+    return IsList ? Index == ItemCount - 1 : Value == Max;
+}
+bool ZvConst::IsAtMin() const {
+    return IsList ? Index == 0 : Value == Min;
+}
 
 void ZvConst::Replay(const ZvUndoStruct& record, int slot) {
     if (record.Type == ValueRecord)
@@ -205,8 +218,12 @@ void ZvConst::Replay(const ZvUndoStruct& record, int slot) {
     Bench->ParametersSaved = false;
 }
 
-void ZvConst::Undo(const ZvUndoStruct& record) { Replay(record, 0); }
-void ZvConst::Redo(const ZvUndoStruct& record) { Replay(record, 1); }
+void ZvConst::Undo(const ZvUndoStruct& record) {
+    Replay(record, 0);
+}
+void ZvConst::Redo(const ZvUndoStruct& record) {
+    Replay(record, 1);
+}
 
 ZvConst* ZvConstVector::ConstAt(int i) const {
     if (i < 0 || i >= Count()) {

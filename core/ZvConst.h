@@ -15,9 +15,9 @@ public:
             double limitA, double limitB);
     // Integer literals must not pick the list constructor (a literal 0 is a null item table).
     template <class D, class A, class B>
-        requires(std::is_arithmetic_v<D> && std::is_arithmetic_v<A> && std::is_arithmetic_v<B>)
-    ZvConst(ZvBenchTop* bench, std::string name, std::string units, D defaultValue, A limitA,
-            B limitB)
+    requires(std::is_arithmetic_v<D>&& std::is_arithmetic_v<A>&& std::is_arithmetic_v<B>)
+        ZvConst(ZvBenchTop* bench, std::string name, std::string units, D defaultValue, A limitA,
+                B limitB)
         : ZvConst(bench, std::move(name), std::move(units), static_cast<double>(defaultValue),
                   static_cast<double>(limitA), static_cast<double>(limitB)) {}
     ZvConst(ZvBenchTop* bench, std::string name, std::string units, const char* const* items,

@@ -42,7 +42,8 @@ void RK::Reset() {
 }
 
 void RK::RunUntil(double tEnd) {
-    while (Bench->Time < tEnd) Step(Bench->Time);
+    while (Bench->Time < tEnd)
+        Step(Bench->Time);
 }
 
 void RK::Step(double t) {
@@ -53,7 +54,8 @@ void RK::Step(double t) {
     double* kSum = KSum.get();
     const int n = Count;
 
-    for (int i = 0; i < n; ++i) x0[i] = x[i]->Value;
+    for (int i = 0; i < n; ++i)
+        x0[i] = x[i]->Value;
 
     Model->StateEquations(t);
     Bench->EvaluateStageObjects(t);

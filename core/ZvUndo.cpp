@@ -7,7 +7,8 @@ void ZvUndo::Shift() {
         ShowError("Error 1 in ZvUndo");
         return;
     }
-    for (int i = 0; i < Capacity - 1; ++i) Records[i] = Records[i + 1];
+    for (int i = 0; i < Capacity - 1; ++i)
+        Records[i] = Records[i + 1];
     Current = Capacity - 2;
 }
 

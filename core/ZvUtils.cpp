@@ -3,19 +3,20 @@
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <limits>
 
-const double NudgeSteps[14] = {1.0, 1.2, 1.4, 1.7, 2.0, 2.5, 3.0, 3.5, 4.2, 5.0, 6.0, 7.07, 8.5, 10.0};
+const double NudgeSteps[14] = {1.0, 1.2, 1.4, 1.7, 2.0,  2.5, 3.0,
+                               3.5, 4.2, 5.0, 6.0, 7.07, 8.5, 10.0};
 
-const double DinkySteps[66] = {
-    1.0,  1.04, 1.08, 1.12, 1.16, 1.2,  1.24, 1.28, 1.32, 1.36, 1.4,  1.46, 1.52, 1.58,
-    1.64, 1.7,  1.76, 1.82, 1.88, 1.94, 2.0,  2.08, 2.16, 2.24, 2.32, 2.4,  2.5,  2.63,
-    2.76, 2.88, 3.0,  3.1,  3.2,  3.3,  3.4,  3.5,  3.64, 3.78, 3.92, 4.06, 4.2,  4.36,
-    4.52, 4.68, 4.84, 5.0,  5.2,  5.4,  5.6,  5.8,  6.0,  6.2,  6.4,  6.6,  6.8,  7.07,
-    7.3,  7.6,  7.9,  8.2,  8.5,  8.8,  9.1,  9.4,  9.7,  10.0};
+const double DinkySteps[66] = {1.0,  1.04, 1.08, 1.12, 1.16, 1.2,  1.24, 1.28, 1.32, 1.36, 1.4,
+                               1.46, 1.52, 1.58, 1.64, 1.7,  1.76, 1.82, 1.88, 1.94, 2.0,  2.08,
+                               2.16, 2.24, 2.32, 2.4,  2.5,  2.63, 2.76, 2.88, 3.0,  3.1,  3.2,
+                               3.3,  3.4,  3.5,  3.64, 3.78, 3.92, 4.06, 4.2,  4.36, 4.52, 4.68,
+                               4.84, 5.0,  5.2,  5.4,  5.6,  5.8,  6.0,  6.2,  6.4,  6.6,  6.8,
+                               7.07, 7.3,  7.6,  7.9,  8.2,  8.5,  8.8,  9.1,  9.4,  9.7,  10.0};
 
 namespace {
 const double CoarseSteps[3] = {1.0, 2.0, 5.0};
@@ -60,15 +61,19 @@ double StepDownInTable(double v, const double* table, int n, const char* failure
     return v;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Trims blanks and returns the inner range; the number syntax starts with a sign, a digit or
 // a decimal point (this keeps "inf", "nan" and hex forms out).
 bool NumberRange(const std::string& text, const char*& first, const char*& last) {
     first = text.data();
     last = text.data() + text.size();
-    while (first < last && IsBlank(*first)) ++first;
-    while (last > first && IsBlank(last[-1])) --last;
+    while (first < last && IsBlank(*first))
+        ++first;
+    while (last > first && IsBlank(last[-1]))
+        --last;
     if (first == last) return false;
     return true;
 }
@@ -83,7 +88,9 @@ std::string FormatNumber(double v) {
     return digits;
 }
 
-std::string AppendLineEnd(const std::string& s) { return s + "\r\n"; }
+std::string AppendLineEnd(const std::string& s) {
+    return s + "\r\n";
+}
 
 std::string StripUnits(const std::string& label) {
     for (std::size_t i = 1; i + 2 <= label.size(); ++i)
@@ -183,15 +190,21 @@ double StrToNumberInRange(const std::string& text, double fallback, double limit
     return std::clamp(value, std::min(limitA, limitB), std::max(limitA, limitB));
 }
 
-double Log10(double x) { return std::log(x) / std::log(10.0); }
-double Pow10(double x) { return std::exp(x * std::log(10.0)); }
+double Log10(double x) {
+    return std::log(x) / std::log(10.0);
+}
+double Pow10(double x) {
+    return std::exp(x * std::log(10.0));
+}
 
 double FloorToStep(double v, double step) {
     if (step == 0) return v;
     return std::floor(v / step) * step;
 }
 
-double RoundToStep(double v, double step) { return FloorToStep(v + 0.5 * step, step); }
+double RoundToStep(double v, double step) {
+    return FloorToStep(v + 0.5 * step, step);
+}
 
 double PositiveOr(double v, const std::string& name) {
     if (v <= 0) {
@@ -209,7 +222,9 @@ double NonNegativeOr(double v, const std::string& name) {
     return v;
 }
 
-int ClampInt(int v, int a, int b) { return std::clamp(v, std::min(a, b), std::max(a, b)); }
+int ClampInt(int v, int a, int b) {
+    return std::clamp(v, std::min(a, b), std::max(a, b));
+}
 
 int SplitFields(const std::string& text, std::string* fields, int maxFields) {
     int count = 0;

@@ -4,8 +4,8 @@
 #include "core/ZvSolver.h"
 #include "platform/MessageBoxes.h"
 
-ZvVar::ZvVar(std::string name, std::string units, double scale, double offset,
-             double displayFactor, bool showOnScope, bool internal)
+ZvVar::ZvVar(std::string name, std::string units, double scale, double offset, double displayFactor,
+             bool showOnScope, bool internal)
     : ZvAbstractVar(std::move(name), std::move(units)), Scale(scale), Offset(offset),
       DisplayFactor(displayFactor), ShowOnScope(showOnScope), Internal(internal) {}
 

@@ -41,9 +41,8 @@ protected:
 
 class ZvStateVar : public ZvVar {
 public:
-    ZvStateVar(ZvBenchTop* bench, std::string name, std::string units, double scale,
-               double offset, double displayFactor, bool showOnScope, double initial,
-               bool internal);
+    ZvStateVar(ZvBenchTop* bench, std::string name, std::string units, double scale, double offset,
+               double displayFactor, bool showOnScope, double initial, bool internal);
 
     // Copies Initial into Pending; the solver's reset is what restores Value.
     void Reset() override { Pending = Initial; }

@@ -62,5 +62,6 @@ int FindModel(const std::string& title) {
 }
 
 void FillModelList(std::vector<std::string>& list) {
-    for (const CatalogueEntry& entry : Catalogue) list.push_back(entry.Title);
+    for (const CatalogueEntry& entry : Catalogue)
+        list.push_back(entry.Title);
 }

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-void MessageSink::Terminate() { std::exit(FatalExitCode); }
+void MessageSink::Terminate() {
+    std::exit(FatalExitCode);
+}
 
 ZvAnswer ConsoleMessageSink::Show(const std::string& title, const std::string& text,
                                   ZvButtons buttons) {
@@ -18,7 +20,9 @@ ConsoleMessageSink consoleSink;
 MessageSink* currentSink = &consoleSink;
 } // namespace
 
-MessageSink& CurrentMessageSink() { return *currentSink; }
+MessageSink& CurrentMessageSink() {
+    return *currentSink;
+}
 
 MessageSink* SetMessageSink(MessageSink* sink) {
     MessageSink* previous = currentSink;
@@ -34,12 +38,24 @@ ZvAnswer Box(const char* title, const std::string& text, ZvButtons buttons) {
 }
 } // namespace
 
-void ShowNote(const std::string& text) { Box("Note", text, ZvButtons::Ok); }
-void ShowError(const std::string& text) { Box("Error", text, ZvButtons::Ok); }
-ZvAnswer AskError(const std::string& text) { return Box("Error", text, ZvButtons::OkCancel); }
-void ShowWarning(const std::string& text) { Box("Warning", text, ZvButtons::Ok); }
-ZvAnswer AskWarning(const std::string& text) { return Box("Warning", text, ZvButtons::OkCancel); }
-void ShowMessageBox(const std::string& text) { Box("Message Box", text, ZvButtons::Ok); }
+void ShowNote(const std::string& text) {
+    Box("Note", text, ZvButtons::Ok);
+}
+void ShowError(const std::string& text) {
+    Box("Error", text, ZvButtons::Ok);
+}
+ZvAnswer AskError(const std::string& text) {
+    return Box("Error", text, ZvButtons::OkCancel);
+}
+void ShowWarning(const std::string& text) {
+    Box("Warning", text, ZvButtons::Ok);
+}
+ZvAnswer AskWarning(const std::string& text) {
+    return Box("Warning", text, ZvButtons::OkCancel);
+}
+void ShowMessageBox(const std::string& text) {
+    Box("Message Box", text, ZvButtons::Ok);
+}
 
 void ShowFatal(const std::string& text) {
     Box("Fatal Error", text, ZvButtons::Ok);

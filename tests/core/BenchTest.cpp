@@ -70,9 +70,9 @@ TEST_F(BenchTest, DuplicateNamesAreReportedAndStillRegistered) {
     EXPECT_TRUE(sink.Boxes.empty()) << "internal duplicates register silently";
     new ZvVar(&bench, "x", "", 1, 0, 1, false, false);
     new ZvVar(&bench, "Time", "", 1, 0, 1, false, true);
-    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Error: x is already used",
-                                                      "Error: x is already used",
-                                                      "Error: Time is already used"}));
+    EXPECT_EQ(sink.Texts(),
+              (std::vector<std::string>{"Error: x is already used", "Error: x is already used",
+                                        "Error: Time is already used"}));
     EXPECT_EQ(bench.Vars.FindByName("x"), internal);
     EXPECT_EQ(bench.Vars.Count(), 4);
     EXPECT_EQ(bench.Vars.CountVisible(), 1);
@@ -94,8 +94,9 @@ TEST_F(BenchTest, TimeVariableRules) {
 TEST_F(BenchTest, LookupsOutOfRangeReport) {
     EXPECT_EQ(bench.VarAt(0), nullptr);
     EXPECT_EQ(bench.Consts.ConstAt(3), nullptr);
-    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Internal Error ZvVarVector.VarAt failed",
-                                                      "Internal Error: ZvConstVector.ConstAt Failed"}));
+    EXPECT_EQ(sink.Texts(),
+              (std::vector<std::string>{"Internal Error ZvVarVector.VarAt failed",
+                                        "Internal Error: ZvConstVector.ConstAt Failed"}));
 }
 
 TEST_F(BenchTest, NextEventTimeTakesTheEarliestWantedSample) {

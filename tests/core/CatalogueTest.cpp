@@ -10,7 +10,8 @@ TEST(Catalogue, TitlesInOrder) {
     EXPECT_EQ(titles.front(), "2-1 PI+ Controller");
     EXPECT_EQ(titles[2], "4-1 Digital PI Controller");
     EXPECT_EQ(titles.back(), "Seminar--Analog PI Controller");
-    for (int i = 0; i < ModelCount; ++i) EXPECT_EQ(FindModel(titles[i]), i);
+    for (int i = 0; i < ModelCount; ++i)
+        EXPECT_EQ(FindModel(titles[i]), i);
     EXPECT_EQ(ModelTitle(1), "3-1 PI Controller");
 }
 

@@ -27,7 +27,8 @@ TEST_F(ChannelTest, RowsSpanEightDivisionsAndNeverTouchTheEdges) {
         double value;
         int row;
     } cases[] = {{0, 200}, {0.25, 149}, {-0.25, 250}, {1, 1}, {5, 1}, {-5, 399}};
-    for (const Case& k : cases) EXPECT_EQ(RowOf(c, k.value), k.row) << k.value;
+    for (const Case& k : cases)
+        EXPECT_EQ(RowOf(c, k.value), k.row) << k.value;
     c.SetYOffset(-2);
     EXPECT_EQ(RowOf(c, 0.25), 200);
     c.SetYScale(0);
@@ -73,9 +74,10 @@ TEST_F(ChannelTest, MappingBeforeDimensionsReports) {
     c.StoreAndShow(0, 0);
     ZvTimeChannel t(model.Time, 4, 4);
     t.StoreAndShow(0, 0);
-    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Internal Error: ScreenDimensions not initialized",
-                                                      "Internal Error: ScreenHeight not initialized",
-                                                      "Internal Error: Uninit ScreenDimension"}));
+    EXPECT_EQ(sink.Texts(),
+              (std::vector<std::string>{"Internal Error: ScreenDimensions not initialized",
+                                        "Internal Error: ScreenHeight not initialized",
+                                        "Internal Error: Uninit ScreenDimension"}));
 }
 
 TEST_F(ChannelTest, NonFiniteSamplesLandOnAnEdge) {

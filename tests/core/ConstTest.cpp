@@ -62,23 +62,32 @@ TEST_F(ConstTest, NumericStepping) {
         void (ZvConst::*op)();
         double min, max, from, to;
     } cases[] = {
-        {&ZvConst::StepUp, 0, 500, 0, 50},          {&ZvConst::StepDown, 0, 500, 0, 0},
-        {&ZvConst::StepUp, -10, 10, -3, -2},        {&ZvConst::StepDown, -10, 10, -3, -5},
-        {&ZvConst::StepUp, 0, 500, 2, 5},           {&ZvConst::StepDown, -500, 500, 0, -50},
-        {&ZvConst::NudgeUp, 0, 500, 1, 1.2},        {&ZvConst::NudgeDown, 0, 500, 1, 0.85},
-        {&ZvConst::NudgeUp, 0, 500, 0, 5},          {&ZvConst::NudgeDown, -10, 10, -1, -1.2},
-        {&ZvConst::DinkyNudgeUp, 0, 500, 1, 1.04},  {&ZvConst::DinkyNudgeUp, 0, 500, 0, 0.5},
-        {&ZvConst::DinkyNudgeDown, -1, 1, 0, -0.001}, {&ZvConst::StepUp, 0, 4, 3, 4},
-        {&ZvConst::ChangeSign, 0, 10, 4, 0},        {&ZvConst::ChangeSign, -10, 10, 4, -4},
-        {&ZvConst::SetNearZero, 2, 10, 4, 2},       {&ZvConst::SetNearZero, -10, -2, -4, -2},
+        {&ZvConst::StepUp, 0, 500, 0, 50},
+        {&ZvConst::StepDown, 0, 500, 0, 0},
+        {&ZvConst::StepUp, -10, 10, -3, -2},
+        {&ZvConst::StepDown, -10, 10, -3, -5},
+        {&ZvConst::StepUp, 0, 500, 2, 5},
+        {&ZvConst::StepDown, -500, 500, 0, -50},
+        {&ZvConst::NudgeUp, 0, 500, 1, 1.2},
+        {&ZvConst::NudgeDown, 0, 500, 1, 0.85},
+        {&ZvConst::NudgeUp, 0, 500, 0, 5},
+        {&ZvConst::NudgeDown, -10, 10, -1, -1.2},
+        {&ZvConst::DinkyNudgeUp, 0, 500, 1, 1.04},
+        {&ZvConst::DinkyNudgeUp, 0, 500, 0, 0.5},
+        {&ZvConst::DinkyNudgeDown, -1, 1, 0, -0.001},
+        {&ZvConst::StepUp, 0, 4, 3, 4},
+        {&ZvConst::ChangeSign, 0, 10, 4, 0},
+        {&ZvConst::ChangeSign, -10, 10, 4, -4},
+        {&ZvConst::SetNearZero, 2, 10, 4, 2},
+        {&ZvConst::SetNearZero, -10, -2, -4, -2},
         {&ZvConst::SetNearZero, -10, 10, 4, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         auto* k = new ZvConst(&bench, "k" + std::to_string(n++), "", c.from, c.min, c.max);
         (k->*c.op)();
-        EXPECT_NEAR(k->Value, c.to, 1e-12) << "from " << c.from << " limits " << c.min << ".."
-                                          << c.max;
+        EXPECT_NEAR(k->Value, c.to, 1e-12)
+            << "from " << c.from << " limits " << c.min << ".." << c.max;
     }
     EXPECT_EQ(sink.Boxes.size(), 0u);
 }

@@ -70,9 +70,11 @@ TEST_F(UndoTest, NewChangeDiscardsTheRedoTail) {
 }
 
 TEST_F(UndoTest, KeepsTheLastFiftyChanges) {
-    for (int i = 1; i <= 51; ++i) k->SetValue(i);
+    for (int i = 1; i <= 51; ++i)
+        k->SetValue(i);
     EXPECT_EQ(undo.Current, 49);
-    for (int i = 0; i < 50; ++i) undo.Undo();
+    for (int i = 0; i < 50; ++i)
+        undo.Undo();
     EXPECT_EQ(k->Value, 1);
     EXPECT_FALSE(undo.UndoEnabled);
     EXPECT_TRUE(sink.Boxes.empty());

@@ -11,11 +11,12 @@ TEST(FormatNumber, GeneralFiveDigitsRightAlignedInEight) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "       0"},    {-0.25, "   -0.25"}, {1.2, "     1.2"},  {0.0005, "  0.0005"},
-        {100, "     100"},  {123456, "1.2346e+05"}, {1e-5, "   1e-05"}, {-12345.6, "  -12346"},
-        {0.1, "     0.1"},
+        {0, "       0"},      {-0.25, "   -0.25"},    {1.2, "     1.2"},
+        {0.0005, "  0.0005"}, {100, "     100"},      {123456, "1.2346e+05"},
+        {1e-5, "   1e-05"},   {-12345.6, "  -12346"}, {0.1, "     0.1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
 
 TEST(FormatNumber, ReadsBackThroughTheConversion) {
@@ -30,13 +31,14 @@ TEST(Stepping, CoarseOneTwoFive) {
         double (*fn)(double);
         double in, out;
     } cases[] = {
-        {NextHighest, 2, 5},     {NextHighest, 2.5, 5},  {NextHighest, -3, -5},
-        {NextHighest, 1, 2},     {NextHighest, 5, 10},   {NextHighest, 0, 0},
-        {NextHighest, 0.02, 0.05}, {NextLowest, 1, 0.5}, {NextLowest, 0.3, 0.2},
-        {NextLowest, 10, 5},     {NextLowest, 2, 1},     {NextLowest, -3, -2},
+        {NextHighest, 2, 5},       {NextHighest, 2.5, 5}, {NextHighest, -3, -5},
+        {NextHighest, 1, 2},       {NextHighest, 5, 10},  {NextHighest, 0, 0},
+        {NextHighest, 0.02, 0.05}, {NextLowest, 1, 0.5},  {NextLowest, 0.3, 0.2},
+        {NextLowest, 10, 5},       {NextLowest, 2, 1},    {NextLowest, -3, -2},
         {NextLowest, 0, 0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(c.fn(c.in), c.out, 1e-12 * std::fabs(c.out)) << c.in;
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.fn(c.in), c.out, 1e-12 * std::fabs(c.out)) << c.in;
 }
 
 TEST(Stepping, TablesStepOffTheirOwnEntries) {
@@ -66,7 +68,8 @@ TEST(Stepping, NudgeSequenceFromOneWalksTheTable) {
 TEST(Stepping, EveryNudgeStepIsAFineStep) {
     for (double n : NudgeSteps) {
         bool found = false;
-        for (double d : DinkySteps) found = found || d == n;
+        for (double d : DinkySteps)
+            found = found || d == n;
         EXPECT_TRUE(found) << n;
     }
 }
@@ -95,8 +98,9 @@ TEST(Conversions, BadTextShowsTheMessageAndReturnsTheFallback) {
     RecordingSink sink;
     EXPECT_EQ(StrToIntOr("1.5", 3), 3);
     EXPECT_EQ(StrToIntOr("99999999999", 3), 3);
-    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Cannot convert \"1.5\" to an Integer",
-                                                      "Cannot convert \"99999999999\" to an Integer"}));
+    EXPECT_EQ(sink.Texts(),
+              (std::vector<std::string>{"Cannot convert \"1.5\" to an Integer",
+                                        "Cannot convert \"99999999999\" to an Integer"}));
 }
 
 TEST(Conversions, InRangeClampsParsedValuesOnly) {
@@ -157,7 +161,7 @@ TEST(MessageBoxes, TitlesButtonsAndScriptedAnswers) {
     ShowFatal("f");
     ASSERT_EQ(sink.Boxes.size(), 6u);
     const char* titles[] = {"Note", "Error", "Error", "Warning", "Warning", "Fatal Error"};
-    const ZvButtons buttons[] = {ZvButtons::Ok, ZvButtons::Ok, ZvButtons::OkCancel,
+    const ZvButtons buttons[] = {ZvButtons::Ok, ZvButtons::Ok,       ZvButtons::OkCancel,
                                  ZvButtons::Ok, ZvButtons::OkCancel, ZvButtons::Ok};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(sink.Boxes[i].Title, titles[i]);

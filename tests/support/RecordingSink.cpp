@@ -1,7 +1,6 @@
 #include "support/RecordingSink.h"
 
-ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text,
-                             ZvButtons buttons) {
+ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text, ZvButtons buttons) {
     Boxes.push_back({title, text, buttons});
     if (buttons == ZvButtons::Ok) return ZvAnswer::Ok;
     if (Answers.empty()) return ZvAnswer::Ok;
@@ -12,6 +11,7 @@ ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text,
 
 std::vector<std::string> RecordingSink::Texts() const {
     std::vector<std::string> texts;
-    for (const RecordedBox& b : Boxes) texts.push_back(b.Text);
+    for (const RecordedBox& b : Boxes)
+        texts.push_back(b.Text);
     return texts;
 }
