@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/tools/build.sh"
 if [ $# -eq 0 ]; then set -- list; fi
-exec "$root/build/cli/zelvo-cli" "$@"
+exec "$root/build/bin/zelvo-cli" "$@"
