@@ -15,6 +15,7 @@ namespace {
 
 struct SampleSeen {
     int Step;
+    int Stage;
     double Time;
 };
 
@@ -23,7 +24,8 @@ TEST(SampleClock, SamplesEvery25StepsStartingAtZero) {
     auto* clock = new ZvDController(model.Bench, 0.00025);
     std::vector<SampleSeen> seen;
     model.Equations = [&](double t) {
-        if (clock->IsSampleTime()) seen.push_back({(model.Evaluations - 1) / 4, t});
+        if (clock->IsSampleTime())
+            seen.push_back({(model.Evaluations - 1) / 4, (model.Evaluations - 1) % 4, t});
     };
     for (int i = 0; i < 2500; ++i)
         model.Rk().Step(model.Bench->Time);
@@ -32,6 +34,7 @@ TEST(SampleClock, SamplesEvery25StepsStartingAtZero) {
     // The clock raises the flag at the stage that reaches the instant; the model sees it at
     // the next stage, once.
     EXPECT_EQ(seen[0].Step, 0);
+    EXPECT_EQ(seen[0].Stage, 1);
     EXPECT_EQ(seen[0].Time, 0.5e-5);
     for (std::size_t k = 0; k < seen.size(); ++k) {
         EXPECT_EQ(seen[k].Step, static_cast<int>(25 * k)) << "sample " << k;
@@ -45,7 +48,8 @@ TEST(SampleClock, NewPeriodActsAfterTheScheduledInstant) {
     auto* clock = new ZvDController(model.Bench, 0.00025);
     std::vector<SampleSeen> seen;
     model.Equations = [&](double t) {
-        if (clock->IsSampleTime()) seen.push_back({(model.Evaluations - 1) / 4, t});
+        if (clock->IsSampleTime())
+            seen.push_back({(model.Evaluations - 1) / 4, (model.Evaluations - 1) % 4, t});
     };
     for (int i = 0; i < 10; ++i)
         model.Rk().Step(model.Bench->Time);
