@@ -1,0 +1,52 @@
+#pragma once
+// A periodic waveform of the simulated time, evaluated at every solver stage. Generator
+// windows own one each; models read it through the window.
+
+#include "core/ZvLibraryClass.h"
+
+#include <cstdint>
+
+class ZvBenchTop;
+
+class ZvWave final : public ZvLibraryClass {
+public:
+    enum Kind : std::int32_t {
+        Sine,
+        Square,
+        Triangle,
+        Sawtooth,
+        Pulse,
+        BipolarPulse,
+        Trapezoid,
+        SCurve,
+        DC,
+    };
+    static constexpr int WaveformCount = 9;
+
+    // Stores the values as given; only the setters clamp.
+    ZvWave(ZvBenchTop* bench, int waveform, double freqHz, double amplitude, double offset,
+           double phaseDeg, double dutyCycle);
+
+    void SetAmplitude(double a) { Amplitude = a; }
+    void SetOffset(double o) { Offset = o; }
+    void SetPhaseDeg(double p) { PhaseDeg = p; }
+    void SetFreqHz(double f);
+    void SetDutyCycle(double d);
+    void SetWaveform(int i);
+    double GetAmplitude() const { return Amplitude; }
+    double GetFreqHz() const { return FreqHz; }
+    double GetPhaseDeg() const { return PhaseDeg; }
+    double GetOffset() const { return Offset; }
+    double GetDutyCycle() const { return DutyCycle; }
+    int GetWaveform() const { return Waveform; }
+
+    void Calc(double t) override;
+
+    double Amplitude;
+    double FreqHz;
+    double PhaseDeg;
+    double Offset;
+    double DutyCycle;
+    std::int32_t Waveform;
+    double Out = 0.0;
+};

@@ -1,0 +1,301 @@
+#include "instruments/wavegen/TZvWaveGenF.h"
+
+#include "core/ZvBenchTop.h"
+#include "core/ZvUtils.h"
+#include "platform/MessageBoxes.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <ostream>
+
+namespace {
+
+const char* const WaveformNames[ZvWave::WaveformCount] = {
+    "Sine",          "Square",    "Triangle", "Sawtooth",  "Pulse",
+    "Bipolar Pulse", "Trapezoid", "S-Curve",  "DC (None)",
+};
+
+struct WindowStateName {
+    TZvWaveGenF::WindowStates State;
+    const char* Name;
+};
+
+const WindowStateName WindowStateNames[] = {
+    {TZvWaveGenF::WindowStates::Maximized, "wsMaximized"},
+    {TZvWaveGenF::WindowStates::Minimized, "wsMinimized"},
+    {TZvWaveGenF::WindowStates::Normal, "wsNormal"},
+};
+
+const char* NameOf(TZvWaveGenF::WindowStates state) {
+    for (const WindowStateName& n : WindowStateNames)
+        if (n.State == state) return n.Name;
+    return "wsNormal";
+}
+
+// General notation, up to 15 significant digits, C locale.
+std::string RecordNumber(double v) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
+double NudgeUp(double v) {
+    return NextHighestThisArray(v, NudgeSteps, NudgeStepCount);
+}
+double NudgeDown(double v) {
+    return NextLowestThisArray(v, NudgeSteps, NudgeStepCount);
+}
+
+} // namespace
+
+TZvWaveGenF::TZvWaveGenF(platform::Form* owner, double dutyCycle, double phaseDeg, double offset,
+                         double amplitude, double freqHz, int waveform, const char* name,
+                         ZvBenchTop* bench)
+    : ZvInstrument(name ? name : "MainWaveGen"), Owner(owner) {
+    try {
+        Wave = new ZvWave(bench, waveform, freqHz, amplitude, offset, phaseDeg, dutyCycle);
+        bench->AddWaveGen(this);
+    } catch (const std::exception&) {
+        ShowFatal("Fault in TZvWaveGenF :: TZvWaveGenF");
+        return;
+    }
+    Window.Caption = name ? std::string("Waveform Generator--") + name : "Waveform Generator";
+    Window.Width = 636;
+    Window.Height = 85;
+    SetUpControls();
+    ShowValues();
+}
+
+void TZvWaveGenF::SetUpControls() {
+    LWaveform.Caption = "Waveform";
+    CmBWaveform.Items.assign(WaveformNames, WaveformNames + ZvWave::WaveformCount);
+    CmBWaveform.Hint = "Select waveform type";
+    LFreqHz.Caption = "Frequency (Hz)";
+    LAmplitude.Caption = "Amplitude";
+    LOffset.Caption = "Offset";
+    LPhaseDeg.Caption = "Phase (Deg)";
+    LDutyCycle.Caption = "Duty Cycle (%)";
+    for (platform::Button* b :
+         {&SBFreqDown, &SBAmplitudeDown, &SBOffsetDown, &SBPhaseDown, &SBDutyCycleDown})
+        b->SetCaption("<");
+    for (platform::Button* b : {&SBFreqUp, &SBAmplitudeUp, &SBOffsetUp, &SBPhaseUp, &SBDutyCycleUp})
+        b->SetCaption(">");
+    for (platform::Button* b : {&BAmpSign, &BOffsetSign, &BPhase})
+        b->SetCaption("+/-");
+
+    CmBWaveform.OnChange = [this] { CmBWaveformChange(); };
+    struct EditBinding {
+        platform::Edit& Box;
+        void (TZvWaveGenF::*Exit)();
+    };
+    for (const EditBinding& e : {EditBinding{EFreqHz, &TZvWaveGenF::EFreqHzExit},
+                                 EditBinding{EAmplitude, &TZvWaveGenF::EAmplitudeExit},
+                                 EditBinding{EOffset, &TZvWaveGenF::EOffsetExit},
+                                 EditBinding{EPhaseDeg, &TZvWaveGenF::EPhaseDegExit},
+                                 EditBinding{EDutyCycle, &TZvWaveGenF::EDutyCycleExit}}) {
+        auto exit = e.Exit;
+        e.Box.OnExit = [this, exit] { (this->*exit)(); };
+        // Enter does what leaving the box does; the key itself is consumed.
+        e.Box.OnEnter = e.Box.OnExit;
+    }
+    struct ButtonBinding {
+        platform::Button& Button;
+        void (TZvWaveGenF::*Click)();
+    };
+    for (const ButtonBinding& b :
+         {ButtonBinding{SBFreqDown, &TZvWaveGenF::SBFreqDownClick},
+          ButtonBinding{SBFreqUp, &TZvWaveGenF::SBFreqUpClick},
+          ButtonBinding{SBAmplitudeDown, &TZvWaveGenF::SBAmplitudeDownClick},
+          ButtonBinding{SBAmplitudeUp, &TZvWaveGenF::SBAmplitudeUpClick},
+          ButtonBinding{SBOffsetDown, &TZvWaveGenF::SBOffsetDownClick},
+          ButtonBinding{SBOffsetUp, &TZvWaveGenF::SBOffsetUpClick},
+          ButtonBinding{SBPhaseDown, &TZvWaveGenF::SBPhaseDownClick},
+          ButtonBinding{SBPhaseUp, &TZvWaveGenF::SBPhaseUpClick},
+          ButtonBinding{SBDutyCycleDown, &TZvWaveGenF::SBDutyCycleDownClick},
+          ButtonBinding{SBDutyCycleUp, &TZvWaveGenF::SBDutyCycleUpClick},
+          ButtonBinding{BAmpSign, &TZvWaveGenF::BAmpSignClick},
+          ButtonBinding{BOffsetSign, &TZvWaveGenF::BOffsetSignClick},
+          ButtonBinding{BPhase, &TZvWaveGenF::BPhaseClick}}) {
+        auto click = b.Click;
+        b.Button.OnClick = [this, click] { (this->*click)(); };
+    }
+}
+
+void TZvWaveGenF::ShowValues() {
+    CmBWaveform.SetItemIndex(Wave->GetWaveform());
+    EFreqHz.SetText(FormatNumber(Wave->GetFreqHz()));
+    EAmplitude.SetText(FormatNumber(Wave->GetAmplitude()));
+    EOffset.SetText(FormatNumber(Wave->GetOffset()));
+    EPhaseDeg.SetText(FormatNumber(Wave->GetPhaseDeg()));
+    EDutyCycle.SetText(FormatNumber(Wave->GetDutyCycle()));
+}
+
+void TZvWaveGenF::SetAmplitude(double v) {
+    Wave->SetAmplitude(v);
+    EAmplitude.SetText(FormatNumber(Wave->GetAmplitude()));
+}
+
+void TZvWaveGenF::SetFreqHz(double v) {
+    Wave->SetFreqHz(v);
+    EFreqHz.SetText(FormatNumber(Wave->GetFreqHz()));
+}
+
+void TZvWaveGenF::SetOffset(double v) {
+    Wave->SetOffset(v);
+    EOffset.SetText(FormatNumber(Wave->GetOffset()));
+}
+
+void TZvWaveGenF::SetPhaseDeg(double v) {
+    Wave->SetPhaseDeg(v);
+    EPhaseDeg.SetText(FormatNumber(Wave->GetPhaseDeg()));
+}
+
+void TZvWaveGenF::SetDutyCycle(double v) {
+    Wave->SetDutyCycle(v);
+    EDutyCycle.SetText(FormatNumber(Wave->GetDutyCycle()));
+}
+
+void TZvWaveGenF::SetWaveform(int i) {
+    const int count = static_cast<int>(CmBWaveform.Items.size());
+    if (i < 0) i = 0;
+    if (i >= count) i = count - 1;
+    Wave->SetWaveform(i);
+    CmBWaveform.SetItemIndex(Wave->GetWaveform());
+}
+
+void TZvWaveGenF::CmBWaveformChange() {
+    SetWaveform(CmBWaveform.ItemIndex);
+}
+
+void TZvWaveGenF::CmBWaveformDblClick() {
+    int next = Wave->GetWaveform() + 1;
+    SetWaveform(next >= static_cast<int>(CmBWaveform.Items.size()) ? 0 : next);
+}
+
+void TZvWaveGenF::EFreqHzExit() {
+    SetFreqHz(StrToNumberOr(EFreqHz.Text, Wave->GetFreqHz()));
+}
+
+void TZvWaveGenF::EAmplitudeExit() {
+    SetAmplitude(StrToNumberOr(EAmplitude.Text, Wave->GetAmplitude()));
+}
+
+void TZvWaveGenF::EOffsetExit() {
+    SetOffset(StrToNumberOr(EOffset.Text, Wave->GetOffset()));
+}
+
+void TZvWaveGenF::EPhaseDegExit() {
+    SetPhaseDeg(StrToNumberOr(EPhaseDeg.Text, Wave->GetPhaseDeg()));
+}
+
+void TZvWaveGenF::EDutyCycleExit() {
+    SetDutyCycle(StrToNumberOr(EDutyCycle.Text, Wave->GetDutyCycle()));
+}
+
+void TZvWaveGenF::SBFreqDownClick() {
+    SetFreqHz(NudgeDown(Wave->GetFreqHz()));
+}
+void TZvWaveGenF::SBFreqUpClick() {
+    SetFreqHz(NudgeUp(Wave->GetFreqHz()));
+}
+void TZvWaveGenF::SBAmplitudeDownClick() {
+    SetAmplitude(NudgeDown(Wave->GetAmplitude()));
+}
+void TZvWaveGenF::SBAmplitudeUpClick() {
+    SetAmplitude(NudgeUp(Wave->GetAmplitude()));
+}
+
+void TZvWaveGenF::SBOffsetDownClick() {
+    SetOffset(Wave->GetOffset() - std::fabs(Wave->GetAmplitude()));
+}
+
+void TZvWaveGenF::SBOffsetUpClick() {
+    SetOffset(Wave->GetOffset() + std::fabs(Wave->GetAmplitude()));
+}
+
+void TZvWaveGenF::SBPhaseDownClick() {
+    SetPhaseDeg(Wave->GetPhaseDeg() - 45);
+}
+void TZvWaveGenF::SBPhaseUpClick() {
+    SetPhaseDeg(Wave->GetPhaseDeg() + 45);
+}
+void TZvWaveGenF::SBDutyCycleDownClick() {
+    SetDutyCycle(Wave->GetDutyCycle() - 10);
+}
+void TZvWaveGenF::SBDutyCycleUpClick() {
+    SetDutyCycle(Wave->GetDutyCycle() + 10);
+}
+void TZvWaveGenF::BAmpSignClick() {
+    SetAmplitude(-Wave->GetAmplitude());
+}
+void TZvWaveGenF::BOffsetSignClick() {
+    SetOffset(-Wave->GetOffset());
+}
+void TZvWaveGenF::BPhaseClick() {
+    SetPhaseDeg(-Wave->GetPhaseDeg());
+}
+
+bool TZvWaveGenF::FormCloseQuery() {
+    ShowNote("Waveform Generator cannot be closed.");
+    return false;
+}
+
+void TZvWaveGenF::SaveRecords(std::ostream& file) {
+    const std::string head = "WaveGen," + Name + ",";
+    file << AppendLineEnd(head + "Display," + NameOf(WindowState) + "," +
+                          std::to_string(Window.Height) + "," + std::to_string(Window.Left) + "," +
+                          std::to_string(Window.Top) + "," + std::to_string(Window.Width));
+    file << AppendLineEnd(head + "Waveform," + RecordNumber(Wave->GetWaveform()));
+    file << AppendLineEnd(head + "Amplitude," + RecordNumber(Wave->GetAmplitude()));
+    file << AppendLineEnd(head + "FreqHz," + RecordNumber(Wave->GetFreqHz()));
+    file << AppendLineEnd(head + "Offset," + RecordNumber(Wave->GetOffset()));
+    file << AppendLineEnd(head + "PhaseDeg," + RecordNumber(Wave->GetPhaseDeg()));
+    file << AppendLineEnd(head + "DutyCycle," + RecordNumber(Wave->GetDutyCycle()));
+}
+
+void TZvWaveGenF::LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
+    if (fields.size() > 2 && fields[2] == "Display") {
+        if (!loadSizes) return;
+        if (fields.size() != 8) {
+            ShowError("File error:  wrong number entries in " + line);
+            return;
+        }
+        bool known = false;
+        for (const WindowStateName& n : WindowStateNames)
+            if (fields[3] == n.Name) {
+                WindowState = n.State;
+                known = true;
+            }
+        if (!known) ShowError("File error:  Illegal Window State in " + line);
+        int height = StrToIntOr(fields[4], Window.Height);
+        int left = StrToIntOr(fields[5], Window.Left);
+        int top = StrToIntOr(fields[6], Window.Top);
+        int width = StrToIntOr(fields[7], Window.Width);
+        Window.SetBounds(left, top, width, height);
+        return;
+    }
+    if (fields.size() != 4) {
+        ShowError("Wrong number of entries in " + line);
+        return;
+    }
+    const std::string& key = fields[2];
+    const std::string& text = fields[3];
+    if (key == "Waveform") {
+        // Clamped before the conversion so that a huge number cannot overflow the index.
+        double v = std::trunc(StrToNumberOr(text, Wave->GetWaveform()));
+        SetWaveform(v < 0                       ? 0
+                    : v > ZvWave::WaveformCount ? ZvWave::WaveformCount
+                                                : static_cast<int>(v));
+    } else if (key == "Amplitude") {
+        SetAmplitude(StrToNumberOr(text, Wave->GetAmplitude()));
+    } else if (key == "FreqHz") {
+        SetFreqHz(StrToNumberOr(text, Wave->GetFreqHz()));
+    } else if (key == "Offset") {
+        SetOffset(StrToNumberOr(text, Wave->GetOffset()));
+    } else if (key == "PhaseDeg") {
+        SetPhaseDeg(StrToNumberOr(text, Wave->GetPhaseDeg()));
+    } else if (key == "DutyCycle") {
+        SetDutyCycle(StrToNumberOr(text, Wave->GetDutyCycle()));
+    }
+}

@@ -1,0 +1,209 @@
+#include "core/ZvUtils.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
+#include "support/RecordingSink.h"
+#include "support/TestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A generator as the models create it: duty 50 %, phase 0, offset 0, amplitude 1, 50 Hz,
+// "Square".
+class WaveGenControls : public ::testing::Test {
+protected:
+    RecordingSink Sink;
+    TestModel Model;
+    TZvWaveGenF* Gen = new TZvWaveGenF(nullptr, 50, 0, 0, 1, 50, 1, nullptr, Model.Bench);
+};
+
+TEST_F(WaveGenControls, ConstructionShowsTheBlocksValues) {
+    EXPECT_EQ(Gen->Name, "MainWaveGen");
+    EXPECT_EQ(Gen->Window.Caption, "Waveform Generator");
+    EXPECT_EQ(Gen->Window.Width, 636);
+    EXPECT_EQ(Gen->Window.Height, 85);
+    ASSERT_EQ(Model.Bench->WaveGens.size(), 1u);
+    EXPECT_EQ(Model.Bench->WaveGens[0], Gen);
+    ASSERT_EQ(Model.Bench->StageObjects.size(), 1u);
+    EXPECT_EQ(Model.Bench->StageObjects[0], Gen->Wave);
+
+    EXPECT_EQ(Gen->CmBWaveform.Items,
+              (std::vector<std::string>{"Sine", "Square", "Triangle", "Sawtooth", "Pulse",
+                                        "Bipolar Pulse", "Trapezoid", "S-Curve", "DC (None)"}));
+    EXPECT_EQ(Gen->CmBWaveform.ItemIndex, 1);
+    EXPECT_EQ(Gen->CmBWaveform.Hint, "Select waveform type");
+    EXPECT_EQ(Gen->EFreqHz.Text, "      50");
+    EXPECT_EQ(Gen->EAmplitude.Text, "       1");
+    EXPECT_EQ(Gen->EOffset.Text, "       0");
+    EXPECT_EQ(Gen->EPhaseDeg.Text, "       0");
+    EXPECT_EQ(Gen->EDutyCycle.Text, "      50");
+    EXPECT_EQ(Gen->LFreqHz.Caption, "Frequency (Hz)");
+    EXPECT_EQ(Gen->LDutyCycle.Caption, "Duty Cycle (%)");
+    EXPECT_EQ(Gen->SBFreqUp.Caption, ">");
+    EXPECT_EQ(Gen->SBFreqDown.Caption, "<");
+    EXPECT_EQ(Gen->BPhase.Caption, "+/-");
+    EXPECT_TRUE(Sink.Boxes.empty());
+}
+
+TEST_F(WaveGenControls, NamedGeneratorCarriesItsNameInTheCaption) {
+    auto* named = new TZvWaveGenF(nullptr, 50, 0, 0, 1, 50, 1, "Disturbance Source", Model.Bench);
+    EXPECT_EQ(named->Name, "Disturbance Source");
+    EXPECT_EQ(named->Window.Caption, "Waveform Generator--Disturbance Source");
+    EXPECT_EQ(Model.Bench->WaveGens.back(), named);
+}
+
+TEST_F(WaveGenControls, ButtonsStepTheirValue) {
+    struct Case {
+        const char* Name;
+        std::function<void(TZvWaveGenF&)> Prepare;
+        platform::Button TZvWaveGenF::*Button;
+        std::function<double(const TZvWaveGenF&)> Value;
+        platform::Edit TZvWaveGenF::*Box;
+        double Expected;
+    };
+    auto amplitude = [](const TZvWaveGenF& g) { return g.GetAmplitude(); };
+    auto freq = [](const TZvWaveGenF& g) { return g.GetFreqHz(); };
+    auto offset = [](const TZvWaveGenF& g) { return g.GetOffset(); };
+    auto phase = [](const TZvWaveGenF& g) { return g.GetPhaseDeg(); };
+    auto duty = [](const TZvWaveGenF& g) { return g.GetDutyCycle(); };
+    using G = TZvWaveGenF;
+    const Case cases[] = {
+        {"amplitude -10 up", [](G& g) { g.SetAmplitude(-10); }, &G::SBAmplitudeUp, amplitude,
+         &G::EAmplitude, -12},
+        {"amplitude -10 down", [](G& g) { g.SetAmplitude(-10); }, &G::SBAmplitudeDown, amplitude,
+         &G::EAmplitude, -8.5},
+        {"amplitude 0 up", [](G& g) { g.SetAmplitude(0); }, &G::SBAmplitudeUp, amplitude,
+         &G::EAmplitude, 0},
+        {"amplitude 0 down", [](G& g) { g.SetAmplitude(0); }, &G::SBAmplitudeDown, amplitude,
+         &G::EAmplitude, 0},
+        {"frequency 10 up", [](G& g) { g.SetFreqHz(10); }, &G::SBFreqUp, freq, &G::EFreqHz, 12},
+        {"frequency 10 down", [](G& g) { g.SetFreqHz(10); }, &G::SBFreqDown, freq, &G::EFreqHz,
+         8.5},
+        {"frequency 0 up", [](G& g) { g.SetFreqHz(0); }, &G::SBFreqUp, freq, &G::EFreqHz, 0},
+        {"offset up by |amplitude|",
+         [](G& g) {
+             g.SetOffset(1);
+             g.SetAmplitude(-2);
+         },
+         &G::SBOffsetUp, offset, &G::EOffset, 3},
+        {"offset down by |amplitude|",
+         [](G& g) {
+             g.SetOffset(1);
+             g.SetAmplitude(-2);
+         },
+         &G::SBOffsetDown, offset, &G::EOffset, -1},
+        {"offset with amplitude 0",
+         [](G& g) {
+             g.SetOffset(1);
+             g.SetAmplitude(0);
+         },
+         &G::SBOffsetUp, offset, &G::EOffset, 1},
+        {"phase up, not wrapped", [](G& g) { g.SetPhaseDeg(350); }, &G::SBPhaseUp, phase,
+         &G::EPhaseDeg, 395},
+        {"phase down", [](G& g) { g.SetPhaseDeg(0); }, &G::SBPhaseDown, phase, &G::EPhaseDeg, -45},
+        {"duty up, clamped", [](G& g) { g.SetDutyCycle(95); }, &G::SBDutyCycleUp, duty,
+         &G::EDutyCycle, 100},
+        {"duty down, clamped", [](G& g) { g.SetDutyCycle(5); }, &G::SBDutyCycleDown, duty,
+         &G::EDutyCycle, 0},
+        {"duty down", [](G& g) { g.SetDutyCycle(50); }, &G::SBDutyCycleDown, duty, &G::EDutyCycle,
+         40},
+        {"amplitude sign", [](G& g) { g.SetAmplitude(3); }, &G::BAmpSign, amplitude, &G::EAmplitude,
+         -3},
+        {"offset sign", [](G& g) { g.SetOffset(-4); }, &G::BOffsetSign, offset, &G::EOffset, 4},
+        {"phase sign", [](G& g) { g.SetPhaseDeg(30); }, &G::BPhase, phase, &G::EPhaseDeg, -30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Prepare(*Gen);
+        (Gen->*c.Button).UserClick();
+        EXPECT_NEAR(c.Value(*Gen), c.Expected, 1e-12);
+        EXPECT_EQ((Gen->*c.Box).Text, FormatNumber(c.Expected));
+    }
+    EXPECT_TRUE(Sink.Boxes.empty());
+}
+
+TEST_F(WaveGenControls, TypedValuesApplyOnExitOrEnter) {
+    Gen->EDutyCycle.UserType("250");
+    Gen->EDutyCycle.UserExit();
+    EXPECT_EQ(Gen->GetDutyCycle(), 100);
+    EXPECT_EQ(Gen->EDutyCycle.Text, "     100");
+
+    Gen->EFreqHz.UserType("-7.5");
+    Gen->EFreqHz.UserEnter();
+    EXPECT_EQ(Gen->GetFreqHz(), 7.5);
+    EXPECT_EQ(Gen->EFreqHz.Text, "     7.5");
+
+    Gen->EPhaseDeg.UserType("-400");
+    Gen->EPhaseDeg.UserExit();
+    EXPECT_EQ(Gen->GetPhaseDeg(), -400);
+
+    Gen->EOffset.UserType(" 0.25 ");
+    Gen->EOffset.UserEnter();
+    EXPECT_EQ(Gen->GetOffset(), 0.25);
+    EXPECT_TRUE(Sink.Boxes.empty());
+}
+
+TEST_F(WaveGenControls, UnreadableTextKeepsTheValue) {
+    Gen->SetAmplitude(2.5);
+    Gen->EAmplitude.UserType("abc");
+    Gen->EAmplitude.UserExit();
+    ASSERT_EQ(Sink.Boxes.size(), 1u);
+    EXPECT_EQ(Sink.Boxes[0].Title, "Message Box");
+    EXPECT_EQ(Sink.Boxes[0].Text, "Cannot convert \"abc\" to a Number");
+    EXPECT_EQ(Gen->GetAmplitude(), 2.5);
+    EXPECT_EQ(Gen->EAmplitude.Text, "     2.5");
+}
+
+TEST_F(WaveGenControls, WaveformList) {
+    Gen->CmBWaveform.UserSelect(6);
+    EXPECT_EQ(Gen->GetWaveform(), 6);
+
+    Gen->SetWaveform(8);
+    Gen->CmBWaveformDblClick();
+    EXPECT_EQ(Gen->GetWaveform(), 0);
+    EXPECT_EQ(Gen->CmBWaveform.Text, "Sine");
+    Gen->CmBWaveformDblClick();
+    EXPECT_EQ(Gen->GetWaveform(), 1);
+
+    Gen->SetWaveform(-3);
+    EXPECT_EQ(Gen->GetWaveform(), 0);
+    Gen->SetWaveform(9);
+    EXPECT_EQ(Gen->GetWaveform(), 8);
+    EXPECT_EQ(Gen->CmBWaveform.ItemIndex, 8);
+    EXPECT_EQ(Gen->CmBWaveform.Text, "DC (None)");
+}
+
+TEST_F(WaveGenControls, CannotBeClosed) {
+    EXPECT_FALSE(Gen->FormCloseQuery());
+    ASSERT_EQ(Sink.Boxes.size(), 1u);
+    EXPECT_EQ(Sink.Boxes[0].Title, "Note");
+    EXPECT_EQ(Sink.Boxes[0].Text, "Waveform Generator cannot be closed.");
+}
+
+TEST_F(WaveGenControls, OutputFollowsTheBlockThroughTheSolver) {
+    Gen->SetWaveform(ZvWave::DC);
+    Gen->SetOffset(3);
+    EXPECT_EQ(Gen->Output(), 0.0);
+    Model.Solver->RunUntil(1e-5);
+    EXPECT_EQ(Gen->Output(), 3.0);
+
+    Gen->SetWaveform(ZvWave::Square);
+    Gen->SetOffset(0);
+    Gen->SetAmplitude(10);
+    Gen->SetFreqHz(10);
+    // Second half of the period.
+    Model.Solver->RunUntil(0.07);
+    EXPECT_EQ(Gen->Output(), -10.0);
+}
+
+TEST_F(WaveGenControls, ShownAndHiddenByTheBench) {
+    Model.Bench->ShowInstruments();
+    EXPECT_TRUE(Gen->Window.Visible);
+    Model.Bench->HideInstruments();
+    EXPECT_FALSE(Gen->Window.Visible);
+}
+
+} // namespace

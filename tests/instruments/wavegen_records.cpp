@@ -1,0 +1,221 @@
+#include "core/ZvUtils.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
+#include "support/RecordingSink.h"
+#include "support/TestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Fields of one record line as the workbench reader gives them: split at commas, carriage
+// returns dropped, no empty last field after a trailing comma.
+ZvFields FieldsOf(const std::string& line) {
+    ZvFields fields;
+    std::string field;
+    for (char c : line) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else if (c != '\r' && c != '\n') {
+            field += c;
+        }
+    }
+    if (!field.empty()) fields.push_back(field);
+    return fields;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line + "\n");
+    return lines;
+}
+
+TZvWaveGenF* NewGenerator(TestModel& model, const char* name) {
+    return new TZvWaveGenF(nullptr, 50, 0, 0, 1, 50, 1, name, model.Bench);
+}
+
+TEST(WaveGenRecords, SaveWritesDisplayThenTheSixValues) {
+    TestModel model;
+    TZvWaveGenF* gen = NewGenerator(model, "Command Source");
+    gen->Window.SetBounds(10, 620, 636, 85);
+    gen->SetWaveform(6);
+    gen->SetAmplitude(100);
+    gen->SetFreqHz(10);
+    gen->SetOffset(-2.5);
+    gen->SetPhaseDeg(45);
+    gen->SetDutyCycle(30);
+    std::ostringstream out;
+    model.Bench->Save(out);
+    EXPECT_EQ(out.str(), "WaveGen,Command Source,Display,wsNormal,85,10,620,636\r\n"
+                         "WaveGen,Command Source,Waveform,6\r\n"
+                         "WaveGen,Command Source,Amplitude,100\r\n"
+                         "WaveGen,Command Source,FreqHz,10\r\n"
+                         "WaveGen,Command Source,Offset,-2.5\r\n"
+                         "WaveGen,Command Source,PhaseDeg,45\r\n"
+                         "WaveGen,Command Source,DutyCycle,30\r\n");
+}
+
+TEST(WaveGenRecords, ValuesKeepFifteenSignificantDigits) {
+    TestModel model;
+    TZvWaveGenF* gen = NewGenerator(model, nullptr);
+    gen->SetAmplitude(1.0 / 3);
+    gen->SetOffset(-1e-7);
+    gen->SetFreqHz(123456789012.5);
+    std::ostringstream out;
+    gen->SaveRecords(out);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("WaveGen,MainWaveGen,Amplitude,0.333333333333333\r\n"), std::string::npos);
+    EXPECT_NE(text.find("WaveGen,MainWaveGen,Offset,-1e-07\r\n"), std::string::npos);
+    EXPECT_NE(text.find("WaveGen,MainWaveGen,FreqHz,123456789012.5\r\n"), std::string::npos);
+}
+
+TEST(WaveGenRecords, SavedRecordsLoadBackThroughTheBench) {
+    TestModel source;
+    TZvWaveGenF* a = NewGenerator(source, "Command Source");
+    a->Window.SetBounds(7, 8, 600, 90);
+    a->WindowState = TZvWaveGenF::WindowStates::Minimized;
+    a->SetWaveform(7);
+    a->SetAmplitude(-12.25);
+    a->SetFreqHz(0.5);
+    a->SetOffset(3.125);
+    a->SetPhaseDeg(-90);
+    a->SetDutyCycle(62.5);
+    std::ostringstream out;
+    a->SaveRecords(out);
+
+    RecordingSink sink;
+    TestModel target;
+    TZvWaveGenF* other = NewGenerator(target, "Disturbance Source");
+    TZvWaveGenF* b = NewGenerator(target, "Command Source");
+    for (const std::string& line : LinesOf(out.str()))
+        target.Bench->LoadRecord(FieldsOf(line), line, true);
+
+    EXPECT_TRUE(sink.Boxes.empty());
+    EXPECT_EQ(b->GetWaveform(), 7);
+    EXPECT_EQ(b->GetAmplitude(), -12.25);
+    EXPECT_EQ(b->GetFreqHz(), 0.5);
+    EXPECT_EQ(b->GetOffset(), 3.125);
+    EXPECT_EQ(b->GetPhaseDeg(), -90);
+    EXPECT_EQ(b->GetDutyCycle(), 62.5);
+    EXPECT_EQ(b->EAmplitude.Text, FormatNumber(-12.25));
+    EXPECT_EQ(b->CmBWaveform.ItemIndex, 7);
+    EXPECT_EQ(b->WindowState, TZvWaveGenF::WindowStates::Minimized);
+    EXPECT_EQ(b->Window.Left, 7);
+    EXPECT_EQ(b->Window.Top, 8);
+    EXPECT_EQ(b->Window.Width, 600);
+    EXPECT_EQ(b->Window.Height, 90);
+    // The other generator is not addressed.
+    EXPECT_EQ(other->GetWaveform(), 1);
+    EXPECT_EQ(other->Window.Width, 636);
+}
+
+TEST(WaveGenRecords, LoadRecordCases) {
+    struct Case {
+        const char* Line;
+        bool LoadSizes;
+        std::vector<std::string> Messages;
+        std::function<void(const TZvWaveGenF&)> Check;
+    };
+    const std::string crlf = "\r\n";
+    auto unchanged = [](const TZvWaveGenF& g) {
+        EXPECT_EQ(g.GetFreqHz(), 50);
+        EXPECT_EQ(g.GetWaveform(), 1);
+        EXPECT_EQ(g.Window.Width, 636);
+        EXPECT_EQ(g.Window.Height, 85);
+        EXPECT_EQ(g.WindowState, TZvWaveGenF::WindowStates::Normal);
+    };
+    const Case cases[] = {
+        {"WaveGen,MainWaveGen,FreqHz,abc", true, {"Cannot convert \"abc\" to a Number"}, unchanged},
+        {"WaveGen,MainWaveGen,Colour,7", true, {}, unchanged},
+        {"WaveGen,MainWaveGen,freqhz,7", true, {}, unchanged},
+        {"WaveGen,MainWaveGen,FreqHz",
+         true,
+         {"Wrong number of entries in WaveGen,MainWaveGen,FreqHz" + crlf},
+         unchanged},
+        {"WaveGen,MainWaveGen,FreqHz,7,8",
+         true,
+         {"Wrong number of entries in WaveGen,MainWaveGen,FreqHz,7,8" + crlf},
+         unchanged},
+        {"WaveGen,MainWaveGen",
+         true,
+         {"Wrong number of entries in WaveGen,MainWaveGen" + crlf},
+         unchanged},
+        {"WaveGen,MainWaveGen,FreqHz,-5",
+         true,
+         {},
+         [](const TZvWaveGenF& g) { EXPECT_EQ(g.GetFreqHz(), 5); }},
+        {"WaveGen,MainWaveGen,DutyCycle,250",
+         true,
+         {},
+         [](const TZvWaveGenF& g) {
+             EXPECT_EQ(g.GetDutyCycle(), 100);
+             EXPECT_EQ(g.EDutyCycle.Text, "     100");
+         }},
+        {"WaveGen,MainWaveGen,Waveform,2.7",
+         true,
+         {},
+         [](const TZvWaveGenF& g) { EXPECT_EQ(g.GetWaveform(), 2); }},
+        {"WaveGen,MainWaveGen,Waveform,-3",
+         true,
+         {},
+         [](const TZvWaveGenF& g) { EXPECT_EQ(g.GetWaveform(), 0); }},
+        {"WaveGen,MainWaveGen,Waveform,1e12",
+         true,
+         {},
+         [](const TZvWaveGenF& g) { EXPECT_EQ(g.GetWaveform(), 8); }},
+        {"WaveGen,MainWaveGen,Waveform,x", true, {"Cannot convert \"x\" to a Number"}, unchanged},
+        // Placement is left alone, whatever the record says, unless sizes are loaded.
+        {"WaveGen,MainWaveGen,Display,bogus", false, {}, unchanged},
+        {"WaveGen,MainWaveGen,Display,wsMaximized,100,5,6,700", false, {}, unchanged},
+        {"WaveGen,MainWaveGen,Display,wsMaximized,100,5,6,700",
+         true,
+         {},
+         [](const TZvWaveGenF& g) {
+             EXPECT_EQ(g.WindowState, TZvWaveGenF::WindowStates::Maximized);
+             EXPECT_EQ(g.Window.Height, 100);
+             EXPECT_EQ(g.Window.Left, 5);
+             EXPECT_EQ(g.Window.Top, 6);
+             EXPECT_EQ(g.Window.Width, 700);
+         }},
+        {"WaveGen,MainWaveGen,Display,wsHuge,100,5,6,700",
+         true,
+         {"File error:  Illegal Window State in WaveGen,MainWaveGen,Display,wsHuge,100,5,6,700" +
+          crlf},
+         [](const TZvWaveGenF& g) {
+             EXPECT_EQ(g.WindowState, TZvWaveGenF::WindowStates::Normal);
+             EXPECT_EQ(g.Window.Width, 700);
+         }},
+        {"WaveGen,MainWaveGen,Display,wsNormal,tall,5,6,700",
+         true,
+         {"Cannot convert \"tall\" to an Integer"},
+         [](const TZvWaveGenF& g) {
+             EXPECT_EQ(g.Window.Height, 85);
+             EXPECT_EQ(g.Window.Width, 700);
+         }},
+        {"WaveGen,MainWaveGen,Display,wsNormal,100,5,6",
+         true,
+         {"File error:  wrong number entries in WaveGen,MainWaveGen,Display,wsNormal,100,5,6" +
+          crlf},
+         unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        RecordingSink sink;
+        TestModel model;
+        TZvWaveGenF* gen = NewGenerator(model, nullptr);
+        const std::string line = c.Line + crlf;
+        model.Bench->LoadRecord(FieldsOf(line), line, c.LoadSizes);
+        EXPECT_EQ(sink.Texts(), c.Messages);
+        c.Check(*gen);
+    }
+}
+
+} // namespace
