@@ -15,9 +15,11 @@ public:
     explicit ChainModel(int n) : ZvModel("Chain") {
         Solver = new RK(Bench, 1e-5, this, 50);
         new ZvTimeVar(Bench, "Time", "sec", 0.01, 1.0);
-        for (int i = 0; i < n; ++i)
-            States.push_back(
-                new ZvStateVar(Bench, "x" + std::to_string(i), "", 1, 0, 1, false, 1.0, false));
+        for (int i = 0; i < n; ++i) {
+            std::string name = "x";
+            name += std::to_string(i);
+            States.push_back(new ZvStateVar(Bench, name, "", 1, 0, 1, false, 1.0, false));
+        }
     }
     void StateEquations(double) override {
         for (ZvStateVar* x : States)
