@@ -1,0 +1,43 @@
+#pragma once
+// "6-1 PID Controller": the velocity loop of 4-1 with a sampled PID (command split and
+// filtered derivative) in place of the PI.
+
+#include "core/ZvModel.h"
+#include "models/ZvVelocityLoop.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvDPid;
+class ZvLowPass2;
+
+class MDigitalPID : public ZvModel {
+public:
+    MDigitalPID(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* KVD;
+    ZvConst* KVFR;
+    ZvConst* FD;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvConst* Feedback;
+    ZvConst* UseRes;
+    ZvConst* Res;
+    ZvVelocityLoopVars V;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    ZvDController* Clock;
+    ZvDPid* Controller;
+    TZvScopeF* Scope;
+
+    double PreviousPosition = 0;
+    double HoldTime = 0;
+};

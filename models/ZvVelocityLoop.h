@@ -1,0 +1,58 @@
+#pragma once
+// Pieces shared by the velocity-loop models: the motor and feedback variables they all plot,
+// and the command source that switches to the analyzer while it excites.
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvBenchTop;
+class ZvLowPass2;
+class ZvStateVar;
+class ZvTimeVar;
+class ZvVar;
+
+namespace platform {
+struct Form;
+}
+
+extern const char* const FeedbackItems[2];
+extern const char* const NoYesItems[2];
+
+// Internal velocities are rad/s; scopes show RPM.
+constexpr double RadPerSecToRpm = 9.549296748407162;
+constexpr double RpmToRadPerSec = 6.2831852 / 60;
+
+struct ZvVelocityLoopVars {
+    ZvTimeVar* Time;
+    ZvVar* vC;
+    ZvStateVar* vM;
+    ZvVar* vE;
+    ZvVar* vF;
+    ZvStateVar* pM;
+    ZvVar* pF;
+    ZvVar* iC;
+    ZvVar* iF;
+    ZvVar* tM;
+};
+
+// "Time" and the nine loop variables, in the order the scope lists them.
+ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench);
+
+// The command in RPM: the analyzer's excitation while it measures, else the generator.
+double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen);
+
+// The analyzer of the digital velocity loops: largest order 14, the given order and sample
+// time, the "Closed" and "Open" measurement buttons, frequency axis fitted.
+TZvXferF* CreateVelocityAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order,
+                                 double tSample);
+// The square-wave command generator: 10 RPM at 10 Hz.
+TZvWaveGenF* CreateSquareCommand(platform::Form* owner, ZvBenchTop* bench);
+// "MainScope": 401 points, 802 samples of history, triggered normally on the rising command.
+TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, const char* triggerChannel);
+
+// The feedback position: pM itself, or pM floored to a quarter of one encoder line.
+double SampledPosition(double pM, bool useResolution, double linesPerRev);
+// The plant after the sample: the held current command reaches the current loop once the
+// calculation delay has passed; current, torque and the motor's derivatives follow.
+void DriveMotor(ZvVelocityLoopVars& v, ZvLowPass2& currentLoop, double t, double holdTime,
+                double kt, double j);
