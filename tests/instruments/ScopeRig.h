@@ -35,9 +35,8 @@ struct ScopeRig {
         }
         return -1;
     }
-    // Advances until the screen is complete; returns the number of events taken.
+    // Advances until a screen is complete (a sweep is pending); returns the events taken.
     int RunToFullScreen(int limit = 20000) {
-        Scope->SweepToDraw = false;
         for (int i = 1; i <= limit; ++i) {
             Model.Advance();
             if (Scope->SweepPending()) return i;
