@@ -22,6 +22,9 @@ TZvScopeF::TZvScopeF(platform::Form* owner, ZvTrigger* trigger, int pointsPerScr
     try {
         Build(pointsPerScreen, requestedHistory);
     } catch (const std::exception&) {
+        // Without a time channel the scope takes no samples and draws nothing.
+        delete TimeChannel;
+        TimeChannel = nullptr;
         ShowFatal("Fault in ZvScope :: ZvScope");
     }
 }

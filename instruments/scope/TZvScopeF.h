@@ -60,6 +60,7 @@ public:
     void SetContinuousMode();
     void SetNormalMode();
     void SetRollMode(bool on);
+    // Without re-arm, as a workbench file restores it; the trigger's own setter re-arms.
     void SetPosSlope(bool on);
     void SetInitDelay(bool on);
     void SetTInitDelay(double seconds);
@@ -79,11 +80,11 @@ public:
     void ClearPostTrigger(double fraction);
     bool ScreenFull() const { return (ScreenIndex + 1) % Length == ScreenStart; }
 
-    // Drawing, implemented with the window's canvas.
+    // Drawing on the window's canvas, called by UpdateDisplay.
     void DrawBackground();
     void DrawTraces(int fromSlot, int toSlot);
     void ShowCursorReadouts();
-    // Refreshes of the window's controls after a setting changed.
+    // Keep the window's controls in step with the settings.
     void FillWindowLists();
     void UpdateTriggerControls();
     void ShowTriggerPosition(double percent);

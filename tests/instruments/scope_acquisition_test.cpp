@@ -61,7 +61,7 @@ TEST(ScopeAcquisition, SamplesAtTheFirstStepBoundaryAtOrAfterEachNextSampleTime)
             EXPECT_EQ(scopes[k]->Channels[0]->HistorySample(slot), static_cast<float>(bench.Time));
         }
     }
-    EXPECT_EQ(samples[0] + samples[1] >= 500, true);
+    EXPECT_GE(samples[0] + samples[1], 500) << "every event samples";
     EXPECT_NEAR(static_cast<double>(samples[1]) / samples[0], I / other->SampleInterval, 0.05);
 }
 
