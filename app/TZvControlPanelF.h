@@ -1,0 +1,143 @@
+#pragma once
+// The main window: holds the current model, runs it from idle time, switches models, and
+// reaches the file, undo, meter, window and help commands. Pixels and event delivery belong
+// to the toolkit; everything else is here.
+
+#include "app/ZvWorkbenchFile.h"
+#include "core/ZvModel.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
+#include "platform/Host.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class TZvControlPanelF : public ZvRecordTarget {
+public:
+    // Creates a meter window on bench, named name, registered with the bench and open on its
+    // set-up page; null when none can be created.
+    using MeterFactory =
+        std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name, platform::Form*)>;
+
+    static constexpr int MaxMeters = 15;
+    static constexpr int EventsPerIdleCall = 25;
+
+    explicit TZvControlPanelF(ZvModelFactory modelFactory = LoadModel,
+                              MeterFactory meterFactory = nullptr);
+    ~TZvControlPanelF() override;
+    TZvControlPanelF(const TZvControlPanelF&) = delete;
+    TZvControlPanelF& operator=(const TZvControlPanelF&) = delete;
+
+    void FormCreate();
+    // False keeps the application open.
+    bool FormCloseQuery();
+
+    void SetModel(ZvModel* model);
+    bool QueryDiscardChanges();
+    void FillScreen();
+    std::string ExecutableFolder() const;
+
+    // One unit of idle work, due whenever the event loop falls idle; true asks for another
+    // call at once, false for one after the next event.
+    bool AppIdle();
+    void Timer1Timer();
+    void TSplashTimer();
+    void SBRunClick();
+    void SBStopClick();
+    void ModelCmBClick();
+    // Enter in the model list; the key is consumed.
+    void ModelCmBEnter();
+
+    void LoadFromFile(const std::string& path);
+    bool ReadRecords(std::istream& file, bool loadSizes);
+
+    void MILoadClick();
+    void MIRestoreDefaultsClick();
+    void MIResetVariablesClick();
+    void MISaveClick();
+    void MISaveAsClick();
+    void MIResizeWhenLoadingClick();
+    void MIUndoClick();
+    void MIRedoClick();
+    void MIAddMeterClick();
+    void MIFillScreenClick() { FillScreen(); }
+    void MIForCaptureClick();
+    void MIForWideCaptureClick();
+    void About1Click();
+    void SBShowModelBMPClick();
+    void BShowModelTXTClick();
+    void ModelButton1Click();
+
+    ZvModel* CurrentModel() override { return Model; }
+    bool ChangeModel(int index) override;
+
+    platform::Form Window;
+
+    platform::Button SBRun;
+    platform::Button SBStop;
+    platform::Label Label1;
+    platform::Label LTime;
+    platform::ComboBox ModelCmB;
+    platform::Button SpeedButton1;
+    platform::Button SBSave;
+    platform::Button SBUndo;
+    platform::Button SBRedo;
+    platform::Button SBShowModelBMP;
+    platform::Button BShowModelTXT;
+    platform::Button ModelButton1;
+    platform::Timer Timer1;
+    platform::Timer TSplash;
+    platform::FileDialog ODMain;
+    platform::FileDialog SDMain;
+
+    platform::MenuItem MIFile;
+    platform::MenuItem MILoad;
+    platform::MenuItem MIRestoreDefaults;
+    platform::MenuItem MIResetVariables;
+    platform::MenuItem MISave;
+    platform::MenuItem MISaveAs;
+    platform::MenuItem MIResizeWhenLoading;
+    platform::MenuItem MIUndoMenu;
+    platform::MenuItem MIUndo;
+    platform::MenuItem MIRedo;
+    platform::MenuItem MIMeter;
+    platform::MenuItem MIAddMeter;
+    platform::MenuItem MIWindow;
+    platform::MenuItem MIFillScreen;
+    platform::MenuItem MIForCapture;
+    platform::MenuItem MIForWideCapture;
+    platform::MenuItem MIHelp;
+    platform::MenuItem About1;
+
+    // The small windows the main window fills and shows.
+    struct ModelPictureWindow {
+        platform::Form Window;
+        platform::Image IModelBMP;
+    };
+    struct ModelTextWindow {
+        platform::Form Window;
+        platform::Memo MModelTXT;
+    };
+    struct AboutBox {
+        platform::Form Window;
+        platform::Label Version;
+    };
+    std::unique_ptr<ModelPictureWindow> ModelDisplay;
+    std::unique_ptr<ModelTextWindow> ModelDisplayText;
+    std::unique_ptr<platform::Form> Splash;
+
+private:
+    void PressRun();
+    void PressStop();
+    void MirrorUndo(const ZvUndo& history);
+    void ShowTitle(const std::string& title);
+    bool SaveTo(const std::string& path);
+    void ShowFileInCaption(const std::string& path);
+    std::string InFolder(const std::string& name) const;
+
+    ZvModel* Model = nullptr;
+    ZvModelFactory CreateModel;
+    MeterFactory CreateMeter;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The workbench file: comma-separated records, one per line. Reading splits the framing from
+// what the records mean; saving goes through a temporary file so that a failed save never
+// replaces the previous file.
+
+#include "core/ZvInstrument.h"
+#include "core/ZvModel.h"
+
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+// Longer fields are cut to this length; the raw line keeps every byte.
+constexpr std::size_t MaxFieldLength = 511;
+
+enum class ZvReadStatus { Read, Error };
+
+// Reads one record into fields, and its raw bytes into line. Carriage returns are ignored;
+// once a field equals "Application" or "Model" the rest of the line is one field. A last line
+// without a line feed keeps its unfinished field. Error after "Error reading file.".
+ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line);
+
+// The holder of the current model, as a load sees it.
+class ZvRecordTarget {
+public:
+    virtual ~ZvRecordTarget() = default;
+    virtual ZvModel* CurrentModel() = 0;
+    // Called after the user agreed to change models: replaces the current model by catalogue
+    // entry index, or keeps it and returns false when unsaved changes are to be kept.
+    virtual bool ChangeModel(int index) = 0;
+};
+
+// Reads and applies all records; true when the load counts as completed.
+bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target);
+
+// Opens path and reads its records; false after "Cannot open " + path or a refused file.
+bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target);
+
+// Writes the model's workbench to path; false when anything failed, in which case the file at
+// path is untouched and the model's ParametersSaved is as it was.
+bool SaveWorkbenchFile(ZvModel& model, const std::string& path);
+
+// The question before unsaved constant changes are lost by a model change.
+extern const char* const DiscardChangesQuestion;
+
+using ZvModelFactory = std::function<ZvModel*(int index, platform::Form* owner)>;
+
+// For tools without a main window: loads path into model as File > Load does, changing model
+// through factory when the file asks for another one and the questions are answered OK. True
+// when the file was read to completion and no error box was shown on the way.
+bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path,
+                       bool loadSizes = false, const ZvModelFactory& factory = LoadModel);

@@ -1,0 +1,48 @@
+#include "platform/Host.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+std::string LocalTimeText(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* t = std::localtime(&now)) local = *t;
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+Host defaultHost;
+Host* currentHost = &defaultHost;
+} // namespace
+
+std::string Host::ShortDate() const {
+    return LocalTimeText("%x");
+}
+std::string Host::ShortTime() const {
+    return LocalTimeText("%X");
+}
+
+std::string Host::ExecutableFolder() const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path folder = ec ? fs::current_path(ec) : exe.parent_path();
+    return folder.string();
+}
+
+Host& CurrentHost() {
+    return *currentHost;
+}
+
+Host* SetHost(Host* host) {
+    Host* previous = currentHost;
+    currentHost = host ? host : &defaultHost;
+    return previous;
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// What the engine's windows need of the desktop beyond their own controls: the screen, the
+// local date and time texts, the executable's folder, the file dialogs and modal boxes. A
+// replaceable object answers, like the message sink: the toolkit's, a headless default, or a
+// test's script.
+
+#include "platform/Form.h"
+
+#include <string>
+
+namespace platform {
+
+// An open or save dialog's settings; on OK the dialog leaves the chosen path in FileName.
+struct FileDialog {
+    std::string Description;
+    std::string Pattern;
+    std::string DefaultExt;
+    std::string InitialDir;
+    std::string FileName;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual int ScreenWidth() const { return 1024; }
+    virtual int ScreenHeight() const { return 768; }
+    // The platform's short local formats; headless, the C locale's.
+    virtual std::string ShortDate() const;
+    virtual std::string ShortTime() const;
+    // Without a trailing separator.
+    virtual std::string ExecutableFolder() const;
+    // True when the user chose a file; headless there is nobody to choose.
+    virtual bool RunOpenDialog(FileDialog&) { return false; }
+    virtual bool RunSaveDialog(FileDialog&) { return false; }
+    // Shows a form modally and returns when it is closed.
+    virtual void ShowModal(Form&) {}
+};
+
+// The host in effect; a headless default until someone installs another. Not owned.
+Host& CurrentHost();
+// Installs a host and returns the previous one (null restores the default).
+Host* SetHost(Host* host);
+
+} // namespace platform

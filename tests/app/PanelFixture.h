@@ -1,0 +1,33 @@
+#pragma once
+// A started main window over AppModels, with recorded message boxes and a scripted host whose
+// executable folder is a fresh temporary folder.
+
+#include "AppFixtures.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace apptest {
+
+class PanelFixture : public ::testing::Test {
+protected:
+    PanelFixture() { host.Folder = folder.Path.string(); }
+
+    void Start(TZvControlPanelF::MeterFactory meters = nullptr) {
+        panel = std::make_unique<TZvControlPanelF>(maker.Factory(), std::move(meters));
+        panel->FormCreate();
+    }
+    AppModel& Model() { return static_cast<AppModel&>(*panel->CurrentModel()); }
+    ZvBenchTop& Bench() { return *panel->CurrentModel()->Bench; }
+    void Run() { panel->SBRun.UserClick(); }
+
+    RecordingSink sink;
+    TempFolder folder;
+    ScriptedHost host;
+    ModelMaker maker;
+    std::unique_ptr<TZvControlPanelF> panel;
+};
+
+} // namespace apptest
