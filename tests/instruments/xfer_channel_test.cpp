@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,8 +19,9 @@ namespace {
 class XferChannelTest : public ::testing::Test {
 protected:
     ZvVar* MakeVar(double displayFactor = 1.0) {
-        return new ZvVar(model.Bench, "x" + std::to_string(++varCount), "V", 1, 0, displayFactor,
-                         true, false);
+        std::string name = "x";
+        name += std::to_string(++varCount);
+        return new ZvVar(model.Bench, name, "V", 1, 0, displayFactor, true, false);
     }
     // Records the values as samples 0 .. n-1 through the variable, as the analyzer does.
     void Record(ZvXferChannel& c, const std::vector<double>& values) {
