@@ -496,19 +496,21 @@ int TZvXferF::ProgressPercent() const {
     return static_cast<int>((total - remaining) * 100 / total);
 }
 
+bool TZvXferF::Readable(int slot) const {
+    return OutputChannel && (CBSpectrum.Checked || InputChannel) && !(slot == 0 && IsMeasuring());
+}
+
 double TZvXferF::PairGain(int slot, int k) {
-    if (!OutputChannel) return 0;
+    if (!Readable(slot)) return 0;
     double g = OutputChannel->GetGain(slot, k);
     if (CBSpectrum.Checked) return g;
-    if (!InputChannel) return 0;
     return g - InputChannel->GetGain(slot, k);
 }
 
 double TZvXferF::PairPhase(int slot, int k) {
-    if (!OutputChannel) return 0;
+    if (!Readable(slot)) return 0;
     double p = OutputChannel->GetPhase(slot, k);
     if (CBSpectrum.Checked) return p;
-    if (!InputChannel) return 0;
     return p - InputChannel->GetPhase(slot, k);
 }
 

@@ -33,7 +33,8 @@ public:
     ~TZvXferF() override;
 
     // The transfer function of the selected pair (in spectrum mode the output's spectrum) at a
-    // fractional bin, interpolated between its two neighbours.
+    // fractional bin, interpolated between its two neighbours. The current measurement (slot
+    // 0) reads 0 while it is being taken.
     virtual double GetPhaseAt(int slot, double bin);
     virtual double GetGainAt(int slot, double bin);
 
@@ -174,6 +175,9 @@ private:
     void RefreshChannelButtons();
     int ChannelPosition(const std::string& name) const;
     double NextNoise();
+    // False while slot 0 is being filled: transforming the half-filled record in place would
+    // corrupt the rest of the measurement, so it reads 0 until complete.
+    bool Readable(int slot) const;
     // One bin of the selected pair, before any wrapping.
     double PairGain(int slot, int k);
     double PairPhase(int slot, int k);

@@ -627,6 +627,8 @@ TEST_F(XferAnalyzerTest, FractionalBinInterpolatesAndWrapsThePhaseOnce) {
     EXPECT_NEAR(x.GetGainAt(0, 4.25), 0.75 * 20 + 0.25 * 10 * std::log10(2.0), 1e-12);
     EXPECT_NEAR(x.GetPhaseAt(0, 4.5), 0.5 * -180 + 0.5 * 45, 1e-6);
     x.SetSpectrum(true);
+    EXPECT_EQ(x.GetGainAt(0, 4.5), 0) << "a new capture is armed";
+    x.StopMeasurement();
     EXPECT_NEAR(x.GetGainAt(0, 4.5), 0.5 * 20 + 0.5 * 10 * std::log10(2.0), 1e-12);
     EXPECT_NEAR(x.GetPhaseAt(0, 5), -225, 1e-6) << "the output's own phase";
 }

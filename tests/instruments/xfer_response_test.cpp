@@ -135,3 +135,34 @@ TEST_F(XferResponseTest, SpectrumModeShowsTheOutputsOwnSpectrum) {
 }
 
 } // namespace
+
+// A read of the current trace while it is being recorded (a find pressed during a run, say)
+// must not transform the half-filled record in place.
+TEST(XferReadWhileMeasuring, LeavesTheRecordAsAnUndisturbedRunTakesIt) {
+    RecordingSink sink;
+    XferTestBench quiet(8), disturbed(8);
+    for (XferTestBench* b : {&quiet, &disturbed})
+        b->Xfer->PressRun();
+    ASSERT_TRUE(quiet.RunMeasurement());
+    TZvXferF& x = *disturbed.Xfer;
+    int reads = 0;
+    while (x.IsMeasuring()) {
+        disturbed.model.Advance();
+        if (x.SampleIndex > 0 && x.SampleIndex % 50 == 0 && x.IsMeasuring()) {
+            EXPECT_EQ(x.GetGainAt(0, 3.5), 0);
+            EXPECT_EQ(x.GetPhaseAt(0, 3.5), 0);
+            EXPECT_EQ(x.BinGain(0, 3), 0);
+            EXPECT_EQ(x.InputChannel->Status[0], ZvXferChannel::Raw);
+            ++reads;
+        }
+    }
+    EXPECT_GT(reads, 0);
+    ASSERT_TRUE(x.MeasurementComplete());
+    for (const char* name : {"u", "y"}) {
+        const ZvXferChannel& a = *quiet.Xfer->FindChannel(name);
+        const ZvXferChannel& b = *x.FindChannel(name);
+        EXPECT_TRUE(std::equal(a.Re[0].get(), a.Re[0].get() + a.Points, b.Re[0].get())) << name;
+    }
+    EXPECT_EQ(x.BinGain(0, 3), quiet.Xfer->BinGain(0, 3));
+    EXPECT_TRUE(sink.Boxes.empty());
+}
