@@ -79,7 +79,8 @@ public:
     void SetPhaseScale(double s);
     void SetPhaseOffset(double o);
 
-    // Control events.
+    // Control events, called once the control shows the user's change (Run or a measurement
+    // button down or up, the box checked or not, the selector's new text).
     void SBRunClick();
     void CBSpectrumClick();
     void SBButtonClick(int n);
@@ -105,6 +106,7 @@ public:
     // Presses measurement button n; false when it is not defined.
     bool SelectButtonPair(int n);
 
+    // Measurement button n (1 to 10) and the trace check box of a slot (0 to 4).
     platform::Button& ChannelButton(int n);
     platform::CheckBox& TraceBox(int slot);
 
