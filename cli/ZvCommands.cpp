@@ -3,6 +3,7 @@
 #include "cli/ZvBatch.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
+#include "instruments/scope/TZvScopeF.h"
 #include "platform/MessageBoxes.h"
 
 #include <cstdio>
@@ -167,7 +168,9 @@ private:
 
 // The main scope's sample interval: the default spacing of the rows.
 double DefaultSampleInterval(ZvModel& model) {
-    (void)model;
+    for (ZvInstrument* i : model.Bench->Scopes)
+        if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
+            return scope->SampleInterval;
     return 0;
 }
 

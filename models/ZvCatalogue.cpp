@@ -1,4 +1,7 @@
 #include "core/ZvModel.h"
+#include "instruments/meter/TZvMeterF.h"
+#include "models/MDigitalPID.h"
+#include "models/MTachEncoder.h"
 #include "platform/MessageBoxes.h"
 
 #include <exception>
@@ -20,10 +23,10 @@ template <class Model> ZvModel* Make(platform::Form* owner, const std::string& t
 const CatalogueEntry Catalogue[ModelCount] = {
     {"2-1 PI+ Controller", "MPdff", nullptr},
     {"3-1 PI Controller", "MAnalogPi", nullptr},
-    {"4-1 Digital PI Controller", "MTachEncoder", nullptr},
+    {"4-1 Digital PI Controller", "MTachEncoder", Make<MTachEncoder>},
     {"5-1 Aliasing", "MAlias2", nullptr},
     {"5-2 Dither and Limit Cycles", "MDither", nullptr},
-    {"6-1 PID Controller", "MDigitalPID", nullptr},
+    {"6-1 PID Controller", "MDigitalPID", Make<MDigitalPID>},
     {"7-1 Dist. Response of PI Controller", "MDistResp", nullptr},
     {"8-1 Feed-forward", "MSingleIntFF", nullptr},
     {"9-1 Analog Filters", "MAnalogFilters", nullptr},
@@ -48,7 +51,10 @@ ZvModel* LoadModel(int index, platform::Form* owner) {
     }
     const CatalogueEntry& entry = Catalogue[index];
     try {
-        return entry.Create(owner, entry.Title);
+        ZvModel* model = entry.Create(owner, entry.Title);
+        // "Meter" records of a workbench file add meters to the model.
+        model->Bench->CreateMeter = MeterRecordFactory(owner);
+        return model;
     } catch (const std::exception&) {
         ShowFatal(std::string("Fault in ") + entry.Unit);
         return nullptr;
