@@ -2,6 +2,7 @@
 
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
+#include "instruments/xfer/TZvXferF.h"
 #include "platform/MessageBoxes.h"
 
 #include <charconv>
@@ -14,24 +15,19 @@ const char* const OverflowMessage =
     "The model will be automatically stopped.  Also, it is recommended that you reset the state "
     "variables.\n\nReset Variables?";
 
-namespace {
-// Counts the boxes shown while it is installed; any box during a --set means the text was
-// refused (the constant keeps its value and the system has said why).
-class CountingSink : public platform::MessageSink {
-public:
-    CountingSink() : previous(platform::SetMessageSink(this)) {}
-    ~CountingSink() override { platform::SetMessageSink(previous); }
-    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override {
-        ++Count;
-        return previous->Show(title, text, buttons);
-    }
-    void Terminate() override { previous->Terminate(); }
-    int Count = 0;
+CountingSink::CountingSink() : previous(platform::SetMessageSink(this)) {}
+CountingSink::~CountingSink() {
+    platform::SetMessageSink(previous);
+}
 
-private:
-    platform::MessageSink* previous;
-};
-} // namespace
+ZvAnswer CountingSink::Show(const std::string& title, const std::string& text, ZvButtons buttons) {
+    ++Count;
+    return previous->Show(title, text, buttons);
+}
+
+void CountingSink::Terminate() {
+    previous->Terminate();
+}
 
 bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,
                      std::vector<ZvVar*>& vars) {
@@ -125,6 +121,26 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
         if (options.Progress && (k & 1023) == 0)
             options.Progress(bench.Time - start, options.Until);
         if (options.Every <= 0) break;
+    }
+    return Ok;
+}
+
+Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
+    ZvBenchTop& bench = *model.Bench;
+    xfer.PressRun();
+    int shown = -1;
+    while (!xfer.MeasurementComplete()) {
+        if (!xfer.IsMeasuring()) {
+            ShowError("The analyzer stopped before the measurement was complete.");
+            return Failed;
+        }
+        model.Advance();
+        if (model.Overflowed()) {
+            ShowError(OverflowMessage);
+            return Overflow;
+        }
+        if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
+        if (progress && xfer.ProgressPercent() != shown) progress(shown = xfer.ProgressPercent());
     }
     return Ok;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The command-line tool's work, kept apart from argument parsing so tests can call it.
 
+#include "platform/MessageBoxes.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+class TZvXferF;
 class ZvModel;
 class ZvVar;
 
@@ -15,6 +18,20 @@ enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3 };
 
 // The text the workbench shows when a run blows up.
 extern const char* const OverflowMessage;
+
+// Counts the boxes shown while it is installed and passes them on. The tool treats any box
+// during a configuration step as a refusal: the system has said why, and the value is kept.
+class CountingSink : public platform::MessageSink {
+public:
+    CountingSink();
+    ~CountingSink() override;
+    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override;
+    void Terminate() override;
+    int Count = 0;
+
+private:
+    platform::MessageSink* previous;
+};
 
 // Variables to record: the named ones (bare names, as the scope lists them without units), or
 // every non-internal variable in order when names is empty. Reports an unknown name.
@@ -40,5 +57,8 @@ struct RunOptions {
 // up to Until) at the first step boundary at or after it. Stops at the first event that leaves
 // a state non-finite: the rows before it are complete, and the result is Overflow.
 Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv);
+
+// Presses the analyzer's Run and advances the model until the measurement is complete.
+Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent));
 
 } // namespace batch

@@ -1,9 +1,11 @@
 #include "cli/ZvCommands.h"
 
+#include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/scope/TZvScopeF.h"
+#include "instruments/xfer/TZvXferF.h"
 #include "platform/MessageBoxes.h"
 
 #include <cstdio>
@@ -23,20 +25,42 @@ const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
                               "Commands:\n"
                               "  list    print the model titles in catalogue order\n"
                               "  run     run a model and write the trace of its variables as CSV\n"
+                              "  bode    measure a model's frequency response with its analyzer\n"
+                              "  save    write a model's workbench file\n"
                               "\n"
                               "Run 'zelvo-cli COMMAND --help' for the options of a command.\n";
 
 const char* const ListUsage = "Usage: zelvo-cli list\n"
                               "Prints the titles of the built-in models in catalogue order.\n";
 
-const char* const RunUsage =
-    "Usage: zelvo-cli run TITLE --until SECONDS [--every SECONDS] [--vars a,b,...]\n"
-    "                     [--set NAME=TEXT]... [--csv FILE]\n"
-    "Runs the model from its defaults for SECONDS of simulated time and writes one CSV row per\n"
-    "instant k * every (default: the main scope's sample interval) at the first solver step at\n"
-    "or after it. Columns: Time and every shown variable (or those of --vars) as the scope\n"
-    "labels them, values in display units. --set applies text to a constant as typing it into\n"
-    "the constants grid does; it may repeat. Without --csv the CSV goes to stdout.\n";
+const char* const ConfigureHelp =
+    "--load applies a workbench file as File > Load does; --set applies text to a constant as\n"
+    "typing it into the constants grid does. Both may repeat and apply in the order given.\n";
+
+const std::string RunUsage =
+    std::string(
+        "Usage: zelvo-cli run TITLE --until SECONDS [--every SECONDS] [--vars a,b,...]\n"
+        "              [--load FILE.zvf] [--set NAME=TEXT]... [--csv FILE]\n"
+        "Runs the model for SECONDS of simulated time and writes one CSV row per instant\n"
+        "k * every (default: the main scope's sample interval) at the first solver step at\n"
+        "or after it. Columns: Time and every variable the scope offers (or those of\n"
+        "--vars, by bare name) labelled as the scope labels them, values in display\n"
+        "units. Without --csv the CSV goes to stdout.\n") +
+    ConfigureHelp;
+
+const std::string BodeUsage =
+    std::string("Usage: zelvo-cli bode TITLE [--input VAR --output VAR] [--order N]\n"
+                "              [--tsample SECONDS] [--load FILE.zvf] [--set NAME=TEXT]...\n"
+                "              [--csv FILE]\n"
+                "Presses the analyzer's Run, advances the model until the measurement is\n"
+                "complete and writes Hz,Gain dB,Phase deg for bins 1 .. N/2. Defaults: the\n"
+                "model's own analyzer settings and its first measurement button's pair.\n") +
+    ConfigureHelp;
+
+const std::string SaveUsage =
+    std::string("Usage: zelvo-cli save TITLE FILE.zvf [--load FILE.zvf] [--set NAME=TEXT]...\n"
+                "Writes the model's workbench (constants and instrument settings) to FILE.zvf.\n") +
+    ConfigureHelp;
 
 // Parsed command line of one command: the positional arguments and the options in order.
 struct Arguments {
@@ -114,11 +138,18 @@ std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
     return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
 }
 
-// Applies --set in the order given.
-bool Configure(ZvModel& model, const Arguments& a) {
-    for (const auto& [key, value] : a.Options)
-        if (key == "--set" && !SetConstant(model, value)) return false;
+// Applies --load and --set in the order given. A loaded file may replace the model.
+bool Configure(std::unique_ptr<ZvModel>& model, const Arguments& a) {
+    for (const auto& [key, value] : a.Options) {
+        if (key == "--set" && !SetConstant(*model, value)) return false;
+        if (key == "--load" && !LoadWorkbenchFile(model, value)) return false;
+    }
     return true;
+}
+
+void ShowPercent(int percent) {
+    std::fprintf(stderr, "\r%3d %%", percent);
+    std::fflush(stderr);
 }
 
 void ShowProgress(double time, double until) {
@@ -194,7 +225,7 @@ int List(const std::vector<std::string>& args, std::ostream& out) {
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     Arguments a;
-    if (!Parse(args, {"--until", "--every", "--vars", "--set", "--csv"}, a)) return Usage;
+    if (!Parse(args, {"--until", "--every", "--vars", "--load", "--set", "--csv"}, a)) return Usage;
     if (a.Help) {
         out << RunUsage;
         return Ok;
@@ -214,8 +245,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
         return Failed;
     }
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
-    if (!model) return Failed;
-    if (!Configure(*model, a)) return Failed;
+    if (!model || !Configure(model, a)) return Failed;
 
     options.Every = DefaultSampleInterval(*model);
     if (!NumberOption(a, "--every", options.Every)) return Failed;
@@ -243,6 +273,106 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     return status;
 }
 
+TZvXferF* Analyzer(ZvModel& model) {
+    for (ZvInstrument* i : model.Bench->Xfers)
+        if (auto* xfer = dynamic_cast<TZvXferF*>(i)) return xfer;
+    return nullptr;
+}
+
+// Runs fn with a sink that counts boxes; true when fn succeeded and nothing was reported.
+template <class Fn> bool Silently(Fn fn) {
+    CountingSink sink;
+    bool ok = fn();
+    return ok && sink.Count == 0;
+}
+
+int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
+    Arguments a;
+    if (!Parse(args, {"--input", "--output", "--order", "--tsample", "--load", "--set", "--csv"},
+               a))
+        return Usage;
+    if (a.Help) {
+        out << BodeUsage;
+        return Ok;
+    }
+    if (a.Positional.size() != 1) {
+        UsageError("bode needs exactly one model title");
+        return Usage;
+    }
+    const std::string* input = a.Last("--input");
+    const std::string* output = a.Last("--output");
+    if ((input == nullptr) != (output == nullptr)) {
+        UsageError("--input and --output go together");
+        return Usage;
+    }
+    std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
+    if (!model || !Configure(model, a)) return Failed;
+    TZvXferF* xfer = Analyzer(*model);
+    if (!xfer) {
+        ShowError("The model \"" + model->Title + "\" has no analyzer.");
+        return Failed;
+    }
+    if (const std::string* order = a.Last("--order")) {
+        int n = 0;
+        if (!ParseInt(*order, n)) {
+            ShowError("Cannot convert \"" + *order + "\" to an Integer");
+            return Failed;
+        }
+        if (!Silently([&] {
+                xfer->SetOrder(n);
+                return xfer->Order == n;
+            }))
+            return Failed;
+    }
+    double tSample = xfer->tSample;
+    if (!NumberOption(a, "--tsample", tSample)) return Failed;
+    if (a.Last("--tsample") && !Silently([&] {
+            xfer->SetTSample(tSample);
+            return xfer->tSample == tSample;
+        }))
+        return Failed;
+    // The first measurement button's pair, when the model shows one; else the selection.
+    if (input ? !xfer->SelectPair(*input, *output)
+              : (xfer->ChannelButton(1).Visible && !xfer->SelectButtonPair(1)))
+        return Failed;
+
+    CsvTarget csv(a.Last("--csv"), out);
+    if (!csv.Opened()) {
+        ShowError("Cannot open " + csv.Path().string());
+        return Failed;
+    }
+    const bool progress = isatty(fileno(stderr));
+    Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
+    if (progress) std::fputc('\n', stderr);
+    if (status != Ok) return status;
+    std::ostream& file = csv.Stream();
+    file << "Hz,Gain dB,Phase deg\n";
+    for (int k = 1; k <= xfer->BinCount(); ++k)
+        file << FormatValue(xfer->BinFrequency(k)) << ',' << FormatValue(xfer->BinGain(0, k)) << ','
+             << FormatValue(xfer->BinPhase(0, k)) << '\n';
+    if (!csv.Commit()) {
+        ShowError("Cannot open " + csv.Path().string());
+        return Failed;
+    }
+    return Ok;
+}
+
+int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
+    Arguments a;
+    if (!Parse(args, {"--load", "--set"}, a)) return Usage;
+    if (a.Help) {
+        out << SaveUsage;
+        return Ok;
+    }
+    if (a.Positional.size() != 2) {
+        UsageError("save needs a model title and a file name");
+        return Usage;
+    }
+    std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
+    if (!model || !Configure(model, a)) return Failed;
+    return SaveWorkbenchFile(*model, a.Positional[1]) ? Ok : Failed;
+}
+
 } // namespace
 
 int Main(const std::vector<std::string>& args, std::ostream& out) {
@@ -257,6 +387,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out) {
     }
     if (command == "list") return List(args, out);
     if (command == "run") return RunCommand(args, out);
+    if (command == "bode") return BodeCommand(args, out);
+    if (command == "save") return SaveCommand(args, out);
     UsageError("unknown command '" + command + "'");
     std::fputs(MainUsage, stderr);
     return Usage;

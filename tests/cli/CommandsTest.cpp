@@ -1,0 +1,171 @@
+#include "cli/ZvCommands.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+const std::string Title = "4-1 Digital PI Controller";
+
+struct Result {
+    int Status;
+    std::string Out;
+};
+
+Result Cli(std::vector<std::string> args) {
+    std::ostringstream out;
+    int status = batch::Main(args, out);
+    return {status, out.str()};
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zelvo-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    RecordingSink sink;
+    std::filesystem::path dir;
+};
+} // namespace
+
+TEST_F(CliTest, ListPrintsTheCatalogue) {
+    Result r = Cli({"list"});
+    EXPECT_EQ(r.Status, 0);
+    std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0], "2-1 PI+ Controller");
+    EXPECT_EQ(lines[14], "Seminar--Analog PI Controller");
+}
+
+TEST_F(CliTest, RunWritesEveryVariableAtTheScopesInterval) {
+    Result r = Cli({"run", Title, "--until", "0.01"});
+    ASSERT_EQ(r.Status, 0);
+    std::vector<std::string> lines = Lines(r.Out);
+    EXPECT_EQ(lines[0], "Time,vC (RPM),vM (RPM),vE (RPM),vF (RPM),pM (Revs),pF (Revs),iC (Amps),"
+                        "iF (Amps),tM (Nm)");
+    // The main scope samples every 0.02 s * 10 / 400 = 0.5 ms.
+    EXPECT_EQ(lines.size(), 1u + 21u);
+    EXPECT_EQ(lines[1].substr(0, 2), "0,");
+}
+
+TEST_F(CliTest, RunTwiceGivesByteIdenticalFiles) {
+    std::string a = Path("a.csv"), b = Path("b.csv");
+    ASSERT_EQ(Cli({"run", Title, "--until", "0.2", "--csv", a}).Status, 0);
+    ASSERT_EQ(Cli({"run", Title, "--until", "0.2", "--csv", b}).Status, 0);
+    EXPECT_EQ(Slurp(a), Slurp(b));
+    EXPECT_EQ(Lines(Slurp(a)).size(), 402u);
+}
+
+TEST_F(CliTest, SetAndVarsShapeTheRun) {
+    Result r = Cli({"run", Title, "--until", "0.05", "--every", "0.01", "--vars", "vF,iC", "--set",
+                    "KVP=2", "--set", "Feedback=tach"});
+    ASSERT_EQ(r.Status, 0);
+    std::vector<std::string> lines = Lines(r.Out);
+    EXPECT_EQ(lines[0], "Time,vF (RPM),iC (Amps)");
+    EXPECT_EQ(lines.size(), 7u);
+    Result defaults = Cli({"run", Title, "--until", "0.05", "--every", "0.01", "--vars", "vF,iC"});
+    EXPECT_NE(r.Out, defaults.Out) << "the constants changed the run";
+}
+
+TEST_F(CliTest, BadInputIsRefusedBeforeAnythingIsWritten) {
+    std::string csv = Path("never.csv");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"run", "No Such Model", "--until", "1", "--csv", csv},
+         "Could not find model No Such Model"},
+        {{"run", Title, "--until", "-1", "--csv", csv}, "--until must not be negative"},
+        {{"run", Title, "--until", "x", "--csv", csv}, "Cannot convert \"x\" to a Number"},
+        {{"run", Title, "--until", "1", "--vars", "vX", "--csv", csv}, "Variable vX not found."},
+        {{"run", Title, "--until", "1", "--set", "KXX=1", "--csv", csv}, "Constant KXX not found."},
+        {{"run", Title, "--until", "1", "--set", "KVP=abc", "--csv", csv},
+         "Cannot convert \"abc\" to a Number"},
+        {{"bode", Title, "--input", "vQ", "--output", "vF", "--csv", csv}, nullptr},
+        {{"run", Title, "--until", "1", "--load", Path("missing.zvf"), "--csv", csv}, nullptr},
+    };
+    for (const Case& c : cases) {
+        sink.Clear();
+        Result r = Cli(c.args);
+        EXPECT_EQ(r.Status, 1) << c.args[1];
+        ASSERT_FALSE(sink.Boxes.empty()) << c.args[1];
+        if (c.message) {
+            EXPECT_EQ(sink.Boxes.back().Text, c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(csv));
+    }
+    EXPECT_EQ(Cli({"run", Title}).Status, 2);
+    EXPECT_EQ(Cli({"run", Title, "--until", "1", "--bogus", "1"}).Status, 2);
+    EXPECT_EQ(Cli({"frobnicate"}).Status, 2);
+}
+
+TEST_F(CliTest, HelpOnEveryCommand) {
+    for (const char* command : {"list", "run", "bode", "save"}) {
+        Result r = Cli({command, "--help"});
+        EXPECT_EQ(r.Status, 0) << command;
+        EXPECT_NE(r.Out.find(std::string("zelvo-cli ") + command), std::string::npos) << command;
+    }
+}
+
+TEST_F(CliTest, BodeWritesBinsOneToHalfTheRecord) {
+    Result r = Cli({"bode", Title});
+    ASSERT_EQ(r.Status, 0);
+    std::vector<std::string> lines = Lines(r.Out);
+    EXPECT_EQ(lines[0], "Hz,Gain dB,Phase deg");
+    ASSERT_EQ(lines.size(), 1u + 512u);
+    // Bin k of the model's 1024 samples at 0.5 ms: k / 0.512 Hz.
+    EXPECT_EQ(lines[1].substr(0, lines[1].find(',')), "1.953125");
+    // The closed loop follows its command at low frequency and falls off above its bandwidth.
+    auto gainOf = [&](int bin) {
+        std::string line = lines[bin];
+        std::size_t a = line.find(',');
+        return std::stod(line.substr(a + 1, line.find(',', a + 1) - a - 1));
+    };
+    EXPECT_NEAR(gainOf(1), 0, 1.5);
+    EXPECT_LT(gainOf(480), -10);
+    EXPECT_NE(Cli({"bode", Title, "--order", "20"}).Status, 0);
+}
+
+TEST_F(CliTest, SaveLoadSaveIsByteIdentical) {
+    std::string first = Path("first.zvf"), second = Path("second.zvf");
+    ASSERT_EQ(Cli({"save", Title, first, "--set", "KVP=1.5", "--set", "Feedback=Tach"}).Status, 0);
+    ASSERT_EQ(Cli({"save", Title, second, "--load", first}).Status, 0);
+    EXPECT_EQ(Slurp(first), Slurp(second));
+    EXPECT_NE(Slurp(first).find("Constant,KVP,     1.5\r\n"), std::string::npos);
+
+    Result loaded = Cli({"run", Title, "--until", "0.05", "--load", first});
+    Result byHand =
+        Cli({"run", Title, "--until", "0.05", "--set", "KVP=1.5", "--set", "Feedback=Tach"});
+    EXPECT_EQ(loaded.Out, byHand.Out);
+}
+
+TEST_F(CliTest, ExitStatusReachesTheShell) {
+    std::string cli = ZELVO_CLI_PATH;
+    EXPECT_EQ(std::system((cli + " list > /dev/null").c_str()), 0);
+    int status = std::system((cli + " run 'No Such' --until 1 2> /dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
