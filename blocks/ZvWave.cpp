@@ -6,7 +6,7 @@
 
 ZvWave::ZvWave(ZvBenchTop* bench, int waveform, double freqHz, double amplitude, double offset,
                double phaseDeg, double dutyCycle)
-    : Amplitude(amplitude), FreqHz(freqHz), PhaseDeg(phaseDeg), Offset(offset),
+    : Amplitude(amplitude), FreqHz(freqHz), PhaseDeg(phaseDeg), PhaseCycles(phaseDeg / 360), Offset(offset),
       DutyCycle(dutyCycle), Waveform(waveform) {
     bench->AddStageObject(this);
 }
@@ -32,7 +32,7 @@ void ZvWave::SetWaveform(int i) {
 }
 
 void ZvWave::Calc(double t) {
-    const double x = t * FreqHz + PhaseDeg / 360;
+    const double x = t * FreqHz + PhaseCycles;
     const double p = x - std::floor(x);
     const double a = Amplitude;
     const double o = Offset;

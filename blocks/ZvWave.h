@@ -29,7 +29,10 @@ public:
 
     void SetAmplitude(double a) { Amplitude = a; }
     void SetOffset(double o) { Offset = o; }
-    void SetPhaseDeg(double p) { PhaseDeg = p; }
+    void SetPhaseDeg(double p) {
+        PhaseDeg = p;
+        PhaseCycles = p / 360;
+    }
     void SetFreqHz(double f);
     void SetDutyCycle(double d);
     void SetWaveform(int i);
@@ -45,6 +48,8 @@ public:
     double Amplitude;
     double FreqHz;
     double PhaseDeg;
+    // PhaseDeg / 360, kept with it so a stage multiplies instead of dividing.
+    double PhaseCycles;
     double Offset;
     double DutyCycle;
     std::int32_t Waveform;

@@ -26,10 +26,6 @@ ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench) {
     return v;
 }
 
-double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen) {
-    return xfer.IsExciting() ? xfer.GetExcitation() : gen.Output();
-}
-
 TZvXferF* CreateVelocityAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order,
                                  double tSample) {
     auto* xfer = new TZvXferF(owner, 14, bench);
@@ -53,20 +49,4 @@ TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, const char*
     scope->SetNormalMode();
     scope->SetTriggerChannel(triggerChannel);
     return scope;
-}
-
-double SampledPosition(double pM, bool useResolution, double linesPerRev) {
-    if (!useResolution) return pM;
-    // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
-    const double q = 1 / (4 * linesPerRev * 0.15915494580678602);
-    return std::floor(pM / q) * q;
-}
-
-void DriveMotor(ZvVelocityLoopVars& v, ZvLowPass2& currentLoop, double t, double holdTime,
-                double kt, double j) {
-    if (t >= holdTime) currentLoop.In = v.iC->Value;
-    v.iF->Value = currentLoop.Out;
-    v.tM->Value = v.iF->Value * kt;
-    v.vM->Derivative = v.tM->Value / j;
-    v.pM->Derivative = v.vM->Value;
 }

@@ -2,14 +2,15 @@
 // Pieces shared by the velocity-loop models: the motor and feedback variables they all plot,
 // and the command source that switches to the analyzer while it excites.
 
+#include "blocks/ZvContinuous.h"
+#include "core/ZvVar.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
+#include "instruments/xfer/TZvXferF.h"
+
+#include <cmath>
+
 class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
 class ZvBenchTop;
-class ZvLowPass2;
-class ZvStateVar;
-class ZvTimeVar;
-class ZvVar;
 
 namespace platform {
 struct Form;
@@ -38,9 +39,6 @@ struct ZvVelocityLoopVars {
 // "Time" and the nine loop variables, in the order the scope lists them.
 ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench);
 
-// The command in RPM: the analyzer's excitation while it measures, else the generator.
-double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen);
-
 // The analyzer of the digital velocity loops: largest order 14, the given order and sample
 // time, the "Closed" and "Open" measurement buttons, frequency axis fitted.
 TZvXferF* CreateVelocityAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order,
@@ -50,9 +48,28 @@ TZvWaveGenF* CreateSquareCommand(platform::Form* owner, ZvBenchTop* bench);
 // "MainScope": 401 points, 802 samples of history, triggered normally on the rising command.
 TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, const char* triggerChannel);
 
+// Called at every solver stage: inline, so the equations stay straight-line arithmetic.
+
+// The command in RPM: the analyzer's excitation while it measures, else the generator.
+inline double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen) {
+    return xfer.IsExciting() ? xfer.GetExcitation() : gen.Output();
+}
+
 // The feedback position: pM itself, or pM floored to a quarter of one encoder line.
-double SampledPosition(double pM, bool useResolution, double linesPerRev);
+inline double SampledPosition(double pM, bool useResolution, double linesPerRev) {
+    if (!useResolution) return pM;
+    // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
+    const double q = 1 / (4 * linesPerRev * 0.15915494580678602);
+    return std::floor(pM / q) * q;
+}
+
 // The plant after the sample: the held current command reaches the current loop once the
 // calculation delay has passed; current, torque and the motor's derivatives follow.
-void DriveMotor(ZvVelocityLoopVars& v, ZvLowPass2& currentLoop, double t, double holdTime,
-                double kt, double j);
+inline void DriveMotor(ZvVelocityLoopVars& v, ZvLowPass2& currentLoop, double t, double holdTime,
+                       double kt, double j) {
+    if (t >= holdTime) currentLoop.In = v.iC->Value;
+    v.iF->Value = currentLoop.Out;
+    v.tM->Value = v.iF->Value * kt;
+    v.vM->Derivative = v.tM->Value / j;
+    v.pM->Derivative = v.vM->Value;
+}

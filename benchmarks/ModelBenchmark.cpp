@@ -1,0 +1,134 @@
+// Simulated seconds per wall-clock second of "4-1 Digital PI Controller" with its scope running,
+// beside the same equations written as one flat loop over plain doubles (the physical limit of
+// this machine), and the cost of one Bode measurement of the model at order 14.
+
+#include "core/ZvModel.h"
+#include "instruments/xfer/TZvXferF.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double Chunk = 0.01;
+const char* const Title = "4-1 Digital PI Controller";
+
+void BM_TachEncoderWithScope(benchmark::State& state) {
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+    double simulated = 0;
+    for (auto _ : state) {
+        const double until = model->GetTime() + Chunk;
+        const double start = model->GetTime();
+        while (model->GetTime() < until) {
+            model->Advance();
+            // Headless nothing draws, so a completed sweep is released at once.
+            if (model->AnyScopeSweepPending()) model->RefreshInstruments();
+        }
+        simulated += model->GetTime() - start;
+    }
+    state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
+// The model's equations with its default constants, inlined: square command, sampled PI with
+// anti-wind-up and calculation delay, encoder feedback, second-order current loop, motor.
+struct FlatTachEncoder {
+    static constexpr double h = 1e-5;
+    static constexpr double kvp = 0.72, kvi = 100, tSample = 0.00025, tCalc = 65, kt = 1, j = 0.002;
+    static constexpr double sat = 20, windup = 1.2;
+    const double twoZetaW = 0.707 * 2.0 * 800 * 2.0 * 3.1415926;
+    const double wSquared = std::pow(800 * 2.0 * 3.1415926, 2.0);
+
+    double x[4] = {0, 0, 0, 0}; // vM, pM, current loop output, its rate
+    double time = 0, nextSample = 0, hold = 0, previousPosition = 0;
+    double vF = 0, iC = 0, integral = 0, loopIn = 0;
+    bool sampleFlag = false;
+
+    void Equations(double t, const double* s, double* d) {
+        const double p = t * 10 - std::floor(t * 10);
+        const double vC = (p < 0.5 ? 10.0 : -10.0) * (6.2831852 / 60);
+        if (sampleFlag) {
+            const double pF = s[1];
+            vF = (pF - previousPosition) / tSample;
+            previousPosition = pF;
+            const double error = vC - vF;
+            integral = integral + error * tSample * kvi;
+            double u = (error + integral) * kvp;
+            if (u > sat * windup)
+                integral = sat * windup / kvp - error;
+            else if (u < -sat * windup)
+                integral = -sat * windup / kvp - error;
+            iC = u > sat ? sat : (u < -sat ? -sat : u);
+            hold = t + 0.01 * tCalc * tSample;
+        }
+        if (t >= hold) loopIn = iC;
+        const double iF = s[2];
+        d[0] = iF * kt / j;
+        d[1] = s[0];
+        d[2] = s[3];
+        d[3] = (loopIn - s[2]) * wSquared - twoZetaW * s[3];
+        // The sample clock runs after the equations at each stage, as a stage object does.
+        if (nextSample <= t) {
+            sampleFlag = true;
+            nextSample += tSample;
+        } else {
+            sampleFlag = false;
+        }
+    }
+
+    void Step() {
+        double x0[4], k[4], sum[4], s[4];
+        for (int i = 0; i < 4; ++i) x0[i] = s[i] = x[i];
+        Equations(time, s, k);
+        for (int i = 0; i < 4; ++i) {
+            sum[i] = k[i];
+            s[i] = x0[i] + 0.5 * h * k[i];
+        }
+        Equations(time + 0.5 * h, s, k);
+        for (int i = 0; i < 4; ++i) {
+            sum[i] += 2 * k[i];
+            s[i] = x0[i] + 0.5 * h * k[i];
+        }
+        Equations(time + 0.5 * h, s, k);
+        for (int i = 0; i < 4; ++i) {
+            sum[i] += 2 * k[i];
+            s[i] = x0[i] + h * k[i];
+        }
+        Equations(time + h, s, k);
+        for (int i = 0; i < 4; ++i) x[i] = x0[i] + h * (sum[i] + k[i]) / 6;
+        time += h;
+    }
+};
+
+void BM_TachEncoderFlatLoop(benchmark::State& state) {
+    FlatTachEncoder flat;
+    double simulated = 0;
+    for (auto _ : state) {
+        const double start = flat.time;
+        while (flat.time < start + Chunk) flat.Step();
+        simulated += flat.time - start;
+        benchmark::DoNotOptimize(flat.x[0]);
+    }
+    state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
+void BM_TachEncoderBodeOrder14(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+        auto* xfer = dynamic_cast<TZvXferF*>(model->Bench->Xfers.front());
+        xfer->SetOrder(14);
+        xfer->PressRun();
+        while (!xfer->MeasurementComplete()) {
+            model->Advance();
+            if (model->AnyScopeSweepPending()) model->RefreshInstruments();
+        }
+        benchmark::DoNotOptimize(xfer->BinGain(0, 1));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TachEncoderWithScope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TachEncoderFlatLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TachEncoderBodeOrder14)->Unit(benchmark::kMillisecond);
