@@ -1,7 +1,6 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace platform {
 
@@ -23,33 +22,7 @@ void RasterCanvas::Plot(int x, int y) {
 }
 
 void RasterCanvas::Line(int x0, int y0, int x1, int y1) {
-    // Bresenham, end point excluded; thick pens widen the line across its major axis.
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    const bool steep = -dy > dx;
-    int err = dx + dy;
-    int step = 0;
-    while (x0 != x1 || y0 != y1) {
-        bool on =
-            Style == PenStyle::Solid || (Style == PenStyle::Dot ? step % 2 == 0 : step % 6 < 4);
-        if (on)
-            for (int k = 0; k < PenWidth; ++k) {
-                int offset = k - (PenWidth - 1) / 2;
-                steep ? Plot(x0 + offset, y0) : Plot(x0, y0 + offset);
-            }
-        ++step;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    ForEachLinePixel(x0, y0, x1, y1, Style, PenWidth, [this](int x, int y) { Plot(x, y); });
 }
 
 void RasterCanvas::FillRect(int left, int top, int right, int bottom) {

@@ -17,6 +17,39 @@ constexpr Colour White = 0xFFFFFF;
 enum class PenStyle { Solid, Dot, Dash };
 enum class PenMode { Copy, Xor };
 
+// The pixels of a line as every canvas draws it: Bresenham with the end point excluded, the
+// pen's pattern restarting with each line, thick pens widened across the major axis. Sharing
+// this is what keeps the desktop canvas pixel-exact with the headless one.
+template <class PlotPixel>
+void ForEachLinePixel(int x0, int y0, int x1, int y1, PenStyle style, int width, PlotPixel&& plot) {
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int dy = -(y1 > y0 ? y1 - y0 : y0 - y1);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    const bool steep = -dy > dx;
+    int err = dx + dy;
+    int step = 0;
+    while (x0 != x1 || y0 != y1) {
+        bool on =
+            style == PenStyle::Solid || (style == PenStyle::Dot ? step % 2 == 0 : step % 6 < 4);
+        if (on)
+            for (int k = 0; k < width; ++k) {
+                int offset = k - (width - 1) / 2;
+                steep ? plot(x0 + offset, y0) : plot(x0, y0 + offset);
+            }
+        ++step;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
 class Canvas {
 public:
     virtual ~Canvas() = default;

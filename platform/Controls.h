@@ -68,6 +68,20 @@ struct Button : Control {
     Event OnClick;
     void SetDown(bool down) { Set(Down, down); }
     void UserClick() { Fire(OnClick); }
+    // A press as the toolkit handles it, with the buttons of the window: a grouped button goes
+    // down and releases the others of its Group; a down one comes up only with AllowAllUp.
+    void UserClick(const std::vector<Button*>& window) {
+        if (Group != 0) {
+            if (!Down) {
+                SetDown(true);
+                for (Button* b : window)
+                    if (b != this && b->Group == Group) b->SetDown(false);
+            } else if (AllowAllUp) {
+                SetDown(false);
+            }
+        }
+        Fire(OnClick);
+    }
 };
 
 struct CheckBox : Control {
@@ -90,6 +104,12 @@ struct RadioButton : Control {
         Notify();
         Fire(OnClick);
     }
+    // A click as the toolkit handles it: the other radio buttons of the same set go off.
+    void UserClick(const std::vector<RadioButton*>& set) {
+        for (RadioButton* r : set)
+            if (r != this) r->SetChecked(false);
+        UserClick();
+    }
 };
 
 struct ComboBox : Control {
@@ -97,6 +117,8 @@ struct ComboBox : Control {
     int ItemIndex = -1;
     std::string Text;
     Event OnChange;
+    Event OnEnter;
+    Event OnDoubleClick;
     void SetItems(std::vector<std::string> items) {
         Items = std::move(items);
         ItemIndex = -1;
@@ -117,6 +139,13 @@ struct ComboBox : Control {
         SetItemIndex(i);
         Fire(OnChange);
     }
+    // An editable box: typing changes the text only; Enter (consumed) fires OnEnter.
+    void UserType(std::string text) {
+        Text = std::move(text);
+        Notify();
+    }
+    void UserEnter() { Fire(OnEnter); }
+    void UserDoubleClick() { Fire(OnDoubleClick); }
 };
 
 struct ListBox : Control {
@@ -139,13 +168,45 @@ struct ListBox : Control {
         Notify();
     }
     int Count() const { return static_cast<int>(Items.size()); }
+    void SetItemIndex(int i) { Set(ItemIndex, i); }
+    void SetSelected(int i, bool on) {
+        if (i < 0 || i >= Count() || Selected[i] == on) return;
+        Selected[i] = on;
+        Notify();
+    }
+    // The user changed the selection (itemIndex is the item with the focus); a click on an
+    // item follows as UserClick.
+    void UserSelect(int itemIndex, std::vector<bool> selected) {
+        ItemIndex = itemIndex;
+        Selected = std::move(selected);
+        Selected.resize(Items.size(), false);
+        Notify();
+    }
+    void UserClick() { Fire(OnClick); }
+    void UserDoubleClick() { Fire(OnDoubleClick); }
 };
 
 struct PageControl : Control {
     std::vector<std::string> Tabs;
+    // Tabs without an entry here are visible.
+    std::vector<bool> TabVisible;
     int ActivePage = 0;
     Event OnChange;
     void SetActivePage(int i) { Set(ActivePage, i); }
+    bool IsTabVisible(int i) const {
+        return i < 0 || i >= static_cast<int>(TabVisible.size()) || TabVisible[i];
+    }
+    void SetTabVisible(int i, bool on) {
+        if (i < 0 || IsTabVisible(i) == on) return;
+        if (i >= static_cast<int>(TabVisible.size())) TabVisible.resize(i + 1, true);
+        TabVisible[i] = on;
+        Notify();
+    }
+    void UserSelect(int i) {
+        ActivePage = i;
+        Notify();
+        Fire(OnChange);
+    }
 };
 
 // A grid of text cells, [column][row].
@@ -155,8 +216,13 @@ struct StringGrid : Control {
     int Col = 0;
     int Row = 0;
     std::vector<std::vector<std::string>> Cells;
+    // Cells the user may edit: every column from FixedCols on, when Editing.
+    bool Editing = false;
+    int FixedCols = 0;
     std::function<void(int col, int row)> OnDoubleClick;
     std::function<void(int col, int row)> OnCellEdited;
+    // Enter pressed in the grid (consumed), after the edited text went into its cell.
+    Event OnEnter;
     void SetSize(int cols, int rows) {
         ColCount = cols;
         RowCount = rows;
@@ -168,6 +234,23 @@ struct StringGrid : Control {
         if (col < 0 || col >= ColCount || row < 0 || row >= RowCount) return;
         Cells[col][row] = std::move(text);
         Notify();
+    }
+    void SetCurrent(int col, int row) {
+        if (Col == col && Row == row) return;
+        Col = col;
+        Row = row;
+        Notify();
+    }
+    bool CellEditable(int col) const { return Editing && col >= FixedCols && col < ColCount; }
+    void UserSelectCell(int col, int row) { SetCurrent(col, row); }
+    void UserEdit(int col, int row, std::string text) {
+        SetCell(col, row, std::move(text));
+        if (OnCellEdited) OnCellEdited(col, row);
+    }
+    void UserEnter() { Fire(OnEnter); }
+    void UserDoubleClick(int col, int row) {
+        SetCurrent(col, row);
+        if (OnDoubleClick) OnDoubleClick(col, row);
     }
 };
 
@@ -199,6 +282,18 @@ struct Timer {
     int Interval = 1000;
     bool Enabled = true;
     Event OnTimer;
+    // Notifies a bound timer that Interval or Enabled changed; either restarts the count.
+    Event Changed;
+    void SetEnabled(bool on) {
+        if (Enabled == on) return;
+        Enabled = on;
+        Fire(Changed);
+    }
+    void SetInterval(int ms) {
+        if (Interval == ms) return;
+        Interval = ms;
+        Fire(Changed);
+    }
     void Tick() { Fire(OnTimer); }
 };
 

@@ -19,6 +19,11 @@ struct Form {
     int FrameHeight = 0;
     // Called after any change the engine makes, so a bound window can follow.
     std::function<void()> Changed;
+    // Asked when the user closes the window; false keeps it open. Unset, the window hides.
+    std::function<bool()> OnCloseQuery;
+    std::function<void()> OnActivate;
+    // After the user (or the window manager) resized the window.
+    std::function<void()> OnResize;
 
     int ClientHeight() const { return Height - FrameHeight; }
     void SetBounds(int left, int top, int width, int height) {
@@ -40,6 +45,24 @@ struct Form {
     }
     void Notify() {
         if (Changed) Changed();
+    }
+    // What the user does: close the window (true when it closed), or bring it to the front.
+    bool UserClose() {
+        if (OnCloseQuery && !OnCloseQuery()) return false;
+        Hide();
+        return true;
+    }
+    void UserActivate() {
+        if (OnActivate) OnActivate();
+    }
+    // The window was moved or sized from outside; the toolkit reports where it is now.
+    void UserSetBounds(int left, int top, int width, int height) {
+        const bool resized = width != Width || height != Height;
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+        if (resized && OnResize) OnResize();
     }
 };
 

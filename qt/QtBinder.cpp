@@ -1,0 +1,745 @@
+#include "qt/QtBinder.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool IsEnter(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Switching to another window or opening a menu does not leave the control.
+bool LeavesControl(QEvent* e) {
+    if (e->type() != QEvent::FocusOut) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+// The engine side owns the state: the control's Changed mirrors it into the widget. The
+// callable stored in Changed holds the only reference to the link, so destroying the control
+// (or replacing its Changed) tells the binding that the control is gone.
+class Binding : public QObject {
+public:
+    Binding(QObject* owner, std::function<void()>& changed) : QObject(owner), changed(&changed) {
+        auto shared = std::make_shared<Link>(this);
+        link = shared.get();
+        changed = [shared] {
+            if (shared->To) shared->To->Mirror();
+        };
+    }
+    ~Binding() override {
+        if (!link) return;
+        link->To = nullptr;
+        *changed = nullptr;
+    }
+
+    void Mirror() {
+        if (!link) return;
+        QScopedValueRollback<bool> guard(mirroring, true);
+        DoMirror();
+    }
+    bool Bound() const { return link != nullptr; }
+
+protected:
+    virtual void DoMirror() = 0;
+    bool Mirroring() const { return mirroring; }
+
+    // Runs a user action on the control, unless the widget is only following the engine;
+    // afterwards the widget shows whatever the engine made of it.
+    template <class F> void Forward(F&& action) {
+        if (mirroring || !link) return;
+        QPointer<Binding> self(this);
+        action();
+        if (self && link) Mirror();
+    }
+
+private:
+    struct Link {
+        explicit Link(Binding* to) : To(to) {}
+        ~Link() {
+            if (To) To->link = nullptr;
+        }
+        Binding* To;
+    };
+    Link* link = nullptr;
+    std::function<void()>* changed;
+    bool mirroring = false;
+};
+
+void MirrorControl(const platform::Control& c, QWidget* w) {
+    w->setEnabled(c.Enabled);
+    if (w->isHidden() == c.Visible) w->setVisible(c.Visible);
+    const QString tip = Q(c.Hint);
+    if (w->toolTip() != tip) w->setToolTip(tip);
+}
+
+template <class W> void MirrorText(W* w, const std::string& text) {
+    const QString t = Q(text);
+    if (w->text() != t) w->setText(t);
+}
+
+QStringList ToList(const std::vector<std::string>& items) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& s : items)
+        list.append(Q(s));
+    return list;
+}
+
+class ButtonBinding;
+class RadioBinding;
+
+} // namespace
+
+struct QtBinder::Registry {
+    QWidget* Window;
+    std::vector<ButtonBinding*> Buttons;
+    std::vector<RadioBinding*> Radios;
+    std::map<int, QPointer<QButtonGroup>> Groups;
+};
+
+namespace {
+
+class FormBinding : public Binding {
+public:
+    FormBinding(platform::Form& f, QWidget* w) : Binding(w, f.Changed), f(f), w(w) {
+        if (f.Width <= 0 || f.Height <= 0) {
+            const QRect frame = w->frameGeometry();
+            f.Width = frame.width();
+            f.Height = frame.height();
+        }
+        extra = w->frameGeometry().size() - w->size();
+        w->installEventFilter(this);
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        const QString title = Q(f.Caption);
+        if (w->windowTitle() != title) w->setWindowTitle(title);
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != f.StayOnTop)
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, f.StayOnTop);
+        Place();
+        if (w->isVisible() != f.Visible) w->setVisible(f.Visible);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            Forward([this] { Reported(); });
+            break;
+        case QEvent::Close:
+            // Decided before the widget's own close handling; a refusal keeps it open.
+            if (!Mirroring() && Bound() && !f.UserClose()) {
+                e->ignore();
+                return true;
+            }
+            break;
+        case QEvent::WindowActivate:
+            Forward([this] { f.UserActivate(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The form's size is the outer one, frame included.
+    void Place() {
+        const QRect frame = w->frameGeometry();
+        extra = frame.size() - w->size();
+        f.FrameHeight = extra.height();
+        if (frame.topLeft() != QPoint(f.Left, f.Top)) w->move(f.Left, f.Top);
+        if (f.Width > 0 && f.Height > 0 && frame.size() != QSize(f.Width, f.Height))
+            w->resize(std::max(f.Width - extra.width(), 1), std::max(f.Height - extra.height(), 1));
+    }
+
+    void Reported() {
+        const QRect frame = w->frameGeometry();
+        if (frame.size() - w->size() != extra) {
+            // The window manager's frame arrived: keep the engine's outer size.
+            Mirror();
+            return;
+        }
+        f.UserSetBounds(frame.x(), frame.y(), frame.width(), frame.height());
+    }
+
+    platform::Form& f;
+    QWidget* w;
+    QSize extra;
+};
+
+class EditBinding : public Binding {
+public:
+    EditBinding(platform::Edit& c, QLineEdit* w) : Binding(w, c.Changed), c(c), w(w) {
+        connect(w, &QLineEdit::textEdited, this,
+                [this](const QString& t) { Forward([&] { this->c.UserType(t.toStdString()); }); });
+        w->installEventFilter(this);
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        MirrorText(w, c.Text);
+        MirrorControl(c, w);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (IsEnter(e)) {
+            Forward([this] { c.UserEnter(); });
+            return true;
+        }
+        if (LeavesControl(e)) Forward([this] { c.UserExit(); });
+        return false;
+    }
+
+private:
+    platform::Edit& c;
+    QLineEdit* w;
+};
+
+class ButtonBinding : public Binding {
+public:
+    ButtonBinding(std::shared_ptr<QtBinder::Registry> registry, platform::Button& c,
+                  QAbstractButton* w)
+        : Binding(w, c.Changed), registry(std::move(registry)), c(c), w(w) {
+        this->registry->Buttons.push_back(this);
+        if (c.Group != 0) Join();
+        connect(w, &QAbstractButton::clicked, this,
+                [this] { Forward([this] { this->c.UserClick(WindowButtons()); }); });
+        Mirror();
+    }
+    ~ButtonBinding() override { std::erase(registry->Buttons, this); }
+
+    platform::Button& Control() { return c; }
+
+protected:
+    void DoMirror() override {
+        MirrorText(w, c.Caption);
+        const bool checkable = c.Group != 0 || c.Down;
+        if (w->isCheckable() != checkable) w->setCheckable(checkable);
+        if (w->isChecked() != c.Down) {
+            // An exclusive group refuses to release its down button; the engine may.
+            QButtonGroup* group = w->group();
+            const bool exclusive = group && group->exclusive() && !c.Down;
+            if (exclusive) group->setExclusive(false);
+            w->setChecked(c.Down);
+            if (exclusive) group->setExclusive(true);
+        }
+        MirrorControl(c, w);
+    }
+
+private:
+    void Join() {
+        QPointer<QButtonGroup>& group = registry->Groups[c.Group];
+        if (!group) group = new QButtonGroup(registry->Window);
+        if (c.AllowAllUp) group->setExclusive(false);
+        w->setCheckable(true);
+        group->addButton(w);
+    }
+
+    std::vector<platform::Button*> WindowButtons() const {
+        std::vector<platform::Button*> buttons;
+        for (ButtonBinding* b : registry->Buttons)
+            if (b->Bound()) buttons.push_back(&b->Control());
+        return buttons;
+    }
+
+    std::shared_ptr<QtBinder::Registry> registry;
+    platform::Button& c;
+    QAbstractButton* w;
+};
+
+class RadioBinding : public Binding {
+public:
+    RadioBinding(std::shared_ptr<QtBinder::Registry> registry, platform::RadioButton& c,
+                 QRadioButton* w)
+        : Binding(w, c.Changed), registry(std::move(registry)), c(c), w(w) {
+        this->registry->Radios.push_back(this);
+        connect(w, &QAbstractButton::clicked, this,
+                [this] { Forward([this] { this->c.UserClick(Set()); }); });
+        Mirror();
+    }
+    ~RadioBinding() override { std::erase(registry->Radios, this); }
+
+protected:
+    void DoMirror() override {
+        MirrorText(w, c.Caption);
+        if (w->isChecked() != c.Checked) {
+            // Qt keeps one radio of a parent checked; the engine may have none.
+            const bool exclusive = w->autoExclusive() && !c.Checked;
+            if (exclusive) w->setAutoExclusive(false);
+            w->setChecked(c.Checked);
+            if (exclusive) w->setAutoExclusive(true);
+        }
+        MirrorControl(c, w);
+    }
+
+private:
+    std::vector<platform::RadioButton*> Set() const {
+        std::vector<platform::RadioButton*> set;
+        for (RadioBinding* r : registry->Radios)
+            if (r->Bound() && r->w->parentWidget() == w->parentWidget()) set.push_back(&r->c);
+        return set;
+    }
+
+    std::shared_ptr<QtBinder::Registry> registry;
+    platform::RadioButton& c;
+    QRadioButton* w;
+};
+
+class CheckBoxBinding : public Binding {
+public:
+    CheckBoxBinding(platform::CheckBox& c, QCheckBox* w) : Binding(w, c.Changed), c(c), w(w) {
+        connect(w, &QAbstractButton::clicked, this,
+                [this] { Forward([this] { this->c.UserClick(); }); });
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        MirrorText(w, c.Caption);
+        if (w->isChecked() != c.Checked) w->setChecked(c.Checked);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::CheckBox& c;
+    QCheckBox* w;
+};
+
+class ComboBoxBinding : public Binding {
+public:
+    ComboBoxBinding(platform::ComboBox& c, QComboBox* w) : Binding(w, c.Changed), c(c), w(w) {
+        connect(w, &QComboBox::activated, this,
+                [this](int i) { Forward([this, i] { this->c.UserSelect(i); }); });
+        w->installEventFilter(this);
+        if (QLineEdit* edit = w->lineEdit()) {
+            w->setInsertPolicy(QComboBox::NoInsert);
+            connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) {
+                Forward([&] { this->c.UserType(t.toStdString()); });
+            });
+            edit->installEventFilter(this);
+        }
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        const QStringList items = ToList(c.Items);
+        QStringList shown;
+        for (int i = 0; i < w->count(); ++i)
+            shown.append(w->itemText(i));
+        if (shown != items) {
+            w->clear();
+            w->addItems(items);
+        }
+        const int index = c.ItemIndex >= 0 || w->isEditable() ? c.ItemIndex : c.IndexOf(c.Text);
+        if (w->currentIndex() != index) w->setCurrentIndex(index);
+        if (w->isEditable() && w->currentText() != Q(c.Text)) w->setEditText(Q(c.Text));
+        MirrorControl(c, w);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (IsEnter(e)) {
+            Forward([this] { c.UserEnter(); });
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) Forward([this] { c.UserDoubleClick(); });
+        return false;
+    }
+
+private:
+    platform::ComboBox& c;
+    QComboBox* w;
+};
+
+class ListBoxBinding : public Binding {
+public:
+    ListBoxBinding(platform::ListBox& c, QListWidget* w) : Binding(w, c.Changed), c(c), w(w) {
+        connect(w, &QListWidget::itemSelectionChanged, this,
+                [this] { Forward([this] { Read(); }); });
+        connect(w, &QListWidget::currentRowChanged, this, [this] { Forward([this] { Read(); }); });
+        connect(w, &QListWidget::itemClicked, this,
+                [this] { Forward([this] { this->c.UserClick(); }); });
+        connect(w, &QListWidget::itemDoubleClicked, this,
+                [this] { Forward([this] { this->c.UserDoubleClick(); }); });
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        const auto mode = c.MultiSelect ? QAbstractItemView::ExtendedSelection
+                                        : QAbstractItemView::SingleSelection;
+        if (w->selectionMode() != mode) w->setSelectionMode(mode);
+        const QStringList items = ToList(c.Items);
+        bool same = w->count() == items.size();
+        for (int i = 0; same && i < w->count(); ++i)
+            same = w->item(i)->text() == items[i];
+        if (!same) {
+            w->clear();
+            w->addItems(items);
+        }
+        if (w->currentRow() != c.ItemIndex)
+            w->setCurrentRow(c.ItemIndex, QItemSelectionModel::NoUpdate);
+        for (int i = 0; i < w->count(); ++i) {
+            const bool on = c.MultiSelect ? i < static_cast<int>(c.Selected.size()) && c.Selected[i]
+                                          : i == c.ItemIndex;
+            if (w->item(i)->isSelected() != on) w->item(i)->setSelected(on);
+        }
+        MirrorControl(c, w);
+    }
+
+private:
+    void Read() {
+        std::vector<bool> selected(static_cast<std::size_t>(w->count()));
+        for (int i = 0; i < w->count(); ++i)
+            selected[i] = w->item(i)->isSelected();
+        if (w->currentRow() != c.ItemIndex || selected != c.Selected)
+            c.UserSelect(w->currentRow(), std::move(selected));
+    }
+
+    platform::ListBox& c;
+    QListWidget* w;
+};
+
+class PageControlBinding : public Binding {
+public:
+    PageControlBinding(platform::PageControl& c, QTabWidget* w)
+        : Binding(w, c.Changed), c(c), w(w) {
+        connect(w, &QTabWidget::currentChanged, this,
+                [this](int i) { Forward([this, i] { this->c.UserSelect(i); }); });
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        const int tabs = static_cast<int>(c.Tabs.size());
+        while (w->count() < tabs)
+            w->addTab(new QWidget, QString());
+        for (int i = 0; i < std::min(tabs, w->count()); ++i) {
+            if (w->tabText(i) != Q(c.Tabs[i])) w->setTabText(i, Q(c.Tabs[i]));
+            if (w->isTabVisible(i) != c.IsTabVisible(i)) w->setTabVisible(i, c.IsTabVisible(i));
+        }
+        if (c.ActivePage >= 0 && c.ActivePage < w->count() && w->currentIndex() != c.ActivePage)
+            w->setCurrentIndex(c.ActivePage);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::PageControl& c;
+    QTabWidget* w;
+};
+
+class StringGridBinding : public Binding {
+public:
+    StringGridBinding(platform::StringGrid& c, QTableWidget* w)
+        : Binding(w, c.Changed), c(c), w(w) {
+        // A double-click belongs to the engine (it opens dialogs); typing or F2 edits.
+        w->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::SelectedClicked);
+        connect(w, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+            Forward([this, item] {
+                this->c.UserEdit(item->column(), item->row(), item->text().toStdString());
+            });
+        });
+        // Enter that ends an edit arrives as the delegate's submit hint, after the commit.
+        connect(w->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                    if (hint == QAbstractItemDelegate::SubmitModelCache)
+                        Forward([this] { this->c.UserEnter(); });
+                });
+        connect(w, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+            Forward([this, row, col] { this->c.UserDoubleClick(col, row); });
+        });
+        connect(w, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
+            Forward([this, row, col] { this->c.UserSelectCell(col, row); });
+        });
+        w->installEventFilter(this);
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        if (w->columnCount() != c.ColCount) w->setColumnCount(c.ColCount);
+        if (w->rowCount() != c.RowCount) w->setRowCount(c.RowCount);
+        for (int col = 0; col < c.ColCount; ++col)
+            for (int row = 0; row < c.RowCount; ++row) {
+                QTableWidgetItem* item = w->item(row, col);
+                if (!item) {
+                    item = new QTableWidgetItem;
+                    w->setItem(row, col, item);
+                }
+                const QString text = col < static_cast<int>(c.Cells.size()) &&
+                                             row < static_cast<int>(c.Cells[col].size())
+                                         ? Q(c.Cells[col][row])
+                                         : QString();
+                if (item->text() != text) item->setText(text);
+                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+                if (c.CellEditable(col)) flags |= Qt::ItemIsEditable;
+                if (item->flags() != flags) item->setFlags(flags);
+            }
+        if (c.Row >= 0 && c.Row < c.RowCount && c.Col >= 0 && c.Col < c.ColCount &&
+            (w->currentRow() != c.Row || w->currentColumn() != c.Col))
+            w->setCurrentCell(c.Row, c.Col);
+        MirrorControl(c, w);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        // While a cell is edited the editor has the focus and the delegate takes Enter.
+        if (IsEnter(e) && w->hasFocus()) {
+            Forward([this] { c.UserEnter(); });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    platform::StringGrid& c;
+    QTableWidget* w;
+};
+
+class MemoBinding : public Binding {
+public:
+    MemoBinding(platform::Memo& c, QPlainTextEdit* w) : Binding(w, c.Changed), c(c), w(w) {
+        w->setReadOnly(true);
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        QString text;
+        for (std::size_t i = 0; i < c.Lines.size(); ++i) {
+            if (i) text += QLatin1Char('\n');
+            text += Q(c.Lines[i]);
+        }
+        if (w->toPlainText() != text) w->setPlainText(text);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::Memo& c;
+    QPlainTextEdit* w;
+};
+
+class LabelBinding : public Binding {
+public:
+    LabelBinding(platform::Label& c, QLabel* w) : Binding(w, c.Changed), c(c), w(w) {
+        w->setTextFormat(Qt::PlainText);
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        MirrorText(w, c.Caption);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::Label& c;
+    QLabel* w;
+};
+
+class ImageBinding : public Binding {
+public:
+    ImageBinding(platform::Image& c, QLabel* w) : Binding(w, c.Changed), c(c), w(w) { Mirror(); }
+
+protected:
+    void DoMirror() override {
+        if (loaded != c.FileName) {
+            loaded = c.FileName;
+            const QPixmap picture(Q(loaded));
+            w->setPixmap(picture);
+            if (!picture.isNull()) w->resize(picture.size());
+        }
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::Image& c;
+    QLabel* w;
+    std::string loaded;
+};
+
+class MenuItemBinding : public Binding {
+public:
+    MenuItemBinding(platform::MenuItem& c, QAction* a) : Binding(a, c.Changed), c(c), a(a) {
+        connect(a, &QAction::triggered, this, [this] { Forward([this] { this->c.UserClick(); }); });
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        const bool separator = c.Caption == "-";
+        if (a->isSeparator() != separator) a->setSeparator(separator);
+        if (a->text() != Q(c.Caption)) a->setText(Q(c.Caption));
+        const QKeySequence key(Q(c.ShortCut), QKeySequence::PortableText);
+        if (a->shortcut() != key) a->setShortcut(key);
+        // Checkable only while checked: an unchecked item shows no check box.
+        if (a->isCheckable() != c.Checked) a->setCheckable(c.Checked);
+        if (a->isChecked() != c.Checked) a->setChecked(c.Checked);
+        if (a->isEnabled() != c.Enabled) a->setEnabled(c.Enabled);
+        if (a->isVisible() != c.Visible) a->setVisible(c.Visible);
+        if (a->toolTip() != Q(c.Hint) && !c.Hint.empty()) a->setToolTip(Q(c.Hint));
+    }
+
+private:
+    platform::MenuItem& c;
+    QAction* a;
+};
+
+class TimerBinding : public Binding {
+public:
+    TimerBinding(platform::Timer& c, QTimer* t) : Binding(t, c.Changed), c(c), t(t) {
+        connect(t, &QTimer::timeout, this, [this] { Forward([this] { this->c.Tick(); }); });
+        Mirror();
+    }
+
+protected:
+    // A change of Interval or Enabled restarts the count; a tick does not.
+    void DoMirror() override {
+        if (c.Interval == interval && c.Enabled == enabled) return;
+        interval = c.Interval;
+        enabled = c.Enabled;
+        if (enabled && interval > 0)
+            t->start(interval);
+        else
+            t->stop();
+    }
+
+private:
+    platform::Timer& c;
+    QTimer* t;
+    int interval = -1;
+    bool enabled = false;
+};
+
+template <class W> W* Widget(W* given, QWidget* window) {
+    return given ? given : new W(window);
+}
+
+} // namespace
+
+QtBinder::QtBinder(QWidget* window)
+    : QObject(window), window(window), registry(std::make_shared<Registry>()) {
+    registry->Window = window;
+}
+
+QtBinder::~QtBinder() = default;
+
+void QtBinder::Bind(platform::Form& form) {
+    new FormBinding(form, window);
+}
+
+QLineEdit* QtBinder::Bind(platform::Edit& control, QLineEdit* widget) {
+    widget = Widget(widget, window);
+    new EditBinding(control, widget);
+    return widget;
+}
+
+QAbstractButton* QtBinder::Bind(platform::Button& control, QAbstractButton* widget) {
+    if (!widget) widget = new QToolButton(window);
+    new ButtonBinding(registry, control, widget);
+    return widget;
+}
+
+QCheckBox* QtBinder::Bind(platform::CheckBox& control, QCheckBox* widget) {
+    widget = Widget(widget, window);
+    new CheckBoxBinding(control, widget);
+    return widget;
+}
+
+QRadioButton* QtBinder::Bind(platform::RadioButton& control, QRadioButton* widget) {
+    widget = Widget(widget, window);
+    new RadioBinding(registry, control, widget);
+    return widget;
+}
+
+QComboBox* QtBinder::Bind(platform::ComboBox& control, QComboBox* widget) {
+    widget = Widget(widget, window);
+    new ComboBoxBinding(control, widget);
+    return widget;
+}
+
+QListWidget* QtBinder::Bind(platform::ListBox& control, QListWidget* widget) {
+    widget = Widget(widget, window);
+    new ListBoxBinding(control, widget);
+    return widget;
+}
+
+QTabWidget* QtBinder::Bind(platform::PageControl& control, QTabWidget* widget) {
+    widget = Widget(widget, window);
+    new PageControlBinding(control, widget);
+    return widget;
+}
+
+QTableWidget* QtBinder::Bind(platform::StringGrid& control, QTableWidget* widget) {
+    widget = Widget(widget, window);
+    new StringGridBinding(control, widget);
+    return widget;
+}
+
+QPlainTextEdit* QtBinder::Bind(platform::Memo& control, QPlainTextEdit* widget) {
+    widget = Widget(widget, window);
+    new MemoBinding(control, widget);
+    return widget;
+}
+
+QLabel* QtBinder::Bind(platform::Label& control, QLabel* widget) {
+    widget = Widget(widget, window);
+    new LabelBinding(control, widget);
+    return widget;
+}
+
+QLabel* QtBinder::Bind(platform::Image& control, QLabel* widget) {
+    widget = Widget(widget, window);
+    new ImageBinding(control, widget);
+    return widget;
+}
+
+QAction* QtBinder::Bind(platform::MenuItem& control, QAction* action) {
+    if (!action) action = new QAction(window);
+    new MenuItemBinding(control, action);
+    return action;
+}
+
+QTimer* QtBinder::Bind(platform::Timer& control, QTimer* timer) {
+    if (!timer) timer = new QTimer(window);
+    new TimerBinding(control, timer);
+    return timer;
+}

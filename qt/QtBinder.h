@@ -1,0 +1,76 @@
+#pragma once
+// Binds the engine's state controls (platform/Controls.h) and forms (platform/Form.h) to Qt
+// widgets. A binding mirrors the control into its widget whenever the control's Changed fires
+// and forwards what the user does to the control's User* operations; mirroring never calls
+// back into the engine.
+//
+// One QtBinder per window. Bind takes the widget to use, or creates one with the window as
+// parent when none is given, and returns it. A binding lives as long as its widget; when the
+// control dies first (its Changed is destroyed) the binding goes quiet. Configure a widget
+// (editable, delegate) before binding it; bind each control once.
+//
+// Grouping follows the toolkit: buttons bound through one binder with the same non-zero Group
+// act as one group (an exclusive QButtonGroup unless one of them has AllowAllUp), and radio
+// buttons with the same parent widget form one set.
+
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QWidget;
+
+class QtBinder : public QObject {
+    Q_OBJECT
+public:
+    explicit QtBinder(QWidget* window);
+    ~QtBinder() override;
+
+    QWidget* Window() const { return window; }
+
+    // The window follows the form's place, size, visibility, caption and stay-on-top; moves,
+    // resizes, close requests and activation by the user go back to the form.
+    void Bind(platform::Form& form);
+
+    // Exit on leaving the edit (not on switching windows); Enter is consumed.
+    QLineEdit* Bind(platform::Edit& control, QLineEdit* widget = nullptr);
+    // A QToolButton unless given.
+    QAbstractButton* Bind(platform::Button& control, QAbstractButton* widget = nullptr);
+    QCheckBox* Bind(platform::CheckBox& control, QCheckBox* widget = nullptr);
+    QRadioButton* Bind(platform::RadioButton& control, QRadioButton* widget = nullptr);
+    // Editable or not as the widget is; an editable box reports typing and consumes Enter.
+    QComboBox* Bind(platform::ComboBox& control, QComboBox* widget = nullptr);
+    QListWidget* Bind(platform::ListBox& control, QListWidget* widget = nullptr);
+    // Adds empty pages when the widget has fewer than the control's tabs.
+    QTabWidget* Bind(platform::PageControl& control, QTabWidget* widget = nullptr);
+    QTableWidget* Bind(platform::StringGrid& control, QTableWidget* widget = nullptr);
+    // Read-only.
+    QPlainTextEdit* Bind(platform::Memo& control, QPlainTextEdit* widget = nullptr);
+    QLabel* Bind(platform::Label& control, QLabel* widget = nullptr);
+    // Shows the bitmap file named by the control, at its own size.
+    QLabel* Bind(platform::Image& control, QLabel* widget = nullptr);
+    // Caption "-" makes a separator.
+    QAction* Bind(platform::MenuItem& control, QAction* action = nullptr);
+    QTimer* Bind(platform::Timer& control, QTimer* timer = nullptr);
+
+    // The groups shared by this binder's bindings; defined with them.
+    struct Registry;
+
+private:
+    QWidget* window;
+    std::shared_ptr<Registry> registry;
+};

@@ -1,0 +1,72 @@
+#include "platform/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using platform::Button;
+
+namespace {
+struct PressCase {
+    const char* Name;
+    int Group;
+    bool AllowAllUp;
+    bool DownBefore;
+    bool DownAfter;
+    bool SiblingDownAfter;
+};
+} // namespace
+
+// A press on the first button of a window whose second button shares its group and whose
+// third button belongs to another group.
+TEST(Button, PressFollowsTheGroupRules) {
+    const PressCase cases[] = {
+        {"ungrouped stays up", 0, false, false, false, true},
+        {"grouped goes down and releases the sibling", 1, false, false, true, false},
+        {"down stays down", 1, false, true, true, false},
+        {"down comes up with AllowAllUp", 1, true, true, false, false},
+        {"up goes down with AllowAllUp", 1, true, false, true, false},
+    };
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Button pressed, sibling, stranger;
+        pressed.Group = c.Group;
+        pressed.AllowAllUp = c.AllowAllUp;
+        pressed.Down = c.DownBefore;
+        sibling.Group = 1;
+        sibling.Down = !c.DownBefore;
+        stranger.Group = 2;
+        stranger.Down = true;
+        int clicks = 0;
+        bool downInHandler = false;
+        pressed.OnClick = [&] {
+            ++clicks;
+            downInHandler = pressed.Down;
+        };
+        pressed.UserClick(std::vector<Button*>{&pressed, &sibling, &stranger});
+        EXPECT_EQ(pressed.Down, c.DownAfter);
+        EXPECT_EQ(downInHandler, c.DownAfter);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(sibling.Down, c.SiblingDownAfter);
+        EXPECT_TRUE(stranger.Down);
+    }
+}
+
+TEST(RadioButton, ClickInASetChecksOnlyThatOne) {
+    platform::RadioButton positive, negative, elsewhere;
+    positive.Checked = true;
+    elsewhere.Checked = true;
+    int changes = 0;
+    positive.Changed = [&] { ++changes; };
+    int clicks = 0;
+    negative.OnClick = [&] {
+        ++clicks;
+        EXPECT_FALSE(positive.Checked);
+    };
+    negative.UserClick(std::vector<platform::RadioButton*>{&positive, &negative});
+    EXPECT_TRUE(negative.Checked);
+    EXPECT_FALSE(positive.Checked);
+    EXPECT_TRUE(elsewhere.Checked);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(clicks, 1);
+}

@@ -1,0 +1,264 @@
+#include "GuiTest.h"
+#include "qt/QtBinder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+// Counts the Enter keys that reach a widget.
+class EnterCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return)
+            ++Count;
+        return false;
+    }
+};
+} // namespace
+
+class BinderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void editForwardsTypingExitAndEnter() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Edit edit;
+        edit.Text = "5.00";
+        int exits = 0, enters = 0;
+        QString textOnExit;
+        // The handler normalises the text, as a scale edit does.
+        edit.OnExit = [&] {
+            ++exits;
+            textOnExit = QString::fromStdString(edit.Text);
+            edit.SetText(edit.Text + ".0");
+        };
+        edit.OnEnter = [&] { ++enters; };
+        QLineEdit* line = binder->Bind(edit);
+        auto* other = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(line);
+        layout->addWidget(other);
+        EnterCounter parentKeys;
+        window.installEventFilter(&parentKeys);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(line->text(), QStringLiteral("5.00"));
+
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, "7");
+        QCOMPARE(edit.Text, "7");
+        QCOMPARE(exits, 0);
+        other->setFocus();
+        QCOMPARE(exits, 1);
+        QCOMPARE(textOnExit, QStringLiteral("7"));
+        QCOMPARE(line->text(), QStringLiteral("7.0"));
+
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(enters, 1);
+        QCOMPARE(parentKeys.Count, 0);
+        QCOMPARE(exits, 1);
+
+        // The engine's own changes show without firing the user's events.
+        edit.SetText("1.25");
+        QCOMPARE(line->text(), QStringLiteral("1.25"));
+        edit.SetEnabled(false);
+        QVERIFY(!line->isEnabled());
+        QCOMPARE(exits, 1);
+        QCOMPARE(enters, 1);
+    }
+
+    void editIsNotLeftBySwitchingWindows() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Edit edit;
+        int exits = 0;
+        edit.OnExit = [&] { ++exits; };
+        QLineEdit* line = binder->Bind(edit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        line->setFocus();
+        QVERIFY(line->hasFocus());
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QCOMPARE(exits, 0);
+    }
+
+    void buttonGroupKeepsOneDown() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Button run, stop, other, toggle;
+        run.Group = stop.Group = 1;
+        other.Group = 1;
+        stop.Down = true;
+        toggle.Group = 2;
+        toggle.AllowAllUp = true;
+        int runClicks = 0;
+        run.OnClick = [&] { ++runClicks; };
+        platform::Button* engine[] = {&run, &stop, &other, &toggle};
+        QAbstractButton* widgets[4];
+        for (int i = 0; i < 4; ++i)
+            widgets[i] = binder->Bind(*engine[i]);
+        window.show();
+
+        auto expect = [&](std::initializer_list<bool> downs, int line) {
+            int i = 0;
+            for (bool down : downs) {
+                if (engine[i]->Down != down || widgets[i]->isChecked() != down)
+                    QTest::qFail(qPrintable(QStringLiteral("button %1: engine %2, widget %3")
+                                                .arg(i)
+                                                .arg(engine[i]->Down)
+                                                .arg(widgets[i]->isChecked())),
+                                 __FILE__, line);
+                ++i;
+            }
+        };
+        expect({false, true, false, false}, __LINE__);
+        widgets[0]->click();
+        QCOMPARE(runClicks, 1);
+        expect({true, false, false, false}, __LINE__);
+        widgets[0]->click();
+        QCOMPARE(runClicks, 2);
+        expect({true, false, false, false}, __LINE__);
+        widgets[2]->click();
+        expect({false, false, true, false}, __LINE__);
+        // The engine may release every button of a group; the widgets follow.
+        other.SetDown(false);
+        expect({false, false, false, false}, __LINE__);
+        stop.SetDown(true);
+        expect({false, true, false, false}, __LINE__);
+        widgets[3]->click();
+        expect({false, true, false, true}, __LINE__);
+        widgets[3]->click();
+        expect({false, true, false, false}, __LINE__);
+    }
+
+    void formFollowsTheEngineAndReportsTheUser() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Form form;
+        form.Caption = "Main Scope";
+        form.SetBounds(40, 50, 300, 200);
+        bool mayClose = false;
+        int resizes = 0;
+        form.OnCloseQuery = [&] { return mayClose; };
+        form.OnResize = [&] { ++resizes; };
+        binder->Bind(form);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Main Scope"));
+        QVERIFY(!window.isVisible());
+
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.frameGeometry(), QRect(40, 50, 300, 200));
+        QCOMPARE(form.ClientHeight(), window.height());
+        form.StayOnTop = true;
+        form.Notify();
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window.isVisible());
+        QCOMPARE(resizes, 0);
+
+        window.resize(window.width() + 20, window.height() + 10);
+        QCOMPARE(form.Width, 320);
+        QCOMPARE(form.Height, 210);
+        QCOMPARE(resizes, 1);
+        window.move(70, 80);
+        QCOMPARE(form.Left, 70);
+        QCOMPARE(form.Top, 80);
+
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QVERIFY(form.Visible);
+        mayClose = true;
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+        QVERIFY(!form.Visible);
+    }
+
+    void gridReportsEditsEnterAndDoubleClicks() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::StringGrid grid;
+        grid.Editing = true;
+        grid.FixedCols = 1;
+        grid.SetSize(2, 3);
+        grid.SetCell(0, 1, "Kp");
+        grid.SetCell(1, 1, "2.5");
+        QStringList log;
+        auto cell = [&](int col, int row) { return QString::fromStdString(grid.Cell(col, row)); };
+        grid.OnCellEdited = [&](int col, int row) {
+            log << QStringLiteral("edit %1,%2 %3").arg(col).arg(row).arg(cell(col, row));
+        };
+        // The engine applies the row's text and writes back its own format.
+        grid.OnEnter = [&] {
+            log << QStringLiteral("enter %1").arg(cell(1, grid.Row));
+            grid.SetCell(1, grid.Row, "3.00");
+        };
+        grid.OnDoubleClick = [&](int col, int row) {
+            log << QStringLiteral("double %1,%2").arg(col).arg(row);
+        };
+        QTableWidget* table = binder->Bind(grid);
+        (new QVBoxLayout(&window))->addWidget(table);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Kp"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("2.5"));
+        QVERIFY(!(table->item(1, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(table->item(1, 1)->flags() & Qt::ItemIsEditable);
+
+        grid.SetCell(1, 2, "7");
+        grid.SetCurrent(1, 1);
+        QCOMPARE(table->item(2, 1)->text(), QStringLiteral("7"));
+        QCOMPARE(table->currentRow(), 1);
+        QVERIFY(log.isEmpty());
+
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != table);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "3");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(log, QStringList({"edit 1,1 3", "enter 3"}));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("3.00"));
+
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.last(), QStringLiteral("enter 3.00"));
+
+        const QPoint at = table->visualItemRect(table->item(2, 1)).center();
+        // A real double-click: the first click, then the double-click event.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(log.last(), QStringLiteral("double 1,2"));
+        QCOMPARE(grid.Row, 2);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QCOMPARE(log.size(), 4);
+    }
+
+    void bindingOutlivesItsControl() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        auto edit = std::make_unique<platform::Edit>();
+        QLineEdit* line = binder->Bind(*edit);
+        window.show();
+        edit.reset();
+        QTest::keyClicks(line, "12");
+        QCOMPARE(line->text(), QStringLiteral("12"));
+    }
+};
+
+static GuiTestRegistration<BinderTest> registration;
+
+#include "BinderTest.moc"
