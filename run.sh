@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/tools/build.sh"
-gui="$root/build/qt/zelvo"
+gui="$root/build/bin/zelvo"
 if [ $# -eq 0 ] && [ -x "$gui" ]; then
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     exec "$gui"
