@@ -178,30 +178,12 @@ private:
     const ZvModelFactory& Factory;
 };
 
-// Passes every box on and counts those that report a fault (the ones with only OK).
-class FaultCounter : public platform::MessageSink {
-public:
-    FaultCounter() : Next(platform::CurrentMessageSink()) { platform::SetMessageSink(this); }
-    ~FaultCounter() override { platform::SetMessageSink(&Next); }
-    FaultCounter(const FaultCounter&) = delete;
-    FaultCounter& operator=(const FaultCounter&) = delete;
-    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override {
-        if (buttons == ZvButtons::Ok) ++Faults;
-        return Next.Show(title, text, buttons);
-    }
-    void Terminate() override { Next.Terminate(); }
-
-    int Faults = 0;
-
-private:
-    platform::MessageSink& Next;
-};
 } // namespace
 
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path, bool loadSizes,
                        const ZvModelFactory& factory) {
-    FaultCounter faults;
+    platform::CountingSink faults;
     OwnedModelTarget target(model, factory);
     bool completed = LoadWorkbench(path, loadSizes, target);
-    return completed && faults.Faults == 0 && model != nullptr;
+    return completed && faults.Reports == 0 && model != nullptr;
 }

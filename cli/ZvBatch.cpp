@@ -15,20 +15,6 @@ const char* const OverflowMessage =
     "The model will be automatically stopped.  Also, it is recommended that you reset the state "
     "variables.\n\nReset Variables?";
 
-CountingSink::CountingSink() : previous(platform::SetMessageSink(this)) {}
-CountingSink::~CountingSink() {
-    platform::SetMessageSink(previous);
-}
-
-ZvAnswer CountingSink::Show(const std::string& title, const std::string& text, ZvButtons buttons) {
-    ++Count;
-    return previous->Show(title, text, buttons);
-}
-
-void CountingSink::Terminate() {
-    previous->Terminate();
-}
-
 bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,
                      std::vector<ZvVar*>& vars) {
     vars.clear();
@@ -66,7 +52,7 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
         ShowError("Constant " + name + " not found.");
         return false;
     }
-    CountingSink sink;
+    platform::CountingSink sink;
     c->SetFromText(assignment.substr(eq + 1));
     model.Bench->SetConstRowText(c->Name, c->ValueText);
     return sink.Count == 0;

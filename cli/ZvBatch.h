@@ -19,20 +19,6 @@ enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3 };
 // The text the workbench shows when a run blows up.
 extern const char* const OverflowMessage;
 
-// Counts the boxes shown while it is installed and passes them on. The tool treats any box
-// during a configuration step as a refusal: the system has said why, and the value is kept.
-class CountingSink : public platform::MessageSink {
-public:
-    CountingSink();
-    ~CountingSink() override;
-    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override;
-    void Terminate() override;
-    int Count = 0;
-
-private:
-    platform::MessageSink* previous;
-};
-
 // Variables to record: the named ones (bare names, as the scope lists them without units), or
 // every non-internal variable in order when names is empty. Reports an unknown name.
 bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,

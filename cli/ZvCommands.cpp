@@ -281,7 +281,7 @@ TZvXferF* Analyzer(ZvModel& model) {
 
 // Runs fn with a sink that counts boxes; true when fn succeeded and nothing was reported.
 template <class Fn> bool Silently(Fn fn) {
-    CountingSink sink;
+    platform::CountingSink sink;
     bool ok = fn();
     return ok && sink.Count == 0;
 }

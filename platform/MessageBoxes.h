@@ -32,6 +32,29 @@ public:
     ZvAnswer Answer;
 };
 
+// Passes every box on to the sink it replaced and counts them, for tools that must know whether
+// an operation reported anything. Installed for its lifetime.
+class CountingSink : public MessageSink {
+public:
+    CountingSink() : next(SetMessageSink(this)) {}
+    ~CountingSink() override { SetMessageSink(next); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
+    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override {
+        ++Count;
+        if (buttons == ZvButtons::Ok) ++Reports;
+        return next->Show(title, text, buttons);
+    }
+    void Terminate() override { next->Terminate(); }
+
+    // Every box shown, and those with only OK (reports rather than questions).
+    int Count = 0;
+    int Reports = 0;
+
+private:
+    MessageSink* next;
+};
+
 // Exit status of a process ended by a Fatal Error box.
 constexpr int FatalExitCode = 70;
 
