@@ -10,7 +10,7 @@
 
 #include <exception>
 
-// The unit's own name in the box differs from the catalogue's spelling of the class.
+// Its own box spells the unit "MAnalogPI", unlike the catalogue; the failure still propagates.
 MAnalogPi::MAnalogPi(platform::Form* owner, const std::string& title) try : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KP = new ZvConst(Bench, "KP", "", 0.6, 0, 1000000);
