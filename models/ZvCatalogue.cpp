@@ -1,6 +1,10 @@
 #include "core/ZvModel.h"
 #include "instruments/meter/TZvMeterF.h"
+#include "models/MAlias2.h"
+#include "models/MAnalogPi.h"
+#include "models/MAnalogVelocityPI.h"
 #include "models/MDigitalPID.h"
+#include "models/MDither.h"
 #include "models/MTachEncoder.h"
 #include "platform/MessageBoxes.h"
 
@@ -22,10 +26,10 @@ template <class Model> ZvModel* Make(platform::Form* owner, const std::string& t
 // Order is the user's list order and the index stored nowhere else; keep it.
 const CatalogueEntry Catalogue[ModelCount] = {
     {"2-1 PI+ Controller", "MPdff", nullptr},
-    {"3-1 PI Controller", "MAnalogPi", nullptr},
+    {"3-1 PI Controller", "MAnalogPi", Make<MAnalogPi>},
     {"4-1 Digital PI Controller", "MTachEncoder", Make<MTachEncoder>},
-    {"5-1 Aliasing", "MAlias2", nullptr},
-    {"5-2 Dither and Limit Cycles", "MDither", nullptr},
+    {"5-1 Aliasing", "MAlias2", Make<MAlias2>},
+    {"5-2 Dither and Limit Cycles", "MDither", Make<MDither>},
     {"6-1 PID Controller", "MDigitalPID", Make<MDigitalPID>},
     {"7-1 Dist. Response of PI Controller", "MDistResp", nullptr},
     {"8-1 Feed-forward", "MSingleIntFF", nullptr},
@@ -35,7 +39,7 @@ const CatalogueEntry Catalogue[ModelCount] = {
     {"15-1 Resonance", "MResonance", nullptr},
     {"16-1 Cascade Position Loop", "MPosLoopCascade", nullptr},
     {"16-2 PID Position Loop", "MPosLoopPID", nullptr},
-    {"Seminar--Analog PI Controller", "MAnalogVelocityPI", nullptr},
+    {"Seminar--Analog PI Controller", "MAnalogVelocityPI", Make<MAnalogVelocityPI>},
 };
 } // namespace
 

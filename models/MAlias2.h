@@ -1,0 +1,23 @@
+#pragma once
+// "5-1 Aliasing": a sample-and-hold of the generator's sine; too slow a sample rate makes the
+// held samples trace an alias.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+
+class MAlias2 : public ZvModel {
+public:
+    MAlias2(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* TSample;
+    ZvTimeVar* Time;
+    ZvVar* vC;
+    ZvVar* vSample;
+    TZvWaveGenF* WaveGen;
+    TZvScopeF* Scope;
+
+    double NextSampleTime = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// "3-1 PI Controller": a unit-free analog PI loop with output saturation and integrator
+// clamping, a power converter, an integrating plant and a feedback filter.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvLowPass2;
+
+class MAnalogPi : public ZvModel {
+public:
+    MAnalogPi(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KP;
+    ZvConst* KI;
+    ZvConst* G;
+    // The constants "Power" and "Feedback" are filter frequencies; the variables of the same
+    // names are the signals.
+    ZvConst* PowerFreq;
+    ZvConst* FeedbackFreq;
+    ZvConst* Sat;
+    ZvConst* WindUp;
+    ZvTimeVar* Time;
+    ZvVar* Command;
+    ZvStateVar* Response;
+    ZvVar* Error;
+    ZvVar* Power;
+    ZvVar* Feedback;
+    ZvStateVar* ErrorInt;
+    ZvVar* Control;
+    ZvLowPass2* PowerFilter;
+    ZvLowPass2* FeedbackFilter;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    TZvScopeF* Scope;
+};

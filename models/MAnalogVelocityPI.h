@@ -1,0 +1,33 @@
+#pragma once
+// "Seminar--Analog PI Controller": an analog PI velocity loop on a motor with a current loop,
+// the current command limited to 20 A.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvLowPass2;
+
+class MAnalogVelocityPI : public ZvModel {
+public:
+    MAnalogVelocityPI(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* CLoop;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvTimeVar* Time;
+    ZvVar* vC;
+    ZvVar* vE;
+    ZvStateVar* vF;
+    ZvStateVar* vEInt;
+    ZvVar* iC;
+    ZvVar* iF;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    TZvScopeF* Scope;
+};

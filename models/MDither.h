@@ -1,0 +1,42 @@
+#pragma once
+// "5-2 Dither and Limit Cycles": a sampled third-order low-pass whose products can be exact,
+// rounded or truncated to a resolution, with an alternating dither that breaks the limit
+// cycles the quantization causes.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class ZvDController;
+
+class MDither : public ZvModel {
+public:
+    // Positions of the "Quantize?" items.
+    enum { Float = 0, Round = 1, Truncate = 2 };
+
+    MDither(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* Pole;
+    ZvConst* TSample;
+    ZvConst* Res;
+    ZvConst* Dither;
+    ZvConst* Quantize;
+    ZvTimeVar* Time;
+    ZvVar* Input;
+    ZvVar* Output;
+    TZvWaveGenF* WaveGen;
+    ZvDController* Clock;
+    TZvScopeF* Scope;
+
+    double Y1 = 0;
+    double Y2 = 0;
+    double Y3 = 0;
+    double DitherSign = 1;
+
+    // The filter's products, from "Pole": (1 - p)^3, 3p, 3p^2 and p^3.
+    double InputGain = 0;
+    double Gain1 = 0;
+    double Gain2 = 0;
+    double Gain3 = 0;
+};

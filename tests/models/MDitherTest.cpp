@@ -1,0 +1,117 @@
+#include "models/MDither.h"
+
+#include "blocks/ZvSampled.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
+#include "models/CatalogueModelRun.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const Title = "5-2 Dither and Limit Cycles";
+
+class Dither : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Owner = LoadCatalogueModel(Title);
+        ASSERT_NE(Owner, nullptr);
+        Model = static_cast<MDither*>(Owner.get());
+    }
+
+    RecordingSink Sink;
+    std::unique_ptr<ZvModel> Owner;
+    MDither* Model = nullptr;
+};
+
+struct Swing {
+    double Min = 1e300;
+    double Max = -1e300;
+};
+
+// The output's range over the second half of the square's first half period, where the input
+// has been 10 for 250 samples and the exact filter has long settled.
+Swing SettledSwing(MDither& m) {
+    Swing s;
+    RunUntil(m, 0.499, [&] {
+        if (m.GetTime() < 0.25) return;
+        s.Min = std::min(s.Min, m.Output->Value);
+        s.Max = std::max(s.Max, m.Output->Value);
+    });
+    EXPECT_EQ(m.Input->Value, 10);
+    return s;
+}
+
+TEST_F(Dither, BuildsFromTheCatalogueInItsOrder) {
+    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
+    EXPECT_EQ(Model->Title, Title);
+    ExpectConstants(*Model->Bench, {
+                                       {"Pole", "", 0.85, 0.001, 0.999, {}},
+                                       {"TSample", "Sec", 0.001, 0.0001, 100, {}},
+                                       {"Res", "Counts", 0.001, 1e-07, 100, {}},
+                                       {"Dither", "Counts", 0, 0, 10000, {}},
+                                       {"Quantize?", "", 0, 0, 0, {"Float", "Round", "Truncate"}},
+                                   });
+    ExpectVariables(*Model->Bench, "sec", 0.02,
+                    {
+                        {"Input", "", 10, 20, 1.0, true, false},
+                        {"Output", "", 10, -20, 1.0, true, false},
+                    });
+    EXPECT_TRUE(Model->Bench->Xfers.empty());
+    ASSERT_EQ(Model->Bench->WaveGens.size(), 1u);
+    ExpectGenerator(*Model->WaveGen, {1, 1, 10, 0, 0, 50});
+    ExpectMainScope(*Model->Bench, false, "Input");
+    EXPECT_EQ(Model->Clock->GetTSample(), 0.001);
+    EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
+    EXPECT_EQ(Model->BitmapFile, "Lamx05-02.bmp");
+    EXPECT_EQ(Model->TextFile, "Lamx05-02.txt");
+}
+
+TEST_F(Dither, TwoSecondsWithDefaultsStayFinite) {
+    RunUntil(*Model, 2);
+    EXPECT_GE(Model->GetTime(), 2);
+    ExpectAllFinite(*Model->Bench);
+    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
+}
+
+// Unity gain at zero frequency: exact arithmetic settles on the input, and follows the square.
+TEST_F(Dither, FloatSettlesOnTheInput) {
+    const Swing s = SettledSwing(*Model);
+    EXPECT_NEAR(s.Min, 10, 1e-9);
+    EXPECT_NEAR(s.Max, 10, 1e-9);
+    RunUntil(*Model, 0.999);
+    EXPECT_EQ(Model->Input->Value, -10);
+    EXPECT_NEAR(Model->Output->Value, -10, 1e-9);
+}
+
+// Quantizing each product separately makes the filter cycle around its settling point by many
+// counts; an alternating dither of one count leaves little more than the dither itself.
+TEST_F(Dither, QuantizedFilterCyclesUntilDithered) {
+    struct Case {
+        int Mode;
+        double Dither;
+        double LeastCounts;
+        double MostCounts;
+    } cases[] =
+        {
+            {MDither::Truncate, 0, 10, 1e9}, {MDither::Truncate, 1, 0, 2},
+            {MDither::Round, 0, 5, 1e9},     {MDither::Round, 1, 0, 2},
+            {MDither::Float, 1, 0, 1e-6}, // exact arithmetic ignores the dither
+        };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.Mode << " dither " << c.Dither);
+        auto owner = LoadCatalogueModel(Title);
+        auto& m = static_cast<MDither&>(*owner);
+        m.Quantize->SetIndex(c.Mode);
+        m.Dither->SetValue(c.Dither);
+        const Swing s = SettledSwing(m);
+        const double counts = (s.Max - s.Min) / 0.001;
+        EXPECT_GE(counts, c.LeastCounts);
+        EXPECT_LE(counts, c.MostCounts);
+    }
+}
+
+} // namespace
