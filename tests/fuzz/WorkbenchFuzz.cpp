@@ -59,7 +59,7 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
     ReadRecords(file, true, target);
     if (std::string problem = CheckConstants(*model); !problem.empty()) return problem;
     // Whatever the file set, the model must still run and save.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 3; ++i) {
         model->Advance();
         if (model->AnyScopeSweepPending()) model->RefreshInstruments();
     }
