@@ -53,36 +53,41 @@ void RK::Step(double t) {
     double* x0 = X0.get();
     double* kSum = KSum.get();
     const int n = Count;
+    ZvModel* const model = Model;
+    // Stage objects cannot register during a step, so the list is read once.
+    ZvLibraryClass* const* stageObjects = Bench->StageObjects.data();
+    const std::size_t stageCount = Bench->StageObjects.size();
+    auto evaluate = [&](double at) {
+        model->StateEquations(at);
+        for (std::size_t k = 0; k < stageCount; ++k)
+            stageObjects[k]->Calc(at);
+    };
 
     for (int i = 0; i < n; ++i)
         x0[i] = x[i]->Value;
 
-    Model->StateEquations(t);
-    Bench->EvaluateStageObjects(t);
+    evaluate(t);
     for (int i = 0; i < n; ++i) {
         double k1 = x[i]->Derivative;
         kSum[i] = k1;
         x[i]->Value = x0[i] + 0.5 * h * k1;
     }
 
-    Model->StateEquations(t + halfStep);
-    Bench->EvaluateStageObjects(t + halfStep);
+    evaluate(t + halfStep);
     for (int i = 0; i < n; ++i) {
         double k2 = x[i]->Derivative;
         kSum[i] += 2 * k2;
         x[i]->Value = x0[i] + 0.5 * h * k2;
     }
 
-    Model->StateEquations(t + halfStep);
-    Bench->EvaluateStageObjects(t + halfStep);
+    evaluate(t + halfStep);
     for (int i = 0; i < n; ++i) {
         double k3 = x[i]->Derivative;
         kSum[i] += 2 * k3;
         x[i]->Value = x0[i] + h * k3;
     }
 
-    Model->StateEquations(t + h);
-    Bench->EvaluateStageObjects(t + h);
+    evaluate(t + h);
     for (int i = 0; i < n; ++i) {
         double k4 = x[i]->Derivative;
         kSum[i] += k4;
