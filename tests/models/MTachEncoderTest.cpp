@@ -1,0 +1,187 @@
+#include "models/MTachEncoder.h"
+#include "models/CatalogueModelRun.h"
+#include "models/MDigitalPID.h"
+#include "support/RecordingSink.h"
+
+#include "blocks/ZvContinuous.h"
+#include "blocks/ZvSampled.h"
+
+namespace {
+const std::vector<VarRow> LoopVariables = {
+    {"vC", "RPM", 10, 20, 9.549296748407162, true, false},
+    {"vM", "RPM", 5, 0, 9.549296748407162, false, true},
+    {"vE", "RPM", 5, 0, 9.549296748407162, false, false},
+    {"vF", "RPM", 10, -20, 9.549296748407162, true, false},
+    {"pM", "Revs", 1, 0, 6.2831852, false, true},
+    {"pF", "Revs", 1, 0, 57.295780490442965, false, false},
+    {"iC", "Amps", 5, 0, 1.0, false, false},
+    {"iF", "Amps", 5, 0, 1.0, false, false},
+    {"tM", "Nm", 1, 0, 1.0, false, false},
+};
+const GeneratorRow SquareCommand = {1, 10, 10, 0, 0, 50};
+
+class TachEncoderTest : public ::testing::Test {
+protected:
+    RecordingSink sink;
+    std::unique_ptr<ZvModel> owner = LoadCatalogueModel("4-1 Digital PI Controller");
+    MTachEncoder& model = static_cast<MTachEncoder&>(*owner);
+
+    void Set(ZvConst* c, const char* text) { c->SetFromText(text); }
+};
+} // namespace
+
+TEST_F(TachEncoderTest, BuildsFromTheCatalogueInItsOrder) {
+    ExpectConstants(*model.Bench, {
+                                      {"KVP", "", 0.72, 0, 1000, {}},
+                                      {"KVI", "", 100, 0, 10000, {}},
+                                      {"CLoop", "Hz", 800, 100, 10000, {}},
+                                      {"TSample", "Sec", 0.00025, 0.0001, 100, {}},
+                                      {"TCalc", "%", 65, 0, 95, {}},
+                                      {"KT", "Nm/Amp", 1.0, 0.1, 10, {}},
+                                      {"J", "kg-m^2", 0.002, 1e-06, 1, {}},
+                                      {"Feedback", "", 1, 0, 0, {"Tach", "Encoder"}},
+                                      {"Use Res?", "", 0, 0, 0, {"No", "Yes"}},
+                                      {"Res", "Lines/rev", 1000, 100, 1e10, {}},
+                                      {"a (Inv Trap)", "", 0, 0, 1, {}},
+                                  });
+    ExpectVariables(*model.Bench, "sec", 0.02, LoopVariables);
+    ExpectAnalyzer(*model.Xfer, 14, 10, 0.0005,
+                   {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectGenerator(*model.WaveGen, SquareCommand);
+    ExpectMainScope(*model.Bench, false, "vC");
+    EXPECT_EQ(model.BitmapFile, "Lamx04-01.bmp");
+    EXPECT_EQ(model.TextFile, "Lamx04-01.txt");
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+}
+
+TEST_F(TachEncoderTest, SweepsStartWhereTheSquareCommandRises) {
+    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
+    const ZvChannel& vC = *scope.Channels[0];
+    ASSERT_EQ(vC.Var->Name, "vC");
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        while (!model.AnyScopeSweepPending())
+            model.Advance();
+        const int n = scope.Length;
+        int rise = -1;
+        for (int k = 1; k < n && rise < 0; ++k)
+            if (vC.Sample((scope.ScreenStart + k - 1) % n) <= 0 &&
+                vC.Sample((scope.ScreenStart + k) % n) > 0)
+                rise = k;
+        // A fifth of the screen comes from before the trigger.
+        EXPECT_NEAR(rise, 80, 1) << "sweep " << sweep;
+        // The 10 Hz square wave rises every 0.1 s.
+        const double riseTime = scope.TimeChannel->Sample((scope.ScreenStart + rise) % n);
+        EXPECT_NEAR(riseTime - 0.1 * std::round(riseTime / 0.1), 0, scope.SampleInterval);
+        model.RefreshInstruments();
+    }
+}
+
+TEST_F(TachEncoderTest, TachFeedsBackTheMotorVelocity) {
+    Set(model.Feedback, "Tach");
+    // vF is the vM of the last sample: never further from vM than one sample's acceleration.
+    double worst = 0;
+    RunUntil(model, 0.2,
+             [&] { worst = std::max(worst, std::fabs(model.V.vF->Value - model.V.vM->Value)); });
+    const double maxAcceleration = 20 * model.KT->Value / model.J->Value;
+    EXPECT_LE(worst, maxAcceleration * model.TSample->Value * 1.01);
+    EXPECT_NEAR(model.V.vF->Value * RadPerSecToRpm, model.V.vC->Value * RadPerSecToRpm, 3)
+        << "the loop follows the command once settled";
+}
+
+TEST_F(TachEncoderTest, EncoderResolutionQuantizesTheFeedbackPosition) {
+    Set(model.UseRes, "Yes");
+    const double quantum = 6.2831852 / 4000;
+    double seen = 0;
+    RunUntil(model, 0.05, [&] {
+        const double steps = model.V.pF->Value / quantum;
+        EXPECT_NEAR(steps, std::round(steps), 1e-6);
+        seen = std::max(seen, std::fabs(model.V.pF->Value));
+    });
+    EXPECT_GT(seen, 10 * quantum) << "the motor moved";
+}
+
+TEST_F(TachEncoderTest, CalculationDelayHoldsTheCurrentCommand) {
+    // A step of KVP at the sample: the current loop sees the new command only TCalc percent of
+    // TSample later.
+    for (const char* tCalc : {"0", "95"}) {
+        RecordingSink local;
+        std::unique_ptr<ZvModel> fresh = LoadCatalogueModel("4-1 Digital PI Controller");
+        auto& m = static_cast<MTachEncoder&>(*fresh);
+        m.TCalc->SetFromText(tCalc);
+        RunUntil(m, 0.0013);
+        const double sampled = m.HoldTime - 0.01 * m.TCalc->Value * m.TSample->Value;
+        EXPECT_NEAR(m.HoldTime - sampled, 0.01 * std::stod(tCalc) * 0.00025, 1e-12);
+        EXPECT_NEAR(std::fmod(sampled + 1e-9, 0.00025), 0, 1e-7) << "samples fall on the clock";
+    }
+}
+
+TEST_F(TachEncoderTest, AnalyzerMeasuresTheClosedLoop) {
+    TZvXferF& xfer = *model.Xfer;
+    ASSERT_TRUE(xfer.SelectButtonPair(1));
+    xfer.PressRun();
+    RunUntil(model, 5, [&] {
+        if (xfer.MeasurementComplete()) model.Bench->Time = 1e9;
+    });
+    ASSERT_TRUE(xfer.MeasurementComplete());
+    double low = 0;
+    for (int k = 1; k <= 8; ++k)
+        low += xfer.BinGain(0, k) / 8;
+    EXPECT_NEAR(low, 0, 1.0) << "the loop follows slow commands";
+    double high = 0;
+    for (int k = 400; k < 500; ++k)
+        high += xfer.BinGain(0, k) / 100;
+    EXPECT_LT(high, -10) << "and attenuates above its bandwidth";
+}
+
+TEST_F(TachEncoderTest, TwoSecondsWithDefaultsStayFinite) {
+    RunUntil(model, 2);
+    ExpectAllFinite(*model.Bench);
+}
+
+TEST(DigitalPid, BuildsFromTheCatalogueInItsOrder) {
+    RecordingSink sink;
+    std::unique_ptr<ZvModel> owner = LoadCatalogueModel("6-1 PID Controller");
+    auto& model = static_cast<MDigitalPID&>(*owner);
+    ExpectConstants(*model.Bench, {
+                                      {"KVP", "", 0.72, 0, 1000, {}},
+                                      {"KVI", "", 100, 0, 10000, {}},
+                                      {"KVD", "", 0, 0, 0.01, {}},
+                                      {"KVFR", "", 1.0, 0, 1.0, {}},
+                                      {"fD", "Hz", 2000, 1, 10000, {}},
+                                      {"CLoop", "Hz", 800, 100, 10000, {}},
+                                      {"TSample", "Sec", 0.00025, 0.0001, 100, {}},
+                                      {"TCalc", "%", 65, 0, 95, {}},
+                                      {"KT", "Nm/Amp", 1.0, 0.1, 10, {}},
+                                      {"J", "kg-m^2", 0.002, 1e-06, 1, {}},
+                                      {"Feedback", "", 1, 0, 0, {"Tach", "Encoder"}},
+                                      {"Use Res?", "", 0, 0, 0, {"No", "Yes"}},
+                                      {"Res", "Lines/rev", 1000, 100, 1e10, {}},
+                                  });
+    ExpectVariables(*model.Bench, "sec", 0.02, LoopVariables);
+    ExpectAnalyzer(*model.Xfer, 14, 11, 0.00025,
+                   {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectGenerator(*model.WaveGen, SquareCommand);
+    ExpectMainScope(*model.Bench, false, "vC");
+    EXPECT_EQ(model.BitmapFile, "Lamx06-01.bmp");
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+}
+
+TEST(DigitalPid, DerivativeGainDampsTheStepResponse) {
+    // The overshoot of vF after the command's first fall, without and with derivative action.
+    auto overshoot = [](const char* kvd) {
+        RecordingSink sink;
+        std::unique_ptr<ZvModel> owner = LoadCatalogueModel("6-1 PID Controller");
+        auto& m = static_cast<MDigitalPID&>(*owner);
+        m.KVD->SetFromText(kvd);
+        double lowest = 0;
+        RunUntil(m, 0.09, [&] {
+            if (m.GetTime() > 0.05) lowest = std::min(lowest, m.V.vF->Value * RadPerSecToRpm);
+        });
+        ExpectAllFinite(*m.Bench);
+        return -10 - lowest;
+    };
+    const double without = overshoot("0");
+    const double with = overshoot("0.002");
+    EXPECT_GT(without, 1) << "the PI alone overshoots";
+    EXPECT_LT(with, without);
+}
