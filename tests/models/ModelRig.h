@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,5 +156,28 @@ inline double Db(double ratio) {
 }
 
 constexpr double HalfPowerDb = -3.010299956639812;
+
+// References for the sampled filters, as functions of z^-1.
+using Response = std::function<std::complex<double>(std::complex<double> zInverse)>;
+
+// 1 + p1 z^-1 + p2 z^-2 with the roots of the continuous pair (w, zeta) mapped by z = e^(sT).
+inline std::complex<double> MatchedPair(double w, double zeta, double t, std::complex<double> zi) {
+    const double r = std::exp(-zeta * w * t);
+    const double p1 = zeta < 1 ? -2 * r * std::cos(w * std::sqrt(1 - zeta * zeta) * t)
+                               : -2 * r * std::cosh(w * std::sqrt(zeta * zeta - 1) * t);
+    return 1.0 + p1 * zi + r * r * zi * zi;
+}
+
+// Poles at (w, zeta), zeros at w with no damping, unity gain at zero frequency.
+inline Response SampledNotch(double w, double zeta, double t) {
+    return [=](std::complex<double> zi) {
+        return MatchedPair(w, zeta, t, 1.0) / MatchedPair(w, 0.0, t, 1.0) *
+               MatchedPair(w, 0.0, t, zi) / MatchedPair(w, zeta, t, zi);
+    };
+}
+
+inline double GainAt(const Response& h, double hz, double t) {
+    return std::abs(h(std::polar(1.0, -6.2831852 * hz * t)));
+}
 
 } // namespace model_rig
