@@ -132,7 +132,7 @@ TEST_F(DigitalFilters, AnalyzerMeasuresTheSampledFilters) {
         // The notch's zeros sit on the unit circle at its frequency.
         const Response notch = SampledNotch(45 * 2.0 * 3.1415926, 0.707, t);
 
-        Reload();
+        ASSERT_NO_FATAL_FAILURE(Reload());
         m->TSample->SetValue(t);
         ASSERT_TRUE(Measure(*m, *m->Xfer));
         TZvXferF& x = *m->Xfer;

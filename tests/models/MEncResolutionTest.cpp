@@ -184,7 +184,7 @@ TEST_F(EncResolution, ResolutionRippleAndTheFeedbackFilter) {
     EXPECT_NEAR(plain.vF.Mean, 610, 1);
     EXPECT_NEAR(plain.vF.Rms, rawRipple, 0.03 * rawRipple);
 
-    Reload();
+    ASSERT_NO_FATAL_FAILURE(Reload());
     const Result filtered = run(1);
     EXPECT_EQ(filtered.NotWholeCounts, 0);
     EXPECT_NEAR(filtered.vF.Rms, rawRipple, 0.03 * rawRipple);
@@ -203,7 +203,7 @@ TEST_F(EncResolution, CyclicSensorErrorAddsVelocityRippleAtItsHarmonic) {
     };
     for (Case c : {Case{100, 2}, Case{50, 4}, Case{-100, 1}, Case{100, 0}}) {
         SCOPED_TRACE(testing::Message() << c.PosErr << " arc-min, harmonic " << c.Harm);
-        Reload();
+        ASSERT_NO_FATAL_FAILURE(Reload());
         m->Res->SetValue(1e10);
         m->PosErr->SetValue(c.PosErr);
         m->ErrHarm->SetValue(c.Harm);
@@ -231,7 +231,7 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
     // the motor's KT / (J s), crosses 0 dB where (KVP KT / J)^2 (1 + KVI^2 / w^2) = w^4.
     // Single samples that the clock takes half a solver step late or early make the
     // measurement noisy, hence the loose tolerances.
-    Reload();
+    ASSERT_NO_FATAL_FAILURE(Reload());
     m->Res->SetValue(1e10);
     ASSERT_TRUE(Measure(*m, *m->Xfer));
     TZvXferF& x = *m->Xfer;

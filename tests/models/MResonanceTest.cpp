@@ -138,7 +138,7 @@ TEST_F(Resonance, FeedbackMixesMotorAndLoadVelocity) {
     };
     for (Case c : {Case{1.0, 1.0}, Case{0.0, 0.0}, Case{0.5, 0.5}, Case{2.0, 2.0}}) {
         SCOPED_TRACE(c.VMix);
-        Reload();
+        ASSERT_NO_FATAL_FAILURE(Reload());
         m->VMix->SetValue(c.VMix);
         int checked = 0;
         while (m->GetTime() < 0.05) {
@@ -171,9 +171,33 @@ TEST_F(Resonance, AnalyzerShowsTheShaftResonance) {
     EXPECT_NEAR(x.BinFrequency(dip), AntiResonanceHz, 1.5 / (x.Points * x.tSample));
 }
 
+TEST_F(Resonance, NotchStabilisesALightlyDampedShaft) {
+    // Without the notch the loop oscillates at the controller's 20 A limit; with it the
+    // 10 RPM square command needs little more than an ampere.
+    struct Case {
+        int UseNotch;
+        double LeastPeakAmps;
+        double MostPeakAmps;
+    };
+    for (Case c : {Case{0, 15, 25}, Case{1, 0.5, 3}}) {
+        SCOPED_TRACE(c.UseNotch);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        m->KCV->SetValue(0.05);
+        m->UseNotch->SetIndex(c.UseNotch);
+        m->Notch->SetValue(ResonanceHz);
+        RunUntil(*m, 0.1);
+        double peak = 0;
+        while (m->GetTime() < 0.2) {
+            Step(*m);
+            peak = std::max(peak, std::fabs(m->iF->Value));
+        }
+        EXPECT_GT(peak, c.LeastPeakAmps);
+        EXPECT_LT(peak, c.MostPeakAmps);
+    }
+}
+
 TEST_F(Resonance, LightlyDampedShaftResonatesAtTheTwoInertiaFrequency) {
-    // With little shaft damping the loop needs the notch to stay stable; the mechanism's own
-    // response does not depend on it.
+    // The notch keeps the loop stable; the mechanism's own response does not depend on it.
     m->KCV->SetValue(0.05);
     m->UseNotch->SetIndex(1);
     m->Notch->SetValue(ResonanceHz);
@@ -194,7 +218,7 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
     for (int k = 1; k <= x.BinCount(); ++k)
         plainOpen.push_back(x.BinGain(0, k));
 
-    Reload();
+    ASSERT_NO_FATAL_FAILURE(Reload());
     m->UseNotch->SetIndex(1);
     m->Notch->SetValue(ResonanceHz);
     ASSERT_TRUE(Measure(*m, *m->Xfer));
