@@ -1,10 +1,14 @@
 #include "core/ZvModel.h"
 #include "instruments/meter/TZvMeterF.h"
 #include "models/MAlias2.h"
+#include "models/MAnalogFilters.h"
 #include "models/MAnalogPi.h"
 #include "models/MAnalogVelocityPI.h"
+#include "models/MDigitalFilters.h"
 #include "models/MDigitalPID.h"
 #include "models/MDither.h"
+#include "models/MEncResolution.h"
+#include "models/MResonance.h"
 #include "models/MTachEncoder.h"
 #include "platform/MessageBoxes.h"
 
@@ -33,10 +37,10 @@ const CatalogueEntry Catalogue[ModelCount] = {
     {"6-1 PID Controller", "MDigitalPID", Make<MDigitalPID>},
     {"7-1 Dist. Response of PI Controller", "MDistResp", nullptr},
     {"8-1 Feed-forward", "MSingleIntFF", nullptr},
-    {"9-1 Analog Filters", "MAnalogFilters", nullptr},
-    {"9-2 Digital Filters", "MDigitalFilters", nullptr},
-    {"13-1 Motor Feedback", "MEncResolution", nullptr},
-    {"15-1 Resonance", "MResonance", nullptr},
+    {"9-1 Analog Filters", "MAnalogFilters", Make<MAnalogFilters>},
+    {"9-2 Digital Filters", "MDigitalFilters", Make<MDigitalFilters>},
+    {"13-1 Motor Feedback", "MEncResolution", Make<MEncResolution>},
+    {"15-1 Resonance", "MResonance", Make<MResonance>},
     {"16-1 Cascade Position Loop", "MPosLoopCascade", nullptr},
     {"16-2 PID Position Loop", "MPosLoopPID", nullptr},
     {"Seminar--Analog PI Controller", "MAnalogVelocityPI", Make<MAnalogVelocityPI>},

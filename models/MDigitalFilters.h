@@ -1,0 +1,39 @@
+#pragma once
+// "9-2 Digital Filters": a sampled copy of the command through sampled first-order low-pass,
+// second-order low-pass and notch filters, open loop.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvDLowPass1;
+class ZvDLowPass2;
+class ZvDNotch;
+
+class MDigitalFilters : public ZvModel {
+public:
+    MDigitalFilters(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* OnePoleFreq;
+    ZvConst* TwoPoleFreq;
+    ZvConst* TwoPoleZeta;
+    ZvConst* NotchFreq;
+    ZvConst* NotchZeta;
+    ZvConst* TSample;
+    ZvDController* Clock;
+    ZvDLowPass1* LowPass1;
+    ZvDLowPass2* LowPass2;
+    ZvDNotch* NotchFilter;
+    ZvTimeVar* Time;
+    ZvVar* vSample;
+    ZvVar* vLP1;
+    ZvVar* vLP2;
+    ZvVar* vNotch;
+    ZvVar* vC;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    TZvScopeF* Scope;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// "13-1 Motor Feedback": a sampled PI velocity loop fed back by a position sensor of finite
+// resolution with a cyclic position error, with optional low-pass filters in the feedback and
+// after the controller.
+
+#include "core/ZvModel.h"
+#include "models/ZvVelocityLoop.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvDLowPass1;
+class ZvDPi;
+class ZvLowPass2;
+
+class MEncResolution : public ZvModel {
+public:
+    MEncResolution(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* Res;
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* UseFbFilt;
+    ZvConst* UseLPF1;
+    ZvConst* LPF1;
+    ZvConst* UseLPF2;
+    ZvConst* LPF2;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvConst* PosErr;
+    ZvConst* ErrHarm;
+    // The loop variables the velocity models share, with this model's display settings.
+    ZvVelocityLoopVars V;
+    ZvVar* vFFilt;
+    ZvVar* pE;
+    ZvVar* pC;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    ZvDController* Clock;
+    ZvDPi* Controller;
+    ZvDLowPass1* FeedbackFilter;
+    ZvDLowPass1* CommandFilter1;
+    ZvDLowPass1* CommandFilter2;
+    TZvScopeF* Scope;
+
+    double PreviousPosition = 0;
+    double HoldTime = 0;
+};

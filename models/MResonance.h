@@ -1,0 +1,64 @@
+#pragma once
+// "15-1 Resonance": a sampled velocity loop driving a load through a compliant shaft, with a
+// low-pass and an optional notch on the current command, motor/load feedback mixing and
+// active damping.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class Zv2JMech;
+class ZvDController;
+class ZvDLowPass2;
+class ZvDNotch;
+class ZvDPiPlus;
+class ZvLowPass2;
+
+class MResonance : public ZvModel {
+public:
+    MResonance(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* KVFR;
+    ZvConst* KS;
+    ZvConst* KCV;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KT;
+    ZvConst* JM;
+    ZvConst* JL;
+    ZvConst* LPF;
+    ZvConst* UseNotch;
+    ZvConst* Notch;
+    ZvConst* VMix;
+    ZvConst* KCVA;
+    ZvTimeVar* Time;
+    ZvVar* vC;
+    ZvVar* vM;
+    ZvVar* vE;
+    ZvVar* vMF;
+    ZvVar* vF;
+    ZvVar* pM;
+    ZvVar* vL;
+    ZvVar* vLF;
+    ZvVar* pL;
+    ZvVar* iC;
+    ZvVar* iF;
+    Zv2JMech* Mechanism;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    ZvDController* Clock;
+    ZvDPiPlus* Controller;
+    ZvDLowPass2* CommandLowPass;
+    ZvDNotch* CommandNotch;
+    TZvScopeF* Scope;
+
+    double PreviousMotorPosition = 0;
+    double PreviousLoadPosition = 0;
+    double HoldTime = 0;
+};
