@@ -1,5 +1,7 @@
 #include "app/TZvAdjustF.h"
 
+#include "core/ZvBenchTop.h"
+
 #include <new>
 
 namespace {
@@ -125,14 +127,12 @@ TZvAdjustF* TZvAdjustForms::DialogOf(const ZvConst& c) const {
 
 TZvAdjustF* TZvAdjustForms::Prepare(ZvConst& c, int row) {
     if (TZvAdjustF* existing = DialogOf(c)) return existing;
-    std::unique_ptr<TZvAdjustF> dialog;
     try {
-        dialog = std::make_unique<TZvAdjustF>(Owner);
-        Dialogs.reserve(Dialogs.size() + 1);
+        Dialogs.push_back(std::make_unique<TZvAdjustF>(Owner));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    TZvAdjustF& d = *dialog;
+    TZvAdjustF& d = *Dialogs.back();
     d.Constant = &c;
     d.Row = row;
     d.Window.Caption = c.Name;
@@ -140,7 +140,6 @@ TZvAdjustF* TZvAdjustForms::Prepare(ZvConst& c, int row) {
     d.BChgSign.Enabled = c.Min < 0 && 0 < c.Max;
     // Dialogs of neighbouring rows must not cover each other exactly.
     d.Window.Move(TZvAdjustF::DesignLeft + 20 * row % 195, TZvAdjustF::DesignTop + 20 * row % 205);
-    Dialogs.push_back(std::move(dialog));
     if (Created) Created(d);
     return &d;
 }

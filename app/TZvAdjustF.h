@@ -4,7 +4,6 @@
 // runs. Every change goes through the constant's own recorded operations (so it can be
 // undone) and its new value text goes to the bench, which shows it in every constants grid.
 
-#include "core/ZvBenchTop.h"
 #include "core/ZvConst.h"
 #include "core/ZvConstForms.h"
 #include "platform/Controls.h"
