@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -26,37 +24,6 @@ std::string TimeText(double t) {
     char text[32];
     auto result = std::to_chars(text, text + sizeof text, t, std::chars_format::general, 6);
     return std::string(text, result.ptr);
-}
-
-std::int32_t LittleEndian(const unsigned char* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    if (bytes == 2) return static_cast<std::int16_t>(v);
-    return static_cast<std::int32_t>(v);
-}
-
-// Width and height of a bitmap file, from its header; false when it is not one we can read.
-bool BitmapSize(std::istream& file, int& width, int& height) {
-    unsigned char header[26] = {};
-    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-    if (header[0] != 'B' || header[1] != 'M') return false;
-    bool core = LittleEndian(header + 14, 4) == 12;
-    std::int32_t w = LittleEndian(header + 18, core ? 2 : 4);
-    std::int32_t h = LittleEndian(header + (core ? 20 : 22), core ? 2 : 4);
-    // A negative height marks a top-down bitmap.
-    if (h < 0 && h != INT32_MIN) h = -h;
-    constexpr std::int32_t limit = 1 << 16;
-    if (w <= 0 || h <= 0 || w > limit || h > limit) return false;
-    width = w;
-    height = h;
-    return true;
-}
-
-void Centre(platform::Form& form, int width, int height) {
-    const platform::Host& host = platform::CurrentHost();
-    form.SetBounds((host.ScreenWidth() - width) / 2, (host.ScreenHeight() - height) / 2, width,
-                   height);
 }
 
 void InitItem(platform::MenuItem& item, const char* caption, platform::Event onClick = nullptr,
@@ -142,18 +109,14 @@ void TZvControlPanelF::FormCreate() {
     Window.Caption = ZvApplicationTitle;
     Window.Notify();
     try {
-        ModelDisplay = std::make_unique<ModelPictureWindow>();
-        ModelDisplayText = std::make_unique<ModelTextWindow>();
-        Splash = std::make_unique<platform::Form>();
+        ModelDisplay = std::make_unique<TZvModelDisplayF>();
+        ModelDisplayText = std::make_unique<TZvModelDisplayTextF>();
+        Splash = std::make_unique<TZvSplashF>();
     } catch (const std::bad_alloc&) {
         ShowFatal("Fault in TZvControlPanelF :: FormCreate");
         return;
     }
-    ModelDisplayText->Window.Caption = "About this model...";
-    ModelDisplayText->Window.SetSize(544, 375);
-    Splash->StayOnTop = true;
-    Centre(*Splash, 414, 238);
-    Splash->Show();
+    Splash->Window.Show();
 
     std::vector<std::string> titles;
     FillModelList(titles);
@@ -193,7 +156,16 @@ void TZvControlPanelF::SetModel(ZvModel* model) {
     MIRedo.SetCaption("Redo");
     MIRedo.SetEnabled(false);
     SBRedo.SetEnabled(false);
-    if (Model) Model->Bench->Undo->Observer = [this](const ZvUndo& h) { MirrorUndo(h); };
+    if (Model) {
+        Model->Bench->Undo->Observer = [this](const ZvUndo& h) { MirrorUndo(h); };
+        if (!Model->Bench->ConstForms) {
+            auto forms = std::make_unique<TZvAdjustForms>(&Window);
+            forms->Created = [this](TZvAdjustF& d) {
+                if (AdjustFormCreated) AdjustFormCreated(d);
+            };
+            Model->Bench->ConstForms = std::move(forms);
+        }
+    }
 
     if (ModelDisplay) ModelDisplay->Window.Hide();
     ShowTitle(Model ? Model->Title : "NULL");
@@ -298,7 +270,7 @@ void TZvControlPanelF::Timer1Timer() {
 }
 
 void TZvControlPanelF::TSplashTimer() {
-    if (Splash) Splash->Hide();
+    if (Splash) Splash->Window.Hide();
 }
 
 void TZvControlPanelF::SBRunClick() {
@@ -425,32 +397,24 @@ void TZvControlPanelF::MIForWideCaptureClick() {
 }
 
 void TZvControlPanelF::About1Click() {
-    std::unique_ptr<AboutBox> box;
+    std::unique_ptr<TZvAboutBoxF> box;
     try {
-        box = std::make_unique<AboutBox>();
+        box = std::make_unique<TZvAboutBoxF>();
     } catch (const std::bad_alloc&) {
         ShowFatal("Fault in TZvControlPanelF :: About1Click");
         return;
     }
-    box->Window.Caption = "About";
-    box->Version.Caption = "Version: Jul 29 2000";
-    Centre(box->Window, 415, 237);
     platform::CurrentHost().ShowModal(box->Window);
 }
 
 void TZvControlPanelF::SBShowModelBMPClick() {
     if (!Model || Model->BitmapFile.empty() || !ModelDisplay) return;
     const std::string path = InFolder(Model->BitmapFile);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!ModelDisplay->LoadPicture(path)) {
         ShowError("Cannot open " + path);
         return;
     }
     platform::Form& window = ModelDisplay->Window;
-    ModelDisplay->IModelBMP.Load(path);
-    int width = 0;
-    int height = 0;
-    if (BitmapSize(file, width, height)) window.SetSize(width, height + window.FrameHeight);
     window.Caption = "Model for  \"" + Model->Title + "\"";
     window.Show();
 }
@@ -458,17 +422,10 @@ void TZvControlPanelF::SBShowModelBMPClick() {
 void TZvControlPanelF::BShowModelTXTClick() {
     if (!Model || Model->TextFile.empty() || !ModelDisplayText) return;
     const std::string path = InFolder(Model->TextFile);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!ModelDisplayText->LoadText(path)) {
         ShowError("Cannot open " + path);
         return;
     }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        lines.push_back(std::move(line));
-    }
-    ModelDisplayText->MModelTXT.SetLines(std::move(lines));
     ModelDisplayText->Window.Caption = "More about Model \"" + Model->Title + "\"";
     ModelDisplayText->Window.Show();
 }

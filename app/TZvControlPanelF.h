@@ -3,6 +3,8 @@
 // reaches the file, undo, meter, window and help commands. Pixels and event delivery belong
 // to the toolkit; everything else is here.
 
+#include "app/TZvAdjustF.h"
+#include "app/ZvSmallWindows.h"
 #include "app/ZvWorkbenchFile.h"
 #include "core/ZvModel.h"
 #include "platform/Controls.h"
@@ -112,21 +114,11 @@ public:
     platform::MenuItem About1;
 
     // The small windows the main window fills and shows.
-    struct ModelPictureWindow {
-        platform::Form Window;
-        platform::Image IModelBMP;
-    };
-    struct ModelTextWindow {
-        platform::Form Window;
-        platform::Memo MModelTXT;
-    };
-    struct AboutBox {
-        platform::Form Window;
-        platform::Label Version;
-    };
-    std::unique_ptr<ModelPictureWindow> ModelDisplay;
-    std::unique_ptr<ModelTextWindow> ModelDisplayText;
-    std::unique_ptr<platform::Form> Splash;
+    std::unique_ptr<TZvModelDisplayF> ModelDisplay;
+    std::unique_ptr<TZvModelDisplayTextF> ModelDisplayText;
+    std::unique_ptr<TZvSplashF> Splash;
+    // Told about every adjust dialog a model's bench creates, so a toolkit can show it.
+    std::function<void(TZvAdjustF&)> AdjustFormCreated;
 
 private:
     void PressRun();

@@ -38,9 +38,9 @@ TEST_F(ControlPanel, StartUpWithoutInitFileShowsModelZeroStoppedAndSilent) {
     EXPECT_TRUE(Model().Scope->Window.Visible);
 
     ASSERT_TRUE(panel->Splash);
-    EXPECT_TRUE(panel->Splash->Visible);
+    EXPECT_TRUE(panel->Splash->Window.Visible);
     panel->TSplash.Tick();
-    EXPECT_FALSE(panel->Splash->Visible);
+    EXPECT_FALSE(panel->Splash->Window.Visible);
     EXPECT_EQ(panel->TSplash.Interval, 4000);
     EXPECT_EQ(panel->Timer1.Interval, 100);
 }

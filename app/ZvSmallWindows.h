@@ -1,0 +1,62 @@
+#pragma once
+// The small windows the main window fills and shows: the model picture and description, the
+// splash window and the about box. They carry little logic of their own.
+
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+#include <string>
+
+// Places a form of the given size in the middle of the screen.
+void CentreOnScreen(platform::Form& form, int width, int height);
+
+class TZvModelDisplayF {
+public:
+    // Loads the picture and sizes the client area to it; false when the file cannot be read.
+    bool LoadPicture(const std::string& path);
+
+    platform::Form Window;
+    platform::Image IModelBMP;
+};
+
+class TZvModelDisplayTextF {
+public:
+    static constexpr int DesignWidth = 544;
+    static constexpr int DesignHeight = 375;
+
+    TZvModelDisplayTextF();
+    // Replaces the memo's lines by the file's, without line ends; false when it cannot be read.
+    bool LoadText(const std::string& path);
+
+    platform::Form Window;
+    // Read-only, with a vertical scroll bar.
+    platform::Memo MModelTXT;
+};
+
+class TZvSplashF {
+public:
+    static constexpr int DesignClientWidth = 414;
+    static constexpr int DesignClientHeight = 238;
+
+    TZvSplashF();
+
+    platform::Form Window;
+    platform::Image ISplash;
+    platform::Label LWebSite;
+};
+
+class TZvAboutBoxF {
+public:
+    static constexpr int DesignClientWidth = 415;
+    static constexpr int DesignClientHeight = 237;
+
+    TZvAboutBoxF();
+    // The default button: closes the box.
+    void BOKClick();
+
+    platform::Form Window;
+    platform::Image IAbout;
+    platform::Label LWebSite;
+    platform::Label LVersion;
+    platform::Button BOK;
+};
