@@ -7,6 +7,8 @@
 #include "instruments/xfer/TZvXferF.h"
 #include "models/ZvVelocityLoop.h"
 
+#include <limits>
+
 MPosLoopCascade::MPosLoopCascade(platform::Form* owner, const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KP = new ZvConst(Bench, "KP", "mps/m", 250, 0, 1000);
@@ -22,6 +24,7 @@ MPosLoopCascade::MPosLoopCascade(platform::Form* owner, const std::string& title
     J = new ZvConst(Bench, "J", "kg-m^2", 0.002, 1e-06, 1);
     Res = new ZvConst(Bench, "Res", "lines/rev", 1e10, 6, 2e10);
     V = CreatePositionLoopVars(Bench, true);
+    KVPFault = NewBlockState(Bench, "KVP fault", 0);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
     Xfer = CreatePositionAnalyzer(owner, Bench);
     CommandSource = CreateProfileCommand(owner, Bench);
@@ -34,6 +37,7 @@ MPosLoopCascade::MPosLoopCascade(platform::Form* owner, const std::string& title
 }
 
 void MPosLoopCascade::StateEquations(double t) {
+    if (t < 0) KVPFault->Derivative = 0;
     if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
     if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
     V.vPC->Value = CommandRpm(*Xfer, *CommandSource) * RpmToRadPerSec;
@@ -41,12 +45,19 @@ void MPosLoopCascade::StateEquations(double t) {
     if (Clock->IsSampleTime()) {
         const double aPC = SamplePositionLoop(V, Sample, TSample->Value, Res->Value);
         // The acceleration term passes through the velocity controller's KVP, so it is
-        // divided by it here (KVP = 0 makes it a floating-point fault, reported by the run).
-        V.vC->Value = KP->Value * V.pE->Value + 0.01 * KFV->Value * V.vPC->Value +
-                      0.01 * KFA->Value * aPC * J->Value / (KT->Value * KVP->Value);
-        V.iC->Value = Controller->Calc(V.vC->Value, V.vF->Value, 0.0);
-        V.vE->Value = Controller->Error;
-        Sample.HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
+        // divided by it. A NaN from KVP = 0 would stay in the controller's and the loop's
+        // memories, which a reset of the variables keeps; the fault state stops the run
+        // instead, and the reset clears it.
+        const double kvp = KVP->Value;
+        if (kvp == 0) {
+            KVPFault->Derivative = std::numeric_limits<double>::quiet_NaN();
+        } else {
+            V.vC->Value = KP->Value * V.pE->Value + 0.01 * KFV->Value * V.vPC->Value +
+                          0.01 * KFA->Value * aPC * J->Value / (KT->Value * kvp);
+            V.iC->Value = Controller->Calc(V.vC->Value, V.vF->Value, 0.0);
+            V.vE->Value = Controller->Error;
+            Sample.HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
+        }
     }
     DrivePositionMotor(V, *CurrentLoop, t, Sample.HoldTime, KT->Value, J->Value);
 }

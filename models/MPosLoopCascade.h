@@ -12,6 +12,7 @@ class TZvXferF;
 class ZvDController;
 class ZvDPiPlus;
 class ZvLowPass2;
+class ZvStateVar;
 
 class MPosLoopCascade : public ZvModel {
 public:
@@ -31,6 +32,8 @@ public:
     ZvConst* J;
     ZvConst* Res;
     ZvPositionLoopVars V;
+    // Not a model quantity: made non-finite when KVP = 0, so the run loop stops the model.
+    ZvStateVar* KVPFault;
     ZvLowPass2* CurrentLoop;
     TZvXferF* Xfer;
     TZvWaveGenF* CommandSource;

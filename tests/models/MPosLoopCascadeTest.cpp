@@ -127,9 +127,18 @@ TEST_F(Cascade, ClosedLoopMeasuresUnityAtLowFrequency) {
     }
 }
 
-TEST_F(Cascade, ZeroKVPStopsTheRunAsAnOverflow) {
+TEST_F(Cascade, ZeroKVPIsAnOverflowThatAResetRecoversFrom) {
     // The acceleration term divides by KVP even when KFA is 0.
+    RunUntil(m, 0.05);
     m.KVP->SetValue(0);
-    RunUntil(m, 0.001);
+    RunUntil(m, 0.051);
     EXPECT_TRUE(m.Overflowed());
+
+    // As the overflow message advises: the user resets the variables.
+    m.KVP->SetValue(1.2);
+    m.ResetVariables();
+    RunUntil(m, 0.2);
+    EXPECT_FALSE(m.Overflowed());
+    ExpectAllFinite(m);
+    EXPECT_LT(std::fabs(m.V.pE->Value), 0.01);
 }

@@ -23,8 +23,9 @@ inline std::unique_ptr<ZvModel> Load(const std::string& title) {
     return std::unique_ptr<ZvModel>(LoadModel(FindModel(title), nullptr));
 }
 
-// Events until the bench time reaches until; a completed sweep is released at once, as the
-// display timer would. watch() runs after every event.
+// Events until the bench time reaches until or, as the run loop stops, a state overflows; a
+// completed sweep is released at once, as the display timer would. watch() runs after every
+// event.
 template <class Watch> void RunUntil(ZvModel& model, double until, Watch&& watch) {
     int stuck = 0;
     while (model.GetTime() < until) {
@@ -32,6 +33,7 @@ template <class Watch> void RunUntil(ZvModel& model, double until, Watch&& watch
         model.Advance();
         if (model.AnyScopeSweepPending()) model.RefreshInstruments();
         watch();
+        if (model.Overflowed()) return;
         stuck = model.GetTime() > before ? 0 : stuck + 1;
         if (stuck > 10) {
             ADD_FAILURE() << "simulated time stands still at " << before;
