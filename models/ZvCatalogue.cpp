@@ -6,9 +6,14 @@
 #include "models/MAnalogVelocityPI.h"
 #include "models/MDigitalFilters.h"
 #include "models/MDigitalPID.h"
+#include "models/MDistResp.h"
 #include "models/MDither.h"
 #include "models/MEncResolution.h"
+#include "models/MPdff.h"
+#include "models/MPosLoopCascade.h"
+#include "models/MPosLoopPID.h"
 #include "models/MResonance.h"
+#include "models/MSingleIntFF.h"
 #include "models/MTachEncoder.h"
 #include "platform/MessageBoxes.h"
 
@@ -29,20 +34,20 @@ template <class Model> ZvModel* Make(platform::Form* owner, const std::string& t
 
 // Order is the user's list order and the index stored nowhere else; keep it.
 const CatalogueEntry Catalogue[ModelCount] = {
-    {"2-1 PI+ Controller", "MPdff", nullptr},
+    {"2-1 PI+ Controller", "MPdff", Make<MPdff>},
     {"3-1 PI Controller", "MAnalogPi", Make<MAnalogPi>},
     {"4-1 Digital PI Controller", "MTachEncoder", Make<MTachEncoder>},
     {"5-1 Aliasing", "MAlias2", Make<MAlias2>},
     {"5-2 Dither and Limit Cycles", "MDither", Make<MDither>},
     {"6-1 PID Controller", "MDigitalPID", Make<MDigitalPID>},
-    {"7-1 Dist. Response of PI Controller", "MDistResp", nullptr},
-    {"8-1 Feed-forward", "MSingleIntFF", nullptr},
+    {"7-1 Dist. Response of PI Controller", "MDistResp", Make<MDistResp>},
+    {"8-1 Feed-forward", "MSingleIntFF", Make<MSingleIntFF>},
     {"9-1 Analog Filters", "MAnalogFilters", Make<MAnalogFilters>},
     {"9-2 Digital Filters", "MDigitalFilters", Make<MDigitalFilters>},
     {"13-1 Motor Feedback", "MEncResolution", Make<MEncResolution>},
     {"15-1 Resonance", "MResonance", Make<MResonance>},
-    {"16-1 Cascade Position Loop", "MPosLoopCascade", nullptr},
-    {"16-2 PID Position Loop", "MPosLoopPID", nullptr},
+    {"16-1 Cascade Position Loop", "MPosLoopCascade", Make<MPosLoopCascade>},
+    {"16-2 PID Position Loop", "MPosLoopPID", Make<MPosLoopPID>},
     {"Seminar--Analog PI Controller", "MAnalogVelocityPI", Make<MAnalogVelocityPI>},
 };
 } // namespace

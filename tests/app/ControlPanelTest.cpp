@@ -463,8 +463,9 @@ TEST_F(ControlPanel, ModelWithoutFilesButWithAButton) {
 }
 
 TEST_F(ControlPanel, FailedModelCreationLeavesAWindowWithoutModel) {
-    // The catalogue's own factory: most of its classes are not there yet.
-    panel = std::make_unique<TZvControlPanelF>();
+    // A factory that cannot build the first model, as the catalogue reports it.
+    panel = std::make_unique<TZvControlPanelF>(
+        [](int, platform::Form* owner) { return LoadModel(-1, owner); });
     panel->FormCreate();
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Fault in LoadModel"});
     EXPECT_EQ(sink.Terminations, 1);

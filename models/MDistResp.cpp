@@ -1,0 +1,117 @@
+#include "models/MDistResp.h"
+
+#include "blocks/ZvContinuous.h"
+#include "blocks/ZvSampled.h"
+#include "core/ZvVar.h"
+#include "instruments/scope/TZvScopeF.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
+#include "instruments/xfer/TZvXferF.h"
+#include "models/ZvVelocityLoop.h"
+
+namespace {
+const char* const BodeTypeItems[2] = {"Cmd", "Dist"};
+constexpr int Dist = 1;
+
+TZvWaveGenF* CreateSquareSource(platform::Form* owner, ZvBenchTop* bench, const char* name,
+                                double amplitude) {
+    auto* gen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, name, bench);
+    gen->SetFreqHz(10);
+    gen->SetAmplitude(amplitude);
+    gen->SetWaveform(ZvWave::Square);
+    return gen;
+}
+} // namespace
+
+MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(title) {
+    Solver = new RK(Bench, 1e-5, this, 50);
+    KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
+    KVI = new ZvConst(Bench, "KVI", "", 100, 0, 10000);
+    KDD = new ZvConst(Bench, "KDD", "", 0, 0, 2);
+    DDLPF = new ZvConst(Bench, "DD LPF", "Hz", 20, 2, 2000);
+    KTEst = new ZvConst(Bench, "KT-Est", "Nm/Amp", 1.0, 0.1, 10);
+    CLoop = new ZvConst(Bench, "CLoop", "Hz", 800, 100, 10000);
+    TSample = new ZvConst(Bench, "TSample", "Sec", 0.00025, 0.0001, 100);
+    TCalc = new ZvConst(Bench, "TCalc", "%", 65, 0, 95);
+    KT = new ZvConst(Bench, "KT", "Nm/Amp", 1.0, 0.1, 10);
+    J = new ZvConst(Bench, "J", "kg-m^2", 0.002, 1e-06, 1);
+    BodeType = new ZvConst(Bench, "Bode type", "", BodeTypeItems, 2, Dist);
+    UseRes = new ZvConst(Bench, "Use Res?", "", NoYesItems, 2, 0);
+    Res = new ZvConst(Bench, "Res", "Lines/rev", 1000, 100, 1e10);
+    Time = new ZvTimeVar(Bench, "Time", "sec", 0.02, 1.0);
+    vC = new ZvVar(Bench, "vC", "RPM", 10, 20, RadPerSecToRpm, false, false);
+    vM = new ZvStateVar(Bench, "vM", "RPM", 5, 0, RadPerSecToRpm, false, 0.0, false);
+    vE = new ZvVar(Bench, "vE", "RPM", 5, 0, RadPerSecToRpm, false, false);
+    vF = new ZvVar(Bench, "vF", "RPM", 10, -20, RadPerSecToRpm, true, false);
+    pM = new ZvStateVar(Bench, "pM", "Revs", 1, 0, 6.2831852, false, 0.0, false);
+    pF = new ZvVar(Bench, "pF", "Revs", 1, 0, 57.295780490442965, false, false);
+    iC = new ZvVar(Bench, "iC", "Amps", 5, 0, 1.0, false, false);
+    iF = new ZvVar(Bench, "iF", "Amps", 5, 0, 1.0, false, false);
+    tE = new ZvVar(Bench, "tE", "Nm", 1, 0, 1.0, false, false);
+    tD = new ZvVar(Bench, "tD", "Nm", 1, 2, 1.0, true, false);
+    tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
+    CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
+    DistFilter = new ZvLowPass1(Bench, 20, 0);
+    Xfer = new TZvXferF(owner, 14, Bench);
+    Xfer->SetOrder(10);
+    Xfer->SetTSample(0.0005);
+    Xfer->SetChannelButton(1, "Closed", "vC", "vM");
+    Xfer->SetChannelButton(2, "Open", "vE", "vF");
+    Xfer->AutoFrequency();
+    CommandSource = CreateSquareSource(owner, Bench, "Command Source", 0);
+    DisturbanceSource = CreateSquareSource(owner, Bench, "Disturbance Source", 1);
+    Clock = new ZvDController(Bench, 0.001);
+    Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
+    Scope = CreateMainScope(owner, Bench, "vF");
+    BitmapFile = "Lamx07-01.bmp";
+    TextFile = "Lamx07-01.txt";
+}
+
+void MDistResp::DefineMeasurements() {
+    // Redefining a visible button does not move the analyzer's selection onto it, so the
+    // button that was down is pressed again; a pair the user chose elsewhere is left alone.
+    const int down = Xfer->ChannelButton(1).Down ? 1 : Xfer->ChannelButton(2).Down ? 2 : 0;
+    if (BodeType->Index == Dist) {
+        Xfer->SetChannelButton(1, "Closed", "tD", "vM");
+        Xfer->SetChannelButton(2, "Open+180", "tM", "tE");
+    } else {
+        Xfer->SetChannelButton(1, "Closed", "vC", "vM");
+        Xfer->SetChannelButton(2, "Open", "vE", "vF");
+    }
+    if (down != 0) Xfer->SelectButtonPair(down);
+}
+
+void MDistResp::StateEquations(double t) {
+    if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
+    if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
+    if (DDLPF->TakeChanged()) DistFilter->SetFreq(DDLPF->Value);
+    if (BodeType->TakeChanged()) DefineMeasurements();
+    if (Xfer->IsExciting()) {
+        if (BodeType->Index == Dist) {
+            vC->Value = 0;
+            tD->Value = Xfer->GetExcitation();
+        } else {
+            vC->Value = Xfer->GetExcitation() * RpmToRadPerSec;
+            tD->Value = 0;
+        }
+    } else {
+        vC->Value = CommandSource->Output() * RpmToRadPerSec;
+        tD->Value = DisturbanceSource->Output();
+    }
+    DistFilter->In = tD->Value;
+    if (Clock->IsSampleTime()) {
+        pF->Value = SampledPosition(pM->Value, UseRes->Index == 1, Res->Value);
+        vF->Value = (pF->Value - PreviousPosition) / TSample->Value;
+        PreviousPosition = pF->Value;
+        // Decoupling: the low-passed disturbance, as a current, is taken off the command.
+        iC->Value = Controller->Calc(vC->Value, vF->Value, 0.0) -
+                    KDD->Value * DistFilter->Out / KTEst->Value;
+        vE->Value = Controller->Error;
+        HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
+    }
+    if (t >= HoldTime) CurrentLoop->In = iC->Value;
+    iF->Value = CurrentLoop->Out;
+    tE->Value = iF->Value * KT->Value;
+    tM->Value = tE->Value + tD->Value;
+    vM->Derivative = tM->Value / J->Value;
+    pM->Derivative = vM->Value;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// "7-1 Dist. Response of PI Controller": a sampled PI velocity loop under a load-torque
+// disturbance, with optional decoupling of the low-passed disturbance; the analyzer measures
+// either the command or the disturbance response.
+
+#include "core/ZvModel.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvDPi;
+class ZvLowPass1;
+class ZvLowPass2;
+class ZvStateVar;
+class ZvTimeVar;
+class ZvVar;
+
+class MDistResp : public ZvModel {
+public:
+    MDistResp(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* KDD;
+    ZvConst* DDLPF;
+    ZvConst* KTEst;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvConst* BodeType;
+    ZvConst* UseRes;
+    ZvConst* Res;
+    ZvTimeVar* Time;
+    ZvVar* vC;
+    ZvStateVar* vM;
+    ZvVar* vE;
+    ZvVar* vF;
+    ZvStateVar* pM;
+    ZvVar* pF;
+    ZvVar* iC;
+    ZvVar* iF;
+    ZvVar* tE;
+    ZvVar* tD;
+    ZvVar* tM;
+    ZvLowPass2* CurrentLoop;
+    ZvLowPass1* DistFilter;
+    TZvXferF* Xfer;
+    TZvWaveGenF* CommandSource;
+    TZvWaveGenF* DisturbanceSource;
+    ZvDController* Clock;
+    ZvDPi* Controller;
+    TZvScopeF* Scope;
+
+    double PreviousPosition = 0;
+    double HoldTime = 0;
+
+private:
+    // Points the analyzer's two measurement buttons at the pairs of the current "Bode type".
+    void DefineMeasurements();
+};

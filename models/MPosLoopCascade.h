@@ -1,0 +1,46 @@
+#pragma once
+// "16-1 Cascade Position Loop": a proportional position loop around a sampled PI+ velocity
+// loop, with velocity and acceleration feed-forward, following a trapezoidal velocity profile
+// against a load-torque disturbance.
+
+#include "core/ZvModel.h"
+#include "models/ZvPositionLoop.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvDPiPlus;
+class ZvLowPass2;
+class ZvStateVar;
+
+class MPosLoopCascade : public ZvModel {
+public:
+    MPosLoopCascade(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KP;
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* KVFR;
+    ZvConst* KFV;
+    ZvConst* KFA;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvConst* Res;
+    ZvPositionLoopVars V;
+    // Not a model quantity: made non-finite when KVP = 0, so the run loop stops the model.
+    ZvStateVar* KVPFault;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* CommandSource;
+    TZvWaveGenF* DisturbanceSource;
+    ZvDController* Clock;
+    ZvDPiPlus* Controller;
+    TZvScopeF* Scope;
+
+    ZvPositionSampleState Sample;
+};

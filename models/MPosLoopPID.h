@@ -1,0 +1,46 @@
+#pragma once
+// "16-2 PID Position Loop": one sampled PID that turns position error, its limited sum and
+// the velocity difference straight into a current command, with velocity and acceleration
+// feed-forward, following a trapezoidal velocity profile against a load-torque disturbance.
+
+#include "core/ZvModel.h"
+#include "models/ZvPositionLoop.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvLowPass2;
+
+class MPosLoopPID : public ZvModel {
+public:
+    MPosLoopPID(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KPD;
+    ZvConst* KPP;
+    ZvConst* KPI;
+    ZvConst* IKPISat;
+    ZvConst* ZeroOnMove;
+    ZvConst* ZeroOnRev;
+    ZvConst* KFV;
+    ZvConst* KFA;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvConst* Res;
+    ZvPositionLoopVars V;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* CommandSource;
+    TZvWaveGenF* DisturbanceSource;
+    ZvDController* Clock;
+    TZvScopeF* Scope;
+
+    ZvPositionSampleState Sample;
+    // The sum of sampled position errors and whether the last error was positive.
+    double ErrorSum = 0;
+    bool ErrorWasPositive = false;
+};

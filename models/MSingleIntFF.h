@@ -1,0 +1,46 @@
+#pragma once
+// "8-1 Feed-forward": a sampled PI velocity loop with acceleration feed-forward taken from the
+// differenced command, optionally advanced by an inverse model of the current loop.
+
+#include "core/ZvModel.h"
+#include "models/ZvVelocityLoop.h"
+
+class TZvScopeF;
+class TZvWaveGenF;
+class TZvXferF;
+class ZvDController;
+class ZvDNotch;
+class ZvDPi;
+class ZvLowPass2;
+
+class MSingleIntFF : public ZvModel {
+public:
+    MSingleIntFF(platform::Form* owner, const std::string& title);
+    void StateEquations(double t) override;
+
+    ZvConst* KVP;
+    ZvConst* KVI;
+    ZvConst* KVF;
+    ZvConst* CLoop;
+    ZvConst* TSample;
+    ZvConst* TCalc;
+    ZvConst* KTEst;
+    ZvConst* JEst;
+    ZvConst* KT;
+    ZvConst* J;
+    ZvConst* UseInvPC;
+    ZvConst* CLoopEst;
+    ZvConst* Feedback;
+    ZvVelocityLoopVars V;
+    ZvLowPass2* CurrentLoop;
+    TZvXferF* Xfer;
+    TZvWaveGenF* WaveGen;
+    ZvDController* Clock;
+    ZvDPi* Controller;
+    ZvDNotch* InversePC;
+    TZvScopeF* Scope;
+
+    double PreviousPosition = 0;
+    double PreviousCommand = 0;
+    double HoldTime = 0;
+};
