@@ -169,3 +169,17 @@ TEST_F(CliTest, ExitStatusReachesTheShell) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
+
+TEST_F(CliTest, OverflowStopsTheRunWithItsOwnStatusAndACompleteFile) {
+    // Without velocity gain the cascade loop divides by zero at its first sample.
+    std::string csv = Path("overflow.csv");
+    Result r = Cli({"run", "16-1 Cascade Position Loop", "--until", "1", "--set", "KVP=0", "--csv",
+                    csv});
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(sink.Last(), batch::OverflowMessage);
+    std::vector<std::string> lines = Lines(Slurp(csv));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 5), "Time,");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find_first_of("na"), std::string::npos) << lines[i];
+}
