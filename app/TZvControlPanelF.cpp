@@ -12,11 +12,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
 const char* const OverflowQuestion =
     "An overflow occurred, posibly because the state equation solver became unstable.\nThe "
     "model will be automatically stopped.  Also, it is recommended that you reset the state "
     "variables.\n\nReset Variables?";
+
+namespace {
 const char* const CloseQuestion = "Parameter values have changed since the last File Save.\rThose "
                                   "values will be lost.  Press OK to close.";
 

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+// Asked when a run blows up; the command-line tool reports the same text.
+extern const char* const OverflowQuestion;
+
 class TZvControlPanelF : public ZvRecordTarget {
 public:
     // Creates a meter window on bench, named name, registered with the bench and open on its

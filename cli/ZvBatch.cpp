@@ -1,5 +1,7 @@
 #include "cli/ZvBatch.h"
 
+#include "app/TZvControlPanelF.h"
+
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/xfer/TZvXferF.h"
@@ -9,11 +11,6 @@
 #include <ostream>
 
 namespace batch {
-
-const char* const OverflowMessage =
-    "An overflow occurred, posibly because the state equation solver became unstable.\n"
-    "The model will be automatically stopped.  Also, it is recommended that you reset the state "
-    "variables.\n\nReset Variables?";
 
 bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,
                      std::vector<ZvVar*>& vars) {
@@ -93,7 +90,7 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
             const double event = bench.NextEventTime();
             model.Solver->RunUntil(event < instant ? event : instant);
             if (model.Overflowed()) {
-                ShowError(OverflowMessage);
+                ShowError(OverflowQuestion);
                 return Overflow;
             }
             if (event <= bench.Time) {
@@ -122,7 +119,7 @@ Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
         }
         model.Advance();
         if (model.Overflowed()) {
-            ShowError(OverflowMessage);
+            ShowError(OverflowQuestion);
             return Overflow;
         }
         if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();

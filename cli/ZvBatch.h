@@ -16,9 +16,6 @@ namespace batch {
 // Process exit status of the tool.
 enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3 };
 
-// The text the workbench shows when a run blows up.
-extern const char* const OverflowMessage;
-
 // Variables to record: the named ones (bare names, as the scope lists them without units), or
 // every non-internal variable in order when names is empty. Reports an unknown name.
 bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,

@@ -1,3 +1,4 @@
+#include "app/TZvControlPanelF.h"
 #include "cli/ZvBatch.h"
 #include "support/RecordingSink.h"
 #include "support/TestModel.h"
@@ -87,7 +88,7 @@ TEST_F(BatchRunTest, OverflowStopsWithCompleteRowsAndTheMessage) {
     batch::SelectVariables(model, {"x"}, options.Vars);
     std::ostringstream csv;
     EXPECT_EQ(batch::Run(model, options, csv), batch::Overflow);
-    EXPECT_EQ(sink.Last(), batch::OverflowMessage);
+    EXPECT_EQ(sink.Last(), OverflowQuestion);
     std::vector<std::string> lines = Lines(csv.str());
     ASSERT_GT(lines.size(), 2u);
     ASSERT_LT(lines.size(), 101u);

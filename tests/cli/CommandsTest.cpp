@@ -1,3 +1,4 @@
+#include "app/TZvControlPanelF.h"
 #include "cli/ZvCommands.h"
 #include "support/RecordingSink.h"
 
@@ -173,10 +174,10 @@ TEST_F(CliTest, ExitStatusReachesTheShell) {
 TEST_F(CliTest, OverflowStopsTheRunWithItsOwnStatusAndACompleteFile) {
     // Without velocity gain the cascade loop divides by zero at its first sample.
     std::string csv = Path("overflow.csv");
-    Result r = Cli({"run", "16-1 Cascade Position Loop", "--until", "1", "--set", "KVP=0", "--csv",
-                    csv});
+    Result r =
+        Cli({"run", "16-1 Cascade Position Loop", "--until", "1", "--set", "KVP=0", "--csv", csv});
     EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(sink.Last(), batch::OverflowMessage);
+    EXPECT_EQ(sink.Last(), OverflowQuestion);
     std::vector<std::string> lines = Lines(Slurp(csv));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 5), "Time,");
