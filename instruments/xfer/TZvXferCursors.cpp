@@ -28,10 +28,6 @@ void ResizeKeepingCells(platform::StringGrid& grid, int cols, int rows) {
     grid.Notify();
 }
 
-int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -212,7 +208,7 @@ void TZvXferF::PBScreenMouseDown(bool leftButton, int x, int) {
 void TZvXferF::PBScreenMouseMove(int x, int) {
     Cursors.WriteRowTitles();
     if (!Dragging) return;
-    x = Clamp(x, 1, GainScreen->Width() - 2);
+    x = ClampInt(x, 1, GainScreen->Width() - 2);
     SetDragPen(GainScreen, PhaseScreen, DragColour, platform::PenMode::Xor);
     DrawDragLine(LastDragX);
     DrawDragLine(x);
@@ -224,7 +220,7 @@ void TZvXferF::PBScreenMouseUp(bool leftButton, int x, int) {
     Cursors.WriteRowTitles();
     if (!leftButton || !Dragging) return;
     Dragging = false;
-    x = Clamp(x, 1, GainScreen->Width() - 2);
+    x = ClampInt(x, 1, GainScreen->Width() - 2);
     (ActiveCursor == 1 ? Cursor1X : Cursor2X) = x;
     if (CursorMode == 2 && Cursor1X > Cursor2X) std::swap(Cursor1X, Cursor2X);
     Redraw = true;

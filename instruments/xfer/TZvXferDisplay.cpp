@@ -8,10 +8,6 @@
 
 namespace {
 
-int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 std::string ScaleLabel(double scale, double offset, const char* unit) {
     if (offset == 0) return FormatNumber(scale) + unit + "/div   ";
     return FormatNumber(scale) + unit + "/div (Off:" + FormatNumber(offset) + ")";
@@ -101,14 +97,14 @@ void TZvXferF::DrawCurves() {
             if (f + df < FreqMin) continue;
             // Frequencies only rise from here.
             if (f - df > FreqMax) break;
-            const int x = Clamp(xferaxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
+            const int x = ClampInt(xferaxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
             if (!first && x == lastX) continue;
-            const int gainRow = Clamp(xferaxes::ValueRow(BinGain(slot, k), GainOffset, GainScale,
-                                                         gainH, VerticalDivisions),
-                                      1, gainH - 2);
-            const int phaseRow = Clamp(xferaxes::ValueRow(BinPhase(slot, k), PhaseOffset,
-                                                          PhaseScale, phaseH, VerticalDivisions),
-                                       1, phaseH - 2);
+            const int gainRow = ClampInt(xferaxes::ValueRow(BinGain(slot, k), GainOffset, GainScale,
+                                                            gainH, VerticalDivisions),
+                                         1, gainH - 2);
+            const int phaseRow = ClampInt(xferaxes::ValueRow(BinPhase(slot, k), PhaseOffset,
+                                                             PhaseScale, phaseH, VerticalDivisions),
+                                          1, phaseH - 2);
             if (!first) {
                 gain->PenColour = TraceColours[slot];
                 gain->MoveTo(lastX, lastGain);
