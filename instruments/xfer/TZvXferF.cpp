@@ -2,6 +2,7 @@
 
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
+#include "instruments/xfer/ZvXferAxes.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
@@ -23,18 +24,12 @@ void ShowInSelector(platform::ComboBox& box, const ZvXferChannel* c) {
     box.SetItemIndex(box.IndexOf(c->GetLabel()));
 }
 
-double WrapPhase(double p) {
-    if (p > 90) return p - 360;
-    if (p < -270) return p + 360;
-    return p;
-}
-
 constexpr platform::Button TZvXferF::*ButtonMembers[TZvXferF::ButtonCount] = {
     &TZvXferF::SBButton1, &TZvXferF::SBButton2, &TZvXferF::SBButton3, &TZvXferF::SBButton4,
     &TZvXferF::SBButton5, &TZvXferF::SBButton6, &TZvXferF::SBButton7, &TZvXferF::SBButton8,
     &TZvXferF::SBButton9, &TZvXferF::SBButton10};
 
-constexpr platform::CheckBox TZvXferF::*TraceBoxMembers[ZvXferChannel::SlotCount] = {
+constexpr ZvTraceCheckBox TZvXferF::*TraceBoxMembers[ZvXferChannel::SlotCount] = {
     &TZvXferF::CBColorCurrent, &TZvXferF::CBColor1, &TZvXferF::CBColor2, &TZvXferF::CBColor3,
     &TZvXferF::CBColor4};
 
@@ -45,26 +40,19 @@ TZvXferF::TZvXferF(platform::Form*, int maxOrder, ZvBenchTop* bench)
                                         DigitalFilter(FilterWT, std::cos(3 * FilterZetaStep)),
                                         DigitalFilter(FilterWT, std::cos(5 * FilterZetaStep)),
                                         DigitalFilter(FilterWT, std::cos(7 * FilterZetaStep))},
-      Bench(bench), MaxOrder(maxOrder) {
+      Bench(bench), MaxOrder(maxOrder), PhaseScreen(&PBBottomScreen), GainScreen(&PBTopScreen) {
     if (MaxOrder > ZvXferChannel::LargestOrder) {
         ShowFatal("Fault in TZvXferF :: TZvXferF");
         MaxOrder = ZvXferChannel::LargestOrder;
     }
-    Window.Caption = "Dynamic Signal Analyzer";
-    CBSpectrum.Caption = "Spectrum";
-    SBRun.AllowAllUp = true;
-    SBRun.Group = 2;
-    for (int n = 1; n <= ButtonCount; ++n) {
-        platform::Button& b = ChannelButton(n);
-        b.Visible = false;
-        b.Group = 1;
-        b.AllowAllUp = true;
-    }
-    for (int slot = 0; slot < ZvXferChannel::SlotCount; ++slot) {
-        TraceBox(slot).Enabled = false;
-        TraceBox(slot).Checked = false;
-    }
+    SetUpControls();
+    SetSplit(true);
 
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        TraceBox(slot).Colour = TraceColours[slot];
+        Cursors.SlotButton(slot).Colour = TraceColours[slot];
+    }
+    Cursors.SlotSelected = [this] { Redraw = true; };
     MeasureState = Halted;
     Bench->AddXfer(this);
     Excitation = 0;
@@ -98,7 +86,7 @@ platform::Button& TZvXferF::ChannelButton(int n) {
     return this->*ButtonMembers[n - 1];
 }
 
-platform::CheckBox& TZvXferF::TraceBox(int slot) {
+ZvTraceCheckBox& TZvXferF::TraceBox(int slot) {
     return this->*TraceBoxMembers[slot];
 }
 
@@ -173,7 +161,7 @@ bool TZvXferF::Step(double t) {
             MeasureState = Complete;
             if (!CBColorCurrent.Enabled) {
                 CBColorCurrent.SetEnabled(true);
-                CBColorCurrent.SetChecked(true);
+                SetTraceShown(0, true);
             }
             SBRun.SetDown(false);
             Redraw = true;
@@ -236,16 +224,35 @@ void TZvXferF::StoreToMemory(int slot) {
     if (slot < 1 || slot >= ZvXferChannel::SlotCount) return;
     for (const auto& c : Channels)
         c->StoreData(slot);
-    TraceBox(slot).SetChecked(true);
+    SetTraceShown(slot, true);
     TraceBox(slot).SetEnabled(true);
+    Cursors.SlotButton(slot).SetEnabled(true);
     Redraw = true;
 }
 
 void TZvXferF::DisableMemories() {
-    for (int slot = 1; slot < ZvXferChannel::SlotCount; ++slot) {
-        TraceBox(slot).SetChecked(false);
+    for (int slot = 1; slot < SlotCount; ++slot) {
+        SetTraceShown(slot, false);
         TraceBox(slot).SetEnabled(false);
     }
+}
+
+void TZvXferF::TraceBoxClick(int slot) {
+    const bool shown = TraceBox(slot).Checked;
+    Cursors.SlotButton(slot).SetEnabled(shown);
+    if (!shown && Cursors.Window.Visible && Cursors.SelectedSlot == slot)
+        ShowNote("Turning off cursor waveform");
+    Redraw = true;
+}
+
+void TZvXferF::SetTraceShown(int slot, bool on) {
+    if (TraceBox(slot).Checked == on) return;
+    TraceBox(slot).SetChecked(on);
+    TraceBoxClick(slot);
+}
+
+void TZvXferF::ToggleTrace(int slot) {
+    if (TraceBox(slot).Enabled) SetTraceShown(slot, !TraceBox(slot).Checked);
 }
 
 void TZvXferF::SetOrder(int n) {
@@ -519,7 +526,7 @@ double TZvXferF::BinGain(int slot, int k) {
 }
 
 double TZvXferF::BinPhase(int slot, int k) {
-    return WrapPhase(PairPhase(slot, k));
+    return xferaxes::WrapPhase(PairPhase(slot, k));
 }
 
 double TZvXferF::GetGainAt(int slot, double bin) {
@@ -531,8 +538,8 @@ double TZvXferF::GetGainAt(int slot, double bin) {
 
 double TZvXferF::GetPhaseAt(int slot, double bin) {
     int i = static_cast<int>(bin);
-    double v0 = WrapPhase(PairPhase(slot, i));
-    double v1 = WrapPhase(PairPhase(slot, i + 1));
+    double v0 = xferaxes::WrapPhase(PairPhase(slot, i));
+    double v1 = xferaxes::WrapPhase(PairPhase(slot, i + 1));
     return (bin - i) * v1 + (i + 1 - bin) * v0;
 }
 

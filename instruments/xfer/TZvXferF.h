@@ -1,13 +1,17 @@
 #pragma once
 // The FFT analyzer: excites the model with filtered noise, records every listed variable over
-// 2^Order samples and gives the transfer function between any two of them, bin by bin.
-// This class holds the measurement and the window state the measurement drives; the plots,
-// cursors, records and set-up dialog build on it.
+// 2^Order samples and gives the transfer function between any two of them, bin by bin, and
+// its window "Dynamic Signal Analyzer" that draws them as Bode plots. The measurement lives in
+// TZvXferF.cpp, the plots in TZvXferDisplay.cpp, the control handlers in TZvXferControls.cpp,
+// cursors and find in TZvXferCursors.cpp and the workbench records in TZvXferRecords.cpp.
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvInstrument.h"
 #include "instruments/xfer/DigitalFilter.h"
+#include "instruments/xfer/TZvXferCursorF.h"
+#include "instruments/xfer/TZvXferSetupF.h"
 #include "instruments/xfer/ZvXferChannel.h"
+#include "platform/Canvas.h"
 #include "platform/Controls.h"
 
 #include <array>
@@ -23,14 +27,42 @@ struct ZvXferButtonPair {
     int Output = 0;
 };
 
+// A check box drawn in the colour of the trace it shows.
+struct ZvTraceCheckBox : platform::CheckBox {
+    platform::Colour Colour = platform::Black;
+};
+
+// A paint box: the area a plot is drawn on. Whoever shows the window hands it a canvas of
+// the area's size (the Qt layer an image-backed one, tests a RasterCanvas); without one the
+// plot draws nothing.
+struct ZvXferPlot : platform::Control {
+    platform::Canvas* Canvas = nullptr;
+    int Width() const { return Canvas ? Canvas->Width() : 0; }
+    int Height() const { return Canvas ? Canvas->Height() : 0; }
+};
+
+struct ZvXferProgressBar : platform::Control {
+    int Min = 0;
+    int Max = 100;
+    int Position = 0;
+    void SetPosition(int p) { Set(Position, p); }
+};
+
 class TZvXferF : public ZvInstrument {
 public:
     // Values of MeasureState.
     enum { Armed = 0, Collecting = 1, Complete = 2, Halted = 3 };
+    // Types of Find.
+    enum { FindGainLevel = 1, FindPhaseLevel = 2, FindGainMax = 3, FindGainMin = 4 };
+    enum class WindowStates { Normal, Minimized, Maximized };
     static constexpr int ButtonCount = 10;
+    static constexpr int SlotCount = ZvXferChannel::SlotCount;
 
     TZvXferF(platform::Form* owner, int maxOrder, ZvBenchTop* bench);
     ~TZvXferF() override;
+    // The controls' events call back into this object.
+    TZvXferF(const TZvXferF&) = delete;
+    TZvXferF& operator=(const TZvXferF&) = delete;
 
     // The transfer function of the selected pair (in spectrum mode the output's spectrum) at a
     // fractional bin, interpolated between its two neighbours. The current measurement (slot
@@ -41,6 +73,15 @@ public:
     double NextSampleTime() override;
     bool Step(double t) override;
     bool IsRunning() const override { return SBRun.Down; }
+    // Clears and redraws the plots if anything changed since the last refresh, then moves
+    // the progress bar and the cursor read-out.
+    void UpdateDisplay() override;
+    void ShowInstrument() override { ShowAnalyzer(); }
+    void HideInstrument() override { HideAnalyzer(); }
+    void SaveRecords(std::ostream& file) override;
+    void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) override;
+    platform::Form* CursorWindow() override { return &Cursors.Window; }
+    void SetUpperPlotHeight(int h) override;
 
     // Set-up values; each refuses a value out of its limits with an Error box.
     void SetOrder(int n);
@@ -59,6 +100,7 @@ public:
     void StartMeasurement();
     void StopMeasurement() { MeasureState = Halted; }
     void SetSpectrum(bool on);
+    // Keeps the current records as memory slot (1 to 4) and shows its trace.
     void StoreToMemory(int slot);
 
     void AddVar(ZvVar* var);
@@ -78,14 +120,85 @@ public:
     void SetGainOffset(double o);
     void SetPhaseScale(double s);
     void SetPhaseOffset(double o);
+    // Two stacked plots (gain above, phase below) or one shared plot.
+    void SetSplit(bool on);
+    bool IsSplit() const { return GainScreen != PhaseScreen; }
+
+    void ShowAnalyzer();
+    void HideAnalyzer();
+
+    // Cursors: 0, 1 or 2 shown; Find moves cursor 1 to a level or an extreme of the trace
+    // the cursor window selects (type FindGainLevel ... FindGainMin, level in dB or degrees).
+    void SetCursorMode(int n);
+    void Find(int type, double level);
 
     // Control events, called once the control shows the user's change (Run or a measurement
-    // button down or up, the box checked or not, the selector's new text).
+    // button down or up, the box checked or not, the selector's new text, the edit's text).
     void SBRunClick();
     void CBSpectrumClick();
     void SBButtonClick(int n);
     void CmBInputChange();
     void CmBOutputChange();
+    void CBColorCurrentClick() { TraceBoxClick(0); }
+    void CBColor1Click() { TraceBoxClick(1); }
+    void CBColor2Click() { TraceBoxClick(2); }
+    void CBColor3Click() { TraceBoxClick(3); }
+    void CBColor4Click() { TraceBoxClick(4); }
+    void EGainScaleExit();
+    void EGainOffsetExit();
+    void EPhaseScaleExit();
+    void EPhaseOffsetExit();
+    void EFreqMinExit();
+    void EFreqMaxExit();
+    void BGainScaleDownClick();
+    void BGainScaleUpClick();
+    void BGainOffsetDownClick();
+    void BGainOffsetUpClick();
+    void BGainZeroClick();
+    void BPhaseScaleDownClick();
+    void BPhaseScaleUpClick();
+    void BPhaseOffsetDownClick();
+    void BPhaseOffsetUpClick();
+    void BPhaseZeroClick();
+    void BFreqMinDownClick();
+    void BFreqMinUpClick();
+    void BFreqMaxDownClick();
+    void BFreqMaxUpClick();
+    void BFreqAutoClick();
+    void SBSetupClick();
+    void SBControlsClick();
+    void SBNoCursorsClick();
+    void SBOneCursorClick();
+    void SBTwoCursorsClick();
+    void SBFindClick();
+    // Enter in the find-type box (the key is consumed): the same as "Auto Find".
+    void CmBFindTypeEnter() { SBFindClick(); }
+    void CmBFindTypeDblClick();
+    // The pop-up menu: opening it, "Save as" (MIMemory1 ...), "Show" (MICurrent,
+    // MIMemory1B ...), and "Screen" with "Split" and "Single".
+    void PMStoreShowPopup();
+    void MIMemory1Click() { StoreToMemory(1); }
+    void MIMemory2Click() { StoreToMemory(2); }
+    void MIMemory3Click() { StoreToMemory(3); }
+    void MIMemory4Click() { StoreToMemory(4); }
+    void MICurrentClick() { ToggleTrace(0); }
+    void MIMemory1BClick() { ToggleTrace(1); }
+    void MIMemory2BClick() { ToggleTrace(2); }
+    void MIMemory3BClick() { ToggleTrace(3); }
+    void MIMemory4BClick() { ToggleTrace(4); }
+    void MIScreenClick();
+    void MISplitClick() { SetSplit(true); }
+    void MISingleClick() { SetSplit(false); }
+    // Any plot's mouse events, in that plot's pixels; all three plots share them.
+    void PBScreenMouseDown(bool leftButton, int x, int y);
+    void PBScreenMouseMove(int x, int y);
+    void PBScreenMouseUp(bool leftButton, int x, int y);
+    // A plot or the window needs painting (exposed, resized, new canvas): redraw at the next
+    // refresh.
+    void PBScreenPaint() { Redraw = true; }
+    void SplitterMoved() { Redraw = true; }
+    // The user's close box: always refused.
+    bool FormCloseQuery();
 
     // Batch use without a window: press Run, advance the model while IsMeasuring, and once
     // MeasurementComplete read bins 1 .. BinCount() of the selected pair.
@@ -108,7 +221,9 @@ public:
 
     // Measurement button n (1 to 10) and the trace check box of a slot (0 to 4).
     platform::Button& ChannelButton(int n);
-    platform::CheckBox& TraceBox(int slot);
+    ZvTraceCheckBox& TraceBox(int slot);
+    // Frequency of a column of the gain plot; columns and cursors are in its pixels.
+    double ColumnFrequency(int x) const;
 
     // Measurement state.
     DigitalFilter Filters[4];
@@ -140,7 +255,11 @@ public:
     ZvXferChannel* OutputChannel = nullptr;
     int ChannelCount = 0;
 
-    // Display state the measurement and the models change.
+    // Display state.
+    ZvXferPlot* PhaseScreen;
+    ZvXferPlot* GainScreen;
+    // Created at the first "Setup".
+    std::unique_ptr<TZvXferSetupF> SetupDialog;
     bool Redraw = true;
     double FreqMax = 0.0;
     double FreqMin = 0.0;
@@ -148,25 +267,71 @@ public:
     double GainScale = 20.0;
     double PhaseOffset = 0.0;
     double PhaseScale = 90.0;
+    int CursorMode = 0;
+    int Cursor1X = 10;
+    int Cursor2X = 20;
+    int ActiveCursor = 1;
+    bool Dragging = false;
+    platform::Colour DragColour = 0x808080;
+    platform::Colour EraseColour = 0x000000;
+    int LastDragX = 0;
     // Index n - 1 holds measurement button n.
     std::array<ZvXferButtonPair, ButtonCount> ButtonPairs{};
+    TZvXferCursorF Cursors;
+    int VerticalDivisions = 4;
+    platform::Colour GridColour = 0xC0C0C0;
+    // Current measurement blue; memories red, black, green and purple.
+    platform::Colour TraceColours[SlotCount] = {0xFF0000, 0x0000FF, 0x000000, 0x00FF00, 0xFF00FF};
+    bool ShowGrid = true;
+    // The system's window background, on which the plots are cleared.
+    platform::Colour BackgroundColour = platform::White;
+    WindowStates WindowState = WindowStates::Normal;
+    // Height in pixels the bench wants for the upper plot; 0 until it sets one.
+    int UpperPlotHeight = 0;
 
-    // Controls.
+    // Controls. The control panel (left):
+    platform::Control PControls;
+    platform::Label LOutput, LInput;
     platform::ComboBox CmBOutput;
     platform::ComboBox CmBInput;
     platform::CheckBox CBSpectrum;
     platform::Button SBButton1, SBButton2, SBButton3, SBButton4, SBButton5;
     platform::Button SBButton6, SBButton7, SBButton8, SBButton9, SBButton10;
-    platform::CheckBox CBColorCurrent, CBColor1, CBColor2, CBColor3, CBColor4;
+    ZvTraceCheckBox CBColorCurrent, CBColor1, CBColor2, CBColor3, CBColor4;
+    // Tabs "Gain", "Phase" and "Freq".
+    platform::PageControl PCScales;
+    platform::Label LGainScale, LGainOffset, LPhaseScale, LPhaseOffset, LFreqMin, LFreqMax;
     platform::Edit EGainScale;
     platform::Edit EGainOffset;
     platform::Edit EPhaseScale;
     platform::Edit EPhaseOffset;
     platform::Edit EFreqMin;
     platform::Edit EFreqMax;
+    platform::Button BGainScaleDown, BGainScaleUp, BGainOffsetDown, BGainOffsetUp, BGainZero;
+    platform::Button BPhaseScaleDown, BPhaseScaleUp, BPhaseOffsetDown, BPhaseOffsetUp, BPhaseZero;
+    platform::Button BFreqMinDown, BFreqMinUp, BFreqMaxDown, BFreqMaxUp, BFreqAuto;
+    ZvXferProgressBar PBDataCollect;
+    // The plots: the single one, or the split panel with the upper and lower plots and the
+    // scale labels (frequency range, gain scale, phase scale).
+    ZvXferPlot PBScreen;
+    platform::Control PSplit;
+    ZvXferPlot PBTopScreen;
+    ZvXferPlot PBBottomScreen;
+    platform::Label LScales3, LScales, LScales2;
+    // The tool bar.
     platform::Button SBRun;
+    platform::Button SBControls;
+    platform::Button SBSetup;
+    platform::Button SBFind;
+    platform::ComboBox CmBFindType;
+    platform::Button SBNoCursors, SBOneCursor, SBTwoCursors;
+    // The pop-up menu of the plots.
+    platform::MenuItem MISaveAs, MIMemory1, MIMemory2, MIMemory3, MIMemory4;
+    platform::MenuItem MIShow, MICurrent, MIMemory1B, MIMemory2B, MIMemory3B, MIMemory4B;
+    platform::MenuItem MIScreen, MISplit, MISingle;
 
 private:
+    void SetUpControls();
     // Halts the measurement and releases Run, as a changed record length or sample time does.
     void Halt();
     // Spectrum mode is the state of CBSpectrum; this applies it to the records.
@@ -183,4 +348,25 @@ private:
     // One bin of the selected pair, before any wrapping.
     double PairGain(int slot, int k);
     double PairPhase(int slot, int k);
+
+    // What checking or unchecking a trace box does, whether the user or the program did it.
+    void TraceBoxClick(int slot);
+    void SetTraceShown(int slot, bool on);
+    void ToggleTrace(int slot);
+
+    void ClearPlot(ZvXferPlot& plot);
+    void DrawGrid(ZvXferPlot& plot, double offset, double scale);
+    void DrawCursorLines(ZvXferPlot& plot);
+    void DrawCurves();
+    void RefreshScaleLabels();
+    // A vertical line over the whole height of the gain plot and, if different, the phase plot.
+    void DrawDragLine(int x);
+    void ShowCursorReadout();
+    // True with the fractional bin when the frequency lies between the first bin and half the
+    // sample rate.
+    bool ReadableFrequency(double f, double& bin) const;
+    void PressCursorButton(platform::Button& down);
+
+    // A "FreqMin" record lowered to fit the axis still in force, retried if "FreqMax" follows.
+    double PendingFreqMin = 0.0;
 };

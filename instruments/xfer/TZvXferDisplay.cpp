@@ -1,0 +1,163 @@
+// The analyzer's plots: clearing, grid, Bode curves and scale labels, drawn at most once per
+// display refresh, and the screen layout and visibility of the window.
+
+#include "instruments/xfer/TZvXferF.h"
+
+#include "core/ZvUtils.h"
+#include "instruments/xfer/ZvXferAxes.h"
+
+namespace {
+
+std::string ScaleLabel(double scale, double offset, const char* unit) {
+    if (offset == 0) return FormatNumber(scale) + unit + "/div   ";
+    return FormatNumber(scale) + unit + "/div (Off:" + FormatNumber(offset) + ")";
+}
+
+} // namespace
+
+void TZvXferF::UpdateDisplay() {
+    if (Redraw) {
+        ClearPlot(*GainScreen);
+        if (PhaseScreen != GainScreen) ClearPlot(*PhaseScreen);
+        if (ShowGrid) {
+            DrawGrid(*GainScreen, GainOffset, GainScale);
+            if (PhaseScreen != GainScreen) DrawGrid(*PhaseScreen, PhaseOffset, PhaseScale);
+        }
+        RefreshScaleLabels();
+        Redraw = false;
+        if (MeasureState == Complete) DrawCurves();
+    }
+    PBDataCollect.SetPosition(ProgressPercent());
+    ShowCursorReadout();
+}
+
+void TZvXferF::ClearPlot(ZvXferPlot& plot) {
+    platform::Canvas* c = plot.Canvas;
+    if (!c) return;
+    c->PenColour = GridColour;
+    c->PenWidth = 1;
+    c->Style = platform::PenStyle::Solid;
+    c->Mode = platform::PenMode::Copy;
+    c->BrushColour = BackgroundColour;
+    c->Rectangle(0, 0, c->Width() - 1, c->Height() - 1);
+}
+
+void TZvXferF::DrawGrid(ZvXferPlot& plot, double offset, double scale) {
+    platform::Canvas* c = plot.Canvas;
+    if (!c) return;
+    const int w = c->Width();
+    const int h = c->Height();
+    c->PenWidth = 1;
+    c->PenColour = GridColour;
+    c->Style = platform::PenStyle::Dot;
+    c->Mode = platform::PenMode::Copy;
+    for (int i = 1; i < VerticalDivisions; ++i) {
+        const int row = xferaxes::DivisionRow(i, h, VerticalDivisions);
+        c->MoveTo(0, row);
+        c->LineTo(w, row);
+    }
+    c->Style = platform::PenStyle::Solid;
+    const int zero = xferaxes::ZeroLineRow(offset, scale, h, VerticalDivisions);
+    c->MoveTo(0, zero);
+    c->LineTo(w, zero);
+    c->Style = platform::PenStyle::Dot;
+    if (FreqMin > 0 && FreqMax > FreqMin) {
+        const int columns = GainScreen->Width();
+        for (double f = NextHighest10(FreqMin); f < FreqMax; f = NextHighest10(f * 1.01)) {
+            const int x = xferaxes::FrequencyColumn(f, FreqMin, FreqMax, columns);
+            c->MoveTo(x, 0);
+            c->LineTo(x, h);
+        }
+    }
+    DrawCursorLines(plot);
+}
+
+void TZvXferF::DrawCurves() {
+    platform::Canvas* gain = GainScreen->Canvas;
+    platform::Canvas* phase = PhaseScreen->Canvas;
+    if (!gain) return;
+    const int w = gain->Width();
+    const int gainH = gain->Height();
+    const int phaseH = phase ? phase->Height() : 0;
+    if (w <= 0 || !(FreqMin > 0) || !(FreqMax > FreqMin) || !(tSample > 0)) return;
+    for (platform::Canvas* c : {gain, phase}) {
+        if (!c) continue;
+        c->Mode = platform::PenMode::Copy;
+        c->Style = platform::PenStyle::Solid;
+        c->PenWidth = 2;
+    }
+    const bool split = IsSplit();
+    const double df = 1 / (tSample * Points);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (!TraceBox(slot).Checked) continue;
+        bool first = true;
+        int lastX = 0, lastGain = 0, lastPhase = 0;
+        for (int k = 1; k <= Points / 2 - 1; ++k) {
+            const double f = k * df;
+            if (f + df < FreqMin) continue;
+            // Frequencies only rise from here.
+            if (f - df > FreqMax) break;
+            const int x = ClampInt(xferaxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
+            if (!first && x == lastX) continue;
+            const int gainRow = ClampInt(xferaxes::ValueRow(BinGain(slot, k), GainOffset, GainScale,
+                                                            gainH, VerticalDivisions),
+                                         1, gainH - 2);
+            const int phaseRow = ClampInt(xferaxes::ValueRow(BinPhase(slot, k), PhaseOffset,
+                                                             PhaseScale, phaseH, VerticalDivisions),
+                                          1, phaseH - 2);
+            if (!first) {
+                gain->PenColour = TraceColours[slot];
+                gain->MoveTo(lastX, lastGain);
+                gain->LineTo(x, gainRow);
+                if (phase) {
+                    // On the shared plot the phase curve is told from the gain curve by a
+                    // black stretch every 40 pixels.
+                    phase->PenColour =
+                        !split && (x / 10) % 4 == 0 ? platform::Black : TraceColours[slot];
+                    phase->MoveTo(lastX, lastPhase);
+                    phase->LineTo(x, phaseRow);
+                }
+            }
+            first = false;
+            lastX = x;
+            lastGain = gainRow;
+            lastPhase = phaseRow;
+        }
+    }
+}
+
+void TZvXferF::RefreshScaleLabels() {
+    LScales.SetCaption(ScaleLabel(GainScale, GainOffset, "dB"));
+    LScales2.SetCaption(ScaleLabel(PhaseScale, PhaseOffset, "deg"));
+    LScales3.SetCaption(FormatNumber(FreqMin) + "Hz to " + FormatNumber(FreqMax) + "Hz");
+}
+
+void TZvXferF::SetSplit(bool on) {
+    GainScreen = on ? &PBTopScreen : &PBScreen;
+    PhaseScreen = on ? &PBBottomScreen : &PBScreen;
+    PSplit.SetVisible(on);
+    for (platform::Label* l : {&LScales3, &LScales, &LScales2})
+        l->SetVisible(on);
+    PBScreen.SetVisible(!on);
+    Redraw = true;
+}
+
+void TZvXferF::SetUpperPlotHeight(int h) {
+    UpperPlotHeight = h;
+    PBTopScreen.Notify();
+    Redraw = true;
+}
+
+void TZvXferF::ShowAnalyzer() {
+    Window.Show();
+    if (!SBNoCursors.Down) Cursors.Window.Show();
+}
+
+void TZvXferF::HideAnalyzer() {
+    Window.Hide();
+    Cursors.Window.Hide();
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        SetTraceShown(slot, false);
+        TraceBox(slot).SetEnabled(false);
+    }
+}

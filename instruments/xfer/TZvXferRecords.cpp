@@ -1,0 +1,191 @@
+// The analyzer's "Xfer" records of the workbench file: its window placement, selection,
+// axis, set-up and find type, written in a fixed order and applied one at a time on loading.
+
+#include "instruments/xfer/TZvXferF.h"
+
+#include "core/ZvUtils.h"
+#include "platform/MessageBoxes.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+struct WindowStateName {
+    TZvXferF::WindowStates State;
+    const char* Name;
+};
+
+const WindowStateName WindowStateNames[] = {
+    {TZvXferF::WindowStates::Maximized, "wsMaximized"},
+    {TZvXferF::WindowStates::Minimized, "wsMinimized"},
+    {TZvXferF::WindowStates::Normal, "wsNormal"},
+};
+
+const char* NameOf(TZvXferF::WindowStates state) {
+    for (const WindowStateName& n : WindowStateNames)
+        if (n.State == state) return n.Name;
+    return "wsNormal";
+}
+
+// General notation with up to 15 significant digits: fixed from 0.00001 up to 15 digits
+// before the point, otherwise mantissa, "E" and a bare exponent (1E-6, 2.5E20).
+std::string RecordNumber(double v) {
+    char buffer[64];
+    if (v == 0) return "0";
+    if (!std::isfinite(v)) {
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+        return std::string(buffer, r.ptr);
+    }
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 14);
+    const std::string text(buffer, r.ptr);
+    const bool negative = text[0] == '-';
+    const std::size_t start = negative ? 1 : 0;
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exponent);
+    std::string digits = text.substr(start, 1) + text.substr(start + 2, e - start - 2);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            out.append("0.");
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out.append(digits);
+        } else {
+            const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+            out.append(digits, 0, whole);
+            if (digits.size() <= whole) {
+                out.append(whole - digits.size(), '0');
+            } else {
+                out.push_back('.');
+                out.append(digits, whole);
+            }
+        }
+    } else {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out.push_back('E');
+        out.append(std::to_string(exponent));
+    }
+    return out;
+}
+
+int TruncatedOrder(double v) {
+    v = std::trunc(v);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+void TZvXferF::SaveRecords(std::ostream& file) {
+    const std::string head = "Xfer," + Name + ",";
+    auto write = [&](const char* key, const std::string& value) {
+        file << AppendLineEnd(head + key + "," + value);
+    };
+    write("Display", std::string(NameOf(WindowState)) + "," + std::to_string(Window.Height) + "," +
+                         std::to_string(Window.Left) + "," + std::to_string(Window.Top) + "," +
+                         std::to_string(Window.Width));
+    write("OutputChannel", OutputChannel ? OutputChannel->GetName() : std::string());
+    write("InputChannel", InputChannel ? InputChannel->GetName() : std::string());
+    write("Spectrum", CBSpectrum.Checked ? "1" : "0");
+    write("FreqMin", RecordNumber(FreqMin));
+    write("FreqMax", RecordNumber(FreqMax));
+    write("tSample", RecordNumber(tSample));
+    write("tStartDelay", RecordNumber(tStartDelay));
+    write("tEndDelay", RecordNumber(tEndDelay));
+    write("Order", std::to_string(Order));
+    write("ExAmplitude", RecordNumber(ExAmplitude));
+    write("ExOffset", RecordNumber(ExOffset));
+    write("GainScale", RecordNumber(GainScale));
+    write("GainOffset", RecordNumber(GainOffset));
+    write("PhaseScale", RecordNumber(PhaseScale));
+    write("PhaseOffset", RecordNumber(PhaseOffset));
+    write("FindType", CmBFindType.Text);
+}
+
+void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
+    const double pendingFreqMin = PendingFreqMin;
+    PendingFreqMin = 0;
+    const std::size_t n = fields.size();
+    if (n >= 3 && fields[2] == "Display") {
+        if (!loadSizes) return;
+        if (n != 8) {
+            ShowError("File error:  wrong number entries in " + line);
+            return;
+        }
+        bool known = false;
+        for (const WindowStateName& s : WindowStateNames)
+            if (fields[3] == s.Name) {
+                WindowState = s.State;
+                known = true;
+            }
+        if (!known) ShowError("File error:  Illegal Window State in " + line);
+        const int height = StrToIntOr(fields[4], Window.Height);
+        const int left = StrToIntOr(fields[5], Window.Left);
+        const int top = StrToIntOr(fields[6], Window.Top);
+        const int width = StrToIntOr(fields[7], Window.Width);
+        Window.SetBounds(left, top, width, height);
+        return;
+    }
+    if (n != 4) {
+        ShowError("Wrong number of entries in " + line);
+        return;
+    }
+    const std::string& key = fields[2];
+    const std::string& v = fields[3];
+    if (key == "tSample") {
+        SetTSample(StrToNumberOr(v, tSample));
+    } else if (key == "FreqMin") {
+        const double f = StrToNumberOr(v, FreqMin);
+        SetFreqMin(f);
+        // The record before lies under the maximum still in force; the "FreqMax" record that
+        // the writer puts next may make room for it.
+        if (f > 0 && FreqMin != f) PendingFreqMin = f;
+    } else if (key == "FreqMax") {
+        SetFreqMax(StrToNumberOr(v, FreqMax));
+        if (pendingFreqMin > 0) SetFreqMin(pendingFreqMin);
+    } else if (key == "tStartDelay") {
+        SetTStartDelay(StrToNumberOr(v, tStartDelay));
+    } else if (key == "tEndDelay") {
+        SetTEndDelay(StrToNumberOr(v, tEndDelay));
+    } else if (key == "Order") {
+        SetOrder(TruncatedOrder(StrToNumberOr(v, Order)));
+    } else if (key == "ExAmplitude") {
+        SetExAmplitude(StrToNumberOr(v, ExAmplitude));
+    } else if (key == "ExOffset") {
+        SetExOffset(StrToNumberOr(v, ExOffset));
+    } else if (key == "GainScale") {
+        SetGainScale(StrToNumberOr(v, GainScale));
+    } else if (key == "GainOffset") {
+        SetGainOffset(StrToNumberOr(v, GainOffset));
+    } else if (key == "PhaseScale") {
+        SetPhaseScale(StrToNumberOr(v, PhaseScale));
+    } else if (key == "PhaseOffset") {
+        SetPhaseOffset(StrToNumberOr(v, PhaseOffset));
+    } else if (key == "OutputChannel") {
+        if (ZvXferChannel* c = FindChannel(v))
+            SetOutputChannel(c);
+        else
+            ShowError("Cannot find channel " + v);
+    } else if (key == "InputChannel") {
+        if (ZvXferChannel* c = FindChannel(v))
+            SetInputChannel(c);
+        else
+            ShowError("Cannot find channel " + v);
+    } else if (key == "FindType") {
+        CmBFindType.SetText(v);
+    } else if (key == "Spectrum") {
+        SetSpectrum(v == "1");
+    }
+}

@@ -1,0 +1,214 @@
+#include "instruments/xfer/TZvXferSetupF.h"
+
+#include "core/ZvUtils.h"
+#include "platform/MessageBoxes.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string OneDecimal(float v) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+TZvXferSetupF::TZvXferSetupF() {
+    Window.Caption = "Setup Transfer Function";
+    Window.Width = 242;
+    Window.Height = 301;
+    LtSample.Caption = "Sample Time (sec)";
+    LOrder.Caption = "FFT Order";
+    LtStartDelay.Caption = "Start Zero Time (sec)";
+    LtEndDelay.Caption = "End Zero Time (sec)";
+    LActiveSampleTime.Caption = "(Active Sample Time = 30.1%)";
+    GBExcitation.Caption = "Excitation Signal";
+    LAmplitude.Caption = "Amplitude";
+    EAmplitude.Hint = "Peak-to-Peak";
+    LOffset.Caption = "Offset";
+    BOK.Caption = "OK";
+    BCancel.Caption = "Cancel";
+
+    struct EditBinding {
+        platform::Edit& Box;
+        void (TZvXferSetupF::*Exit)();
+    };
+    for (const EditBinding& e : {EditBinding{EtSample, &TZvXferSetupF::EtSampleExit},
+                                 EditBinding{EOrder, &TZvXferSetupF::EOrderExit},
+                                 EditBinding{EtStartDelay, &TZvXferSetupF::EtStartDelayExit},
+                                 EditBinding{EtEndDelay, &TZvXferSetupF::EtEndDelayExit},
+                                 EditBinding{EAmplitude, &TZvXferSetupF::EAmplitudeExit},
+                                 EditBinding{EOffset, &TZvXferSetupF::EOffsetExit}}) {
+        auto exit = e.Exit;
+        e.Box.OnExit = [this, exit] { (this->*exit)(); };
+        e.Box.OnEnter = e.Box.OnExit;
+    }
+    struct ButtonBinding {
+        platform::Button& Button;
+        const char* Caption;
+        void (TZvXferSetupF::*Click)();
+    };
+    for (const ButtonBinding& b :
+         {ButtonBinding{BSampleTimeDown, "<", &TZvXferSetupF::BSampleTimeDownClick},
+          ButtonBinding{BSampleTimeUp, ">", &TZvXferSetupF::BSampleTimeUpClick},
+          ButtonBinding{BOrderDown, "<", &TZvXferSetupF::BOrderDownClick},
+          ButtonBinding{BOrderUp, ">", &TZvXferSetupF::BOrderUpClick},
+          ButtonBinding{BStartZeroDown, "<", &TZvXferSetupF::BStartZeroDownClick},
+          ButtonBinding{BStartZeroUp, ">", &TZvXferSetupF::BStartZeroUpClick},
+          ButtonBinding{BEndZeroDown, "<", &TZvXferSetupF::BEndZeroDownClick},
+          ButtonBinding{BEndZeroUp, ">", &TZvXferSetupF::BEndZeroUpClick},
+          ButtonBinding{BOK, nullptr, &TZvXferSetupF::BOKClick},
+          ButtonBinding{BCancel, nullptr, &TZvXferSetupF::BCancelClick}}) {
+        if (b.Caption) b.Button.Caption = b.Caption;
+        auto click = b.Click;
+        b.Button.OnClick = [this, click] { (this->*click)(); };
+    }
+}
+
+bool TZvXferSetupF::CheckActiveTime(double ts, int order, double te) {
+    const float pct = static_cast<float>((1 - te / (std::ldexp(1.0, order) * ts)) * 100);
+    if (pct < 0) {
+        ShowError("Active Sample Time < 0%.  Raise Order or SampleTime, or Reduce End Zero Time.");
+        return false;
+    }
+    if (pct < 25)
+        ShowWarning("Active Sample Time < 25%.  You may want to raise Order or SampleTime, or "
+                    "Reduce End Zero Time.");
+    if (te == 0) ShowWarning("End Zero Time = 0.  Most systems require some End Zero Time.");
+    LActiveSampleTime.SetCaption("(Active Sample Time = " + OneDecimal(pct) + "%.)");
+    return true;
+}
+
+void TZvXferSetupF::FormShow() {
+    EtSample.SetText(FormatNumber(tSample));
+    ShowOrder();
+    EtStartDelay.SetText(FormatNumber(tStartDelay));
+    EtEndDelay.SetText(FormatNumber(tEndDelay));
+    EAmplitude.SetText(FormatNumber(ExAmplitude));
+    EOffset.SetText(FormatNumber(ExOffset));
+}
+
+void TZvXferSetupF::ShowOrder() {
+    EOrder.SetText(FormatNumber(Order));
+}
+
+double TZvXferSetupF::ZeroTimeStep() const {
+    return 0.1 * std::ldexp(1.0, Order) * tSample;
+}
+
+void TZvXferSetupF::ApplySampleTime(double v) {
+    if (v != tSample) {
+        if (v <= 0)
+            ShowError("Sample Time must be > 0");
+        else if (CheckActiveTime(v, Order, tEndDelay))
+            tSample = v;
+    }
+    EtSample.SetText(FormatNumber(tSample));
+}
+
+void TZvXferSetupF::EtSampleExit() {
+    ApplySampleTime(StrToNumberOr(EtSample.Text, tSample));
+}
+
+void TZvXferSetupF::BSampleTimeDownClick() {
+    ApplySampleTime(NextLowest(StrToNumberOr(EtSample.Text, tSample)));
+}
+
+void TZvXferSetupF::BSampleTimeUpClick() {
+    ApplySampleTime(NextHighest(StrToNumberOr(EtSample.Text, tSample)));
+}
+
+void TZvXferSetupF::ApplyOrder(double v) {
+    if (v < MinOrder) {
+        ShowError("Minimum Order = " + std::to_string(MinOrder));
+        v = MinOrder;
+    } else if (v > MaxOrder) {
+        ShowError("Maximum Order = " + std::to_string(MaxOrder));
+        v = MaxOrder;
+    }
+    const int order = static_cast<int>(std::trunc(v));
+    if (v != Order && CheckActiveTime(tSample, order, tEndDelay)) Order = order;
+    ShowOrder();
+}
+
+void TZvXferSetupF::EOrderExit() {
+    ApplyOrder(StrToNumberOr(EOrder.Text, Order));
+}
+
+void TZvXferSetupF::BOrderDownClick() {
+    ApplyOrder(StrToNumberOr(EOrder.Text, Order) - 1);
+}
+
+void TZvXferSetupF::BOrderUpClick() {
+    ApplyOrder(StrToNumberOr(EOrder.Text, Order) + 1);
+}
+
+void TZvXferSetupF::ApplyStartDelay(double v) {
+    if (v < 0)
+        ShowError("Start Zero Time must be >= 0");
+    else
+        tStartDelay = v;
+    EtStartDelay.SetText(FormatNumber(tStartDelay));
+}
+
+void TZvXferSetupF::EtStartDelayExit() {
+    ApplyStartDelay(StrToNumberOr(EtStartDelay.Text, tStartDelay));
+}
+
+void TZvXferSetupF::BStartZeroDownClick() {
+    double v = StrToNumberOr(EtStartDelay.Text, tStartDelay) - ZeroTimeStep();
+    ApplyStartDelay(v < 0 ? 0 : v);
+}
+
+void TZvXferSetupF::BStartZeroUpClick() {
+    ApplyStartDelay(StrToNumberOr(EtStartDelay.Text, tStartDelay) + ZeroTimeStep());
+}
+
+void TZvXferSetupF::ApplyEndDelay(double v) {
+    if (v != tEndDelay) {
+        if (v < 0)
+            ShowError("End Zero Time must be >= 0");
+        else if (CheckActiveTime(tSample, Order, v))
+            tEndDelay = v;
+    }
+    EtEndDelay.SetText(FormatNumber(tEndDelay));
+}
+
+void TZvXferSetupF::EtEndDelayExit() {
+    ApplyEndDelay(StrToNumberOr(EtEndDelay.Text, tEndDelay));
+}
+
+void TZvXferSetupF::BEndZeroDownClick() {
+    ApplyEndDelay(StrToNumberOr(EtEndDelay.Text, tEndDelay) - ZeroTimeStep());
+}
+
+void TZvXferSetupF::BEndZeroUpClick() {
+    ApplyEndDelay(StrToNumberOr(EtEndDelay.Text, tEndDelay) + ZeroTimeStep());
+}
+
+void TZvXferSetupF::EAmplitudeExit() {
+    double v = StrToNumberOr(EAmplitude.Text, ExAmplitude);
+    if (v > 0)
+        ExAmplitude = v;
+    else
+        ShowError("Amplitude must be > 0");
+    EAmplitude.SetText(FormatNumber(ExAmplitude));
+}
+
+void TZvXferSetupF::EOffsetExit() {
+    ExOffset = StrToNumberOr(EOffset.Text, ExOffset);
+    EOffset.SetText(FormatNumber(ExOffset));
+}
+
+void TZvXferSetupF::BOKClick() {
+    ModalResult = Result::Ok;
+    Window.Hide();
+}
+
+void TZvXferSetupF::BCancelClick() {
+    ModalResult = Result::Cancel;
+    Window.Hide();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The modal dialog "Setup Transfer Function": edits copies of the analyzer's measurement
+// parameters, checking every change as it is made. The analyzer fills the fields before
+// each opening and reads them back when the dialog closes with OK.
+
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+#include <string>
+
+class TZvXferSetupF {
+public:
+    enum class Result { None, Ok, Cancel };
+
+    TZvXferSetupF();
+    // The controls' events call back into this object.
+    TZvXferSetupF(const TZvXferSetupF&) = delete;
+    TZvXferSetupF& operator=(const TZvXferSetupF&) = delete;
+
+    // Share of the record with excitation for a sample time, order and end zero time; false
+    // (after the Error box) when there is none. Warns below 25 % and for no end zero time.
+    bool CheckActiveTime(double tSample, int order, double tEndDelay);
+
+    // Shows the fields in the edit boxes, as the dialog does when it opens.
+    void FormShow();
+    void EtSampleExit();
+    void BSampleTimeDownClick();
+    void BSampleTimeUpClick();
+    void EOrderExit();
+    void BOrderDownClick();
+    void BOrderUpClick();
+    void EtStartDelayExit();
+    void BStartZeroDownClick();
+    void BStartZeroUpClick();
+    void EtEndDelayExit();
+    void BEndZeroDownClick();
+    void BEndZeroUpClick();
+    void EAmplitudeExit();
+    void EOffsetExit();
+    void BOKClick();
+    void BCancelClick();
+
+    int Order = 10;
+    int MaxOrder = 10;
+    int MinOrder = 3;
+    double tSample = 0.001;
+    double tEndDelay = 0.2;
+    double tStartDelay = 0.4;
+    double ExAmplitude = 1.0;
+    double ExOffset = 0.0;
+    // How the dialog was last closed; Cancel unless OK was pressed.
+    Result ModalResult = Result::None;
+
+    platform::Form Window;
+    platform::Label LtSample, LOrder, LtStartDelay, LtEndDelay;
+    platform::Edit EtSample;
+    platform::Button BSampleTimeDown, BSampleTimeUp;
+    platform::Edit EOrder;
+    platform::Button BOrderDown, BOrderUp;
+    platform::Edit EtStartDelay;
+    platform::Button BStartZeroDown, BStartZeroUp;
+    platform::Edit EtEndDelay;
+    platform::Button BEndZeroDown, BEndZeroUp;
+    platform::Label LActiveSampleTime;
+    platform::Label GBExcitation, LAmplitude, LOffset;
+    platform::Edit EAmplitude;
+    platform::Edit EOffset;
+    platform::Button BOK, BCancel;
+
+private:
+    void ApplySampleTime(double v);
+    void ApplyOrder(double v);
+    void ApplyStartDelay(double v);
+    void ApplyEndDelay(double v);
+    // A tenth of the record: the step of the zero-time buttons.
+    double ZeroTimeStep() const;
+    void ShowOrder();
+};
