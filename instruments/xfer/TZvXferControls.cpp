@@ -58,6 +58,9 @@ void TZvXferF::SetUpControls() {
     SBFind.Hint = "Auto Find";
     CmBFindType.Items.assign(std::begin(FindTypes), std::end(FindTypes));
     CmBFindType.Text = "-3 dB";
+    CmBFindType.OnEnter = [this] { CmBFindTypeEnter(); };
+    CmBFindType.OnDoubleClick = [this] { CmBFindTypeDblClick(); };
+    Window.OnCloseQuery = [this] { return FormCloseQuery(); };
     SBNoCursors.Caption = "No Cursors";
     SBOneCursor.Caption = "One Cursor";
     SBTwoCursors.Caption = "Two Cursors";

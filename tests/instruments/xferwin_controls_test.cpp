@@ -296,3 +296,11 @@ TEST_F(XferControlsTest, WindowCaptionsAndLayoutDefaults) {
 }
 
 } // namespace
+
+TEST_F(XferControlsTest, FindTypeAndCloseEventsReachTheirHandlers) {
+    x.CmBFindType.SetText("-3 dB");
+    x.CmBFindType.UserDoubleClick();
+    EXPECT_NE(x.CmBFindType.Text, "-3 dB") << "a double click moves to the next find type";
+    EXPECT_FALSE(x.Window.UserClose());
+    EXPECT_EQ(sink.Last(), "DSA cannot be closed.");
+}
