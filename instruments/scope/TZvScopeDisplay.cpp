@@ -205,7 +205,7 @@ void TZvScopeF::RefreshCursorGrid() {
 }
 
 void TZvScopeF::ShowCursorWindowIfWanted() {
-    if (!SBNoCursors.Down && !XYMode && Window.Visible && !CursorForm.Window.Visible)
+    if (!SBNoCursors.Down && !XYMode && !CursorForm.Window.Visible)
         CursorForm.Window.Show();
 }
 
