@@ -131,6 +131,19 @@ TEST(ScopeWindow, LayoutChangesRestartTheTimebase) {
     EXPECT_TRUE(s.Redraw);
 }
 
+TEST(ScopeWindow, ActivationRefillsTheScaleControls) {
+    ScopeWinRig rig;
+    TZvScopeF& s = *rig.Scope;
+    rig.Ch(0).SetYScale(0.5);
+    rig.Ch(2).Show();
+    s.TimeChannel->SetXScale(0.02);
+    s.FormActivate();
+    EXPECT_EQ(s.EVertScale.Text, "     0.5");
+    EXPECT_EQ(s.EHorizScale.Text, "    0.02");
+    EXPECT_EQ(s.CmBVertChan.Items, (Lines{"a (V)", "b", "c (A)"}));
+    EXPECT_EQ(s.ChannelColour(2), 0x000080);
+}
+
 TEST(ScopeCursors, ModeButtonsAndTheCursorWindow) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
