@@ -9,6 +9,8 @@
 ZvBenchTop::ZvBenchTop() : Undo(new ZvUndo) {}
 
 ZvBenchTop::~ZvBenchTop() {
+    // The dialogs point at constants; they go first.
+    ConstForms.reset();
     for (ZvConst* c : Consts)
         delete c;
     for (auto* list : {&WaveGens, &Meters, &Scopes, &Xfers})
@@ -111,6 +113,7 @@ void ZvBenchTop::ResetVars() {
 void ZvBenchTop::SetConstRowText(const std::string& name, const std::string& text) {
     for (ZvInstrument* s : Scopes)
         s->SetConstRowText(name, text);
+    if (ConstForms) ConstForms->ShowValueText(name, text);
 }
 
 void ZvBenchTop::RestoreDefaults() {

@@ -3,6 +3,7 @@
 // undo history, holds simulated time, and applies operations to all of them at once.
 
 #include "core/ZvConst.h"
+#include "core/ZvConstForms.h"
 #include "core/ZvInstrument.h"
 #include "core/ZvLibraryClass.h"
 #include "core/ZvUndo.h"
@@ -80,4 +81,7 @@ public:
     // Creates a meter window named by a "Meter" record; set by whoever knows the meter class.
     // Returns null when no meter can be created.
     std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)> CreateMeter;
+
+    // The constants' adjust dialogs, installed by the application; none on a bare bench.
+    std::unique_ptr<ZvConstForms> ConstForms;
 };

@@ -656,14 +656,11 @@ void TZvScopeF::CBTrigDelayAfterClick() {
 
 void TZvScopeF::FillConstantsGrid() {
     if (!HasConstantsTab() || !Bench) return;
-    ConstRows.clear();
-    SGConsts.SetSize(2, Bench->Consts.Count());
-    int r = 0;
-    for (ZvConst* c : Bench->Consts) {
-        ConstRows.push_back({c, nullptr});
-        SGConsts.Cells[0][r] = ConstLabel(*c);
-        SGConsts.Cells[1][r] = c->ValueText;
-        ++r;
+    ConstRows.assign(Bench->Consts.begin(), Bench->Consts.end());
+    SGConsts.SetSize(2, static_cast<int>(ConstRows.size()));
+    for (int r = 0; r < static_cast<int>(ConstRows.size()); ++r) {
+        SGConsts.Cells[0][r] = ConstLabel(*ConstRows[r]);
+        SGConsts.Cells[1][r] = ConstRows[r]->ValueText;
     }
     SGConsts.Notify();
 }
@@ -672,50 +669,19 @@ bool TZvScopeF::SGConstsKeyPress(char key) {
     if (key != '\r') return false;
     const int r = SGConsts.Row;
     if (r < 0 || r >= static_cast<int>(ConstRows.size())) return true;
-    ZvConst* c = ConstRows[r].Constant;
+    ZvConst* c = ConstRows[r];
     c->SetFromText(SGConsts.Cell(1, r));
-    SGConsts.SetCell(1, r, c->ValueText);
-    if (ConstRows[r].Adjust) ConstRows[r].Adjust->ShowValueText(c->ValueText);
+    // Through the bench, so that this cell, every other grid and the open dialog all follow.
+    Bench->SetConstRowText(c->Name, c->ValueText);
     return true;
-}
-
-ZvAdjustDialog* TZvScopeF::RowAdjustDialog(int row, const char* failure) {
-    ZvConstRow& r = ConstRows[row];
-    if (r.Adjust) return r.Adjust.get();
-    if (!OpenAdjust) return nullptr;
-    try {
-        r.Adjust = OpenAdjust(r.Constant);
-    } catch (const std::exception&) {
-        r.Adjust.reset();
-    }
-    if (!r.Adjust) ShowFatal(failure);
-    return r.Adjust.get();
-}
-
-void TZvScopeF::SetUpAdjustDialog(int row) {
-    ZvConst& c = *ConstRows[row].Constant;
-    ZvAdjustDialog& d = *ConstRows[row].Adjust;
-    d.DialogWindow().Caption = c.Name;
-    d.DialogWindow().Notify();
-    d.SetUnitsLabel(c.Units + "      ");
-    d.Serve(SGConsts, row, c);
-    d.SetSignEnabled(c.Min < 0 && 0 < c.Max);
 }
 
 void TZvScopeF::SGConstsDblClick() {
     const int r = SGConsts.Row;
     if (SGConsts.Col != 1 || r < 0 || r >= static_cast<int>(ConstRows.size())) return;
-    const bool created = !ConstRows[r].Adjust;
-    ZvAdjustDialog* d = RowAdjustDialog(r, "Fault in TZvScopeF :: SGConstsDblClick");
-    if (!d) return;
-    if (created) {
-        SetUpAdjustDialog(r);
-        // Dialogs of neighbouring rows must not cover each other exactly.
-        platform::Form& w = d->DialogWindow();
-        w.Move(w.Left + 20 * r % 195, w.Top + 20 * r % 205);
-    }
-    d->ShowValueText(ConstRows[r].Constant->ValueText);
-    d->DialogWindow().Show();
+    if (!Bench->ConstForms) return;
+    if (!Bench->ConstForms->Open(*ConstRows[r], r))
+        ShowFatal("Fault in TZvScopeF :: SGConstsDblClick");
 }
 
 int TZvScopeF::ConstRowOf(const std::string& name) const {
@@ -726,23 +692,13 @@ int TZvScopeF::ConstRowOf(const std::string& name) const {
 
 void TZvScopeF::OpenConstForm(const std::string& name, int left, int top) {
     const int r = ConstRowOf(name);
-    if (r < 0) return;
-    ZvAdjustDialog* d =
-        RowAdjustDialog(r, "Fault in TZvScopeF :: SGConstsDblClick - could not create form");
-    if (!d) return;
-    SetUpAdjustDialog(r);
-    d->DialogWindow().Move(left, top);
-    d->ShowValueText(ConstRows[r].Constant->ValueText);
-    d->DialogWindow().Show();
+    if (r < 0 || !Bench->ConstForms) return;
+    if (!Bench->ConstForms->OpenAt(*ConstRows[r], r, left, top))
+        ShowFatal("Fault in TZvScopeF :: SGConstsDblClick - could not create form");
 }
 
 void TZvScopeF::SetConstRowText(const std::string& name, const std::string& text) {
-    for (int r = 0; r < static_cast<int>(ConstRows.size()); ++r) {
-        if (StripUnits(SGConsts.Cell(0, r)) != name) continue;
-        SGConsts.SetCell(1, r, text);
-        if (ZvAdjustDialog* d = ConstRows[r].Adjust.get()) {
-            d->ShowValueText(text);
-            d->UpdateButtons();
-        }
-    }
+    // The bench passes the text on to the adjust dialogs itself.
+    for (int r = 0; r < static_cast<int>(ConstRows.size()); ++r)
+        if (StripUnits(SGConsts.Cell(0, r)) == name) SGConsts.SetCell(1, r, text);
 }

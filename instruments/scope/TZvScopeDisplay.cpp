@@ -4,6 +4,7 @@
 
 #include "instruments/scope/TZvScopeF.h"
 
+#include "core/ZvBenchTop.h"
 #include "core/ZvChannel.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
@@ -205,8 +206,7 @@ void TZvScopeF::RefreshCursorGrid() {
 }
 
 void TZvScopeF::ShowCursorWindowIfWanted() {
-    if (!SBNoCursors.Down && !XYMode && !CursorForm.Window.Visible)
-        CursorForm.Window.Show();
+    if (!SBNoCursors.Down && !XYMode && !CursorForm.Window.Visible) CursorForm.Window.Show();
 }
 
 void TZvScopeF::SetCursorMode(int n) {
@@ -335,6 +335,5 @@ void TZvScopeF::ShowScope() {
 void TZvScopeF::HideScope() {
     Window.Hide();
     CursorForm.Window.Hide();
-    for (ZvConstRow& row : ConstRows)
-        if (row.Adjust) row.Adjust->DialogWindow().Hide();
+    if (Bench && Bench->ConstForms) Bench->ConstForms->HideAll();
 }

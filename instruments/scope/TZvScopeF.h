@@ -8,7 +8,6 @@
 #include "core/ZvInstrument.h"
 #include "instruments/scope/TZvAddDialogF.h"
 #include "instruments/scope/TZvCursorF.h"
-#include "instruments/scope/ZvAdjustDialog.h"
 #include "instruments/scope/ZvTrigger.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
@@ -16,7 +15,6 @@
 #include <array>
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,12 +40,6 @@ struct ZvRadioGroup : platform::Control {
         Notify();
         platform::Fire(OnClick);
     }
-};
-
-// One row of the constants grid: its constant and, once opened, its adjust dialog.
-struct ZvConstRow {
-    ZvConst* Constant = nullptr;
-    std::unique_ptr<ZvAdjustDialog> Adjust;
 };
 
 class TZvScopeF : public ZvInstrument {
@@ -289,15 +281,14 @@ public:
     int ScaleFontSize = 8;
     int PixelsPerInch = 96;
 
-    // Creates the adjust dialog of a constants-grid row the first time it is needed; null
-    // means it could not be created. Unset, the grid opens no dialogs.
-    std::function<std::unique_ptr<ZvAdjustDialog>(ZvConst* constant)> OpenAdjust;
     // Shows the channel dialog modally and returns when it is closed; unset, the host's
     // ShowModal shows the dialog's window.
     std::function<void(TZvAddDialogF& dialog)> RunAddDialog;
 
     TZvCursorF CursorForm;
-    std::vector<ZvConstRow> ConstRows;
+    // The constant of each row of the constants grid. Their adjust dialogs are the bench's
+    // (ZvBenchTop::ConstForms); a bench without them opens none.
+    std::vector<ZvConst*> ConstRows;
 
     // Window layout: the page control with the tabs, the scale display under the screen, and
     // the bar at the bottom.
@@ -387,8 +378,6 @@ private:
     void EnableHorizontalOffsetControls(bool on);
     void ShowCursorWindowIfWanted();
 
-    ZvAdjustDialog* RowAdjustDialog(int row, const char* failure);
-    void SetUpAdjustDialog(int row);
     int ConstRowOf(const std::string& name) const;
 
     void LoadChannelRecord(const ZvFields& fields, const std::string& line);

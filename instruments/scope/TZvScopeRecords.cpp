@@ -3,6 +3,7 @@
 
 #include "instruments/scope/TZvScopeF.h"
 
+#include "core/ZvBenchTop.h"
 #include "core/ZvChannel.h"
 #include "core/ZvConst.h"
 #include "core/ZvUtils.h"
@@ -74,12 +75,11 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
                           std::to_string(Window.Height) + "," + std::to_string(Window.Left) + "," +
                           std::to_string(Window.Top) + "," + std::to_string(Window.Width));
 
-    for (const ZvConstRow& row : ConstRows) {
-        if (!row.Adjust) continue;
-        const platform::Form& w = row.Adjust->DialogWindow();
-        if (w.Visible)
-            file << AppendLineEnd(head + "ConstForm," + row.Constant->Name + "," +
-                                  std::to_string(w.Left) + "," + std::to_string(w.Top));
+    for (const ZvConst* c : ConstRows) {
+        const platform::Form* w = Bench->ConstForms ? Bench->ConstForms->Find(*c) : nullptr;
+        if (w && w->Visible)
+            file << AppendLineEnd(head + "ConstForm," + c->Name + "," + std::to_string(w->Left) +
+                                  "," + std::to_string(w->Top));
     }
 
     const ZvTrigger& t = *Trigger;

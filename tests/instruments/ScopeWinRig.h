@@ -4,6 +4,7 @@
 // 200 x 160 raster canvas. Time runs at 0.01 s/div, so one sample every 0.001 s, 100 solver
 // steps of 1e-5 s.
 
+#include "core/ZvBenchTop.h"
 #include "core/ZvChannel.h"
 #include "core/ZvConst.h"
 #include "instruments/scope/TZvScopeF.h"
@@ -15,28 +16,60 @@
 #include <memory>
 #include <string>
 
-// An adjust dialog that only remembers what the scope told it.
-struct StubAdjust : ZvAdjustDialog {
-    StubAdjust() { Window.SetBounds(205, 120, 118, 62); }
-    platform::Form& DialogWindow() override { return Window; }
-    void Serve(platform::StringGrid& grid, int row, ZvConst& constant) override {
-        Grid = &grid;
-        Row = row;
-        Constant = &constant;
+// The bench's adjust dialogs as a plain record of what was asked of them.
+struct StubForms : ZvConstForms {
+    struct Dialog {
+        ZvConst* Constant;
+        int Row;
+        platform::Form Window;
+        std::string Value;
+    };
+    platform::Form* Open(ZvConst& c, int row) override {
+        Dialog* d = Prepare(c, row);
+        if (!d) return nullptr;
+        d->Value = c.ValueText;
+        d->Window.Show();
+        return &d->Window;
     }
-    void SetUnitsLabel(const std::string& text) override { Units = text; }
-    void SetSignEnabled(bool on) override { SignEnabled = on; }
-    void ShowValueText(const std::string& text) override { Value = text; }
-    void UpdateButtons() override { ++ButtonUpdates; }
+    platform::Form* OpenAt(ZvConst& c, int row, int left, int top) override {
+        Dialog* d = Prepare(c, row);
+        if (!d) return nullptr;
+        d->Window.Move(left, top);
+        d->Value = c.ValueText;
+        d->Window.Show();
+        return &d->Window;
+    }
+    platform::Form* Find(const ZvConst& c) const override {
+        for (const auto& d : Dialogs)
+            if (d->Constant == &c) return &d->Window;
+        return nullptr;
+    }
+    void ShowValueText(const std::string& name, const std::string& text) override {
+        for (const auto& d : Dialogs)
+            if (d->Constant->Name == name) d->Value = text;
+    }
+    void HideAll() override {
+        for (const auto& d : Dialogs)
+            d->Window.Hide();
+    }
+    Dialog* Prepare(ZvConst& c, int row) {
+        ++Requests;
+        if (Fail) return nullptr;
+        for (const auto& d : Dialogs)
+            if (d->Constant == &c) return d.get();
+        Dialogs.push_back(std::make_unique<Dialog>(Dialog{&c, row, {}, {}}));
+        Dialogs.back()->Window.SetBounds(205, 120, 118, 62);
+        return Dialogs.back().get();
+    }
+    Dialog* Of(const ZvConst* c) const {
+        for (const auto& d : Dialogs)
+            if (d->Constant == c) return d.get();
+        return nullptr;
+    }
 
-    platform::Form Window;
-    platform::StringGrid* Grid = nullptr;
-    int Row = -1;
-    ZvConst* Constant = nullptr;
-    std::string Units;
-    bool SignEnabled = false;
-    std::string Value;
-    int ButtonUpdates = 0;
+    std::vector<std::unique_ptr<Dialog>> Dialogs;
+    int Requests = 0;
+    bool Fail = false;
 };
 
 // Records every line the scope draws, on top of rasterising it.
@@ -79,12 +112,9 @@ struct ScopeWinRig {
             C->Value = t;
         };
         Scope = new TZvScopeF(nullptr, nullptr, N, 2 * N, name, Model.Bench);
-        Scope->OpenAdjust = [this](ZvConst*) -> std::unique_ptr<ZvAdjustDialog> {
-            if (FailAdjust) return nullptr;
-            auto d = std::make_unique<StubAdjust>();
-            Opened.push_back(d.get());
-            return d;
-        };
+        auto forms = std::make_unique<StubForms>();
+        Forms = forms.get();
+        Model.Bench->ConstForms = std::move(forms);
         Scope->SetCanvas(&Canvas);
     }
 
@@ -111,6 +141,5 @@ struct ScopeWinRig {
     std::function<double(double)> WaveA = [](double t) { return 100 * t; };
     std::function<double(double)> WaveB = [](double) { return -3.0; };
     TZvScopeF* Scope;
-    bool FailAdjust = false;
-    std::vector<StubAdjust*> Opened;
+    StubForms* Forms;
 };

@@ -20,8 +20,9 @@ using Lines = std::vector<std::string>;
 struct DialogFixture {
     DialogFixture() {
         for (int i = 0; i < 6; ++i) {
-            auto* v = new ZvVar(Model.Bench, "v" + std::to_string(i), "V", 1, 0, 1.0,
-                                i == 1 || i == 4, false);
+            std::string name = "v";
+            name += std::to_string(i);
+            auto* v = new ZvVar(Model.Bench, name, "V", 1, 0, 1.0, i == 1 || i == 4, false);
             Owned.push_back(std::make_unique<ZvChannel>(v, 20, 10));
             Owned.back()->SetDimensions(10, 20);
             Channels.push_back(Owned.back().get());

@@ -499,84 +499,44 @@ TEST(ScopeConstantsGrid, RowsAndTypedValues) {
     EXPECT_EQ(s.SGConsts.Cell(1, 1), "       5");
 }
 
-TEST(ScopeConstantsGrid, DoubleClickOpensTheRowsAdjustDialog) {
+TEST(ScopeConstantsGrid, DoubleClickOnAValueOpensTheRowsAdjustDialog) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
     s.SGConsts.OnDoubleClick(0, 1);
-    EXPECT_TRUE(rig.Opened.empty()) << "the label column";
+    EXPECT_EQ(rig.Forms->Requests, 0) << "the label column";
     s.SGConsts.OnDoubleClick(1, 1);
-    ASSERT_EQ(rig.Opened.size(), 1u);
-    StubAdjust& d = *rig.Opened[0];
-    EXPECT_EQ(d.Window.Caption, "Bias");
-    EXPECT_EQ(d.Units, "V      ");
-    EXPECT_EQ(d.Grid, &s.SGConsts);
-    EXPECT_EQ(d.Row, 1);
+    ASSERT_EQ(rig.Forms->Dialogs.size(), 1u);
+    const StubForms::Dialog& d = *rig.Forms->Dialogs[0];
     EXPECT_EQ(d.Constant, rig.Bias);
-    EXPECT_TRUE(d.SignEnabled) << "-5 < 0 < 5";
-    EXPECT_EQ(d.Window.Left, 225);
-    EXPECT_EQ(d.Window.Top, 140);
+    EXPECT_EQ(d.Row, 1);
+    EXPECT_TRUE(d.Window.Visible);
     EXPECT_EQ(d.Value, "       0");
-    EXPECT_TRUE(d.Window.Visible);
-
-    d.Window.Hide();
-    d.Window.Move(300, 300);
-    rig.Bias->SetValue(1.5);
-    s.SGConsts.OnDoubleClick(1, 1);
-    EXPECT_EQ(rig.Opened.size(), 1u) << "kept in the row";
-    EXPECT_EQ(d.Window.Left, 300) << "not moved again";
-    EXPECT_EQ(d.Value, "     1.5");
-    EXPECT_TRUE(d.Window.Visible);
-
-    s.SGConsts.OnDoubleClick(1, 0);
-    ASSERT_EQ(rig.Opened.size(), 2u);
-    EXPECT_FALSE(rig.Opened[1]->SignEnabled) << "0.1 .. 100";
-    EXPECT_EQ(rig.Opened[1]->Window.Left, 205);
 
     s.SGConsts.SetCell(1, 1, "-2");
     s.SGConsts.OnCellEdited(1, 1);
     EXPECT_EQ(d.Value, "      -2") << "an open dialog shows typed values";
-}
+    EXPECT_EQ(s.SGConsts.Cell(1, 1), "      -2");
 
-TEST(ScopeConstantsGrid, DialogOffsetsWrap) {
-    RecordingSink sink;
-    TestModel model;
-    for (int i = 0; i < 12; ++i)
-        new ZvConst(model.Bench, "k" + std::to_string(i), "", 1, 0, 10);
-    auto* scope = new TZvScopeF(nullptr, nullptr, 101, 202, "MainScope", model.Bench);
-    std::vector<StubAdjust*> opened;
-    scope->OpenAdjust = [&](ZvConst*) -> std::unique_ptr<ZvAdjustDialog> {
-        auto d = std::make_unique<StubAdjust>();
-        opened.push_back(d.get());
-        return d;
-    };
-    scope->SGConsts.OnDoubleClick(1, 10);
-    scope->SGConsts.OnDoubleClick(1, 11);
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0]->Window.Left, 205 + 200 % 195);
-    EXPECT_EQ(opened[0]->Window.Top, 120 + 200);
-    EXPECT_EQ(opened[1]->Window.Left, 205 + 220 % 195);
-    EXPECT_EQ(opened[1]->Window.Top, 120 + 220 % 205);
+    rig.Model.Bench->ConstForms.reset();
+    s.SGConsts.OnDoubleClick(1, 0);
+    EXPECT_TRUE(rig.Sink.Boxes.empty()) << "a bench without dialogs opens none";
 }
 
 TEST(ScopeConstantsGrid, DialogThatCannotBeCreatedIsFatal) {
     ScopeWinRig rig;
-    rig.FailAdjust = true;
+    rig.Forms->Fail = true;
     rig.Scope->SGConsts.OnDoubleClick(1, 0);
     EXPECT_EQ(rig.Sink.Texts(), Lines{"Fault in TZvScopeF :: SGConstsDblClick"});
     EXPECT_EQ(rig.Sink.Boxes.back().Title, "Fatal Error");
     EXPECT_EQ(rig.Sink.Terminations, 1);
 }
 
-TEST(ScopeConstantsGrid, TextFromOutsideReachesCellAndDialog) {
+TEST(ScopeConstantsGrid, TextFromOutsideReachesTheCells) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
-    s.SGConsts.OnDoubleClick(1, 1);
-    ASSERT_EQ(rig.Opened.size(), 1u);
     rig.Bias->SetValue(-1.5);
     rig.Model.Bench->SetConstRowText("Bias", rig.Bias->ValueText);
     EXPECT_EQ(s.SGConsts.Cell(1, 1), "    -1.5");
-    EXPECT_EQ(rig.Opened[0]->Value, "    -1.5");
-    EXPECT_EQ(rig.Opened[0]->ButtonUpdates, 1);
     s.SetConstRowText("Kp", "      50");
     EXPECT_EQ(s.SGConsts.Cell(1, 0), "      50");
     s.SetConstRowText("Nothing", "1");

@@ -93,11 +93,11 @@ TEST(ScopeWindow, ShowAndHideTakeTheCursorWindowAndAdjustDialogsAlong) {
 
     s.SBOneCursor.UserClick();
     s.SGConsts.OnDoubleClick(1, 0);
-    ASSERT_EQ(rig.Opened.size(), 1u);
+    ASSERT_EQ(rig.Forms->Dialogs.size(), 1u);
     s.HideInstrument();
     EXPECT_FALSE(s.Window.Visible);
     EXPECT_FALSE(s.CursorForm.Window.Visible);
-    EXPECT_FALSE(rig.Opened[0]->Window.Visible);
+    EXPECT_FALSE(rig.Forms->Dialogs[0]->Window.Visible);
 
     s.ShowInstrument();
     EXPECT_TRUE(s.CursorForm.Window.Visible);

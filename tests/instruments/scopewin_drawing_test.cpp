@@ -331,8 +331,11 @@ TEST(ScopeDrawing, MissingHorizontalChannelDrawsNoTraces) {
 TEST(ScopeDrawing, MoreThanEightShowingChannelsIsFatal) {
     RecordingSink sink;
     TestModel model;
-    for (int i = 0; i < 9; ++i)
-        new ZvVar(model.Bench, "v" + std::to_string(i), "", 1, 0, 1.0, true, false);
+    for (int i = 0; i < 9; ++i) {
+        std::string name = "v";
+        name += std::to_string(i);
+        new ZvVar(model.Bench, name, "", 1, 0, 1.0, true, false);
+    }
     auto* scope = new TZvScopeF(nullptr, nullptr, 101, 202, "MainScope", model.Bench);
     LineLog canvas(200, 160);
     scope->SetCanvas(&canvas);

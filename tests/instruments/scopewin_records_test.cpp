@@ -85,7 +85,8 @@ TEST(ScopeRecords, XYModeWritesTheXChannelFirstAndVisibleDialogsOnly) {
     s.CmBHorizChan.UserSelect(2);
     s.SGConsts.OnDoubleClick(1, 0);
     s.SGConsts.OnDoubleClick(1, 1);
-    rig.Opened[0]->Window.Hide();
+    rig.Forms->Dialogs[0]->Window.Hide();
+    rig.Forms->Dialogs[1]->Window.Move(225, 140);
     s.Trigger->Position = 35.9;
     s.SetTriggerLevel(1e-7);
     const std::string text = Save(s);
@@ -139,7 +140,7 @@ void SetEverything(ScopeWinRig& rig) {
     s.Window.SetBounds(10, 20, 500, 400);
     s.WindowState = TZvScopeF::WindowStates::Maximized;
     s.SGConsts.OnDoubleClick(1, 1);
-    rig.Opened.back()->Window.Move(640, 480);
+    rig.Forms->Dialogs.back()->Window.Move(640, 480);
 }
 
 // What a user sees of the scope: the state of its channels, trigger and controls.
@@ -197,15 +198,13 @@ TEST(ScopeRecords, SaveLoadSaveIsByteIdenticalAndTheScopeBehavesAsSetByHand) {
     EXPECT_TRUE(b.NormalMode && b.RollMode && b.InitDelay && b.CountEvents && b.DelayAfter);
     EXPECT_FALSE(b.PosSlope);
 
-    ASSERT_EQ(loaded.Opened.size(), 1u);
-    const StubAdjust& d = *loaded.Opened[0];
+    ASSERT_EQ(loaded.Forms->Dialogs.size(), 1u);
+    const StubForms::Dialog& d = *loaded.Forms->Dialogs[0];
     EXPECT_TRUE(d.Window.Visible);
     EXPECT_EQ(d.Window.Left, 640);
     EXPECT_EQ(d.Window.Top, 480);
-    EXPECT_EQ(d.Window.Caption, "Bias");
-    EXPECT_EQ(d.Units, "V      ");
+    EXPECT_EQ(d.Constant, loaded.Bias);
     EXPECT_EQ(d.Row, 1);
-    EXPECT_TRUE(d.SignEnabled);
     EXPECT_EQ(d.Value, "       0");
     EXPECT_EQ(loaded.Scope->WindowState, TZvScopeF::WindowStates::Maximized);
     EXPECT_EQ(loaded.Scope->Window.Left, 10);
@@ -248,12 +247,14 @@ TEST(ScopeRecords, ReadingBackEachKind) {
          }},
         {"Scope,MainScope,ConstForm,Kp,30,40",
          [](TZvScopeF& s) {
-             ZvAdjustDialog* d = s.ConstRows[0].Adjust.get();
-             return d && d->DialogWindow().Left == 30 && d->DialogWindow().Top == 40 &&
-                    d->DialogWindow().Visible;
+             const platform::Form* d = s.Bench->ConstForms->Find(*s.ConstRows[0]);
+             return d && d->Left == 30 && d->Top == 40 && d->Visible;
          }},
         {"Scope,MainScope,ConstForm,Nope,30,40",
-         [](TZvScopeF& s) { return !s.ConstRows[0].Adjust && !s.ConstRows[1].Adjust; }},
+         [](TZvScopeF& s) {
+             return !s.Bench->ConstForms->Find(*s.ConstRows[0]) &&
+                    !s.Bench->ConstForms->Find(*s.ConstRows[1]);
+         }},
         {"Scope,Other,Channel,zz,1,5,0,0,5,0", [](TZvScopeF&) { return true; }},
     };
     for (const Case& c : cases) {
@@ -314,7 +315,7 @@ TEST(ScopeRecords, IllegalWindowStateKeepsTheStateButPlacesTheWindow) {
 
 TEST(ScopeRecords, ConstFormWhoseDialogCannotBeCreatedIsFatal) {
     ScopeWinRig rig;
-    rig.FailAdjust = true;
+    rig.Forms->Fail = true;
     LoadLine(rig, "Scope,MainScope,ConstForm,Kp,30,40");
     EXPECT_EQ(rig.Sink.Texts(),
               Lines{"Fault in TZvScopeF :: SGConstsDblClick - could not create form"});
