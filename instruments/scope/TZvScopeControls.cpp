@@ -168,12 +168,8 @@ void TZvScopeF::SetUpControls() {
         auto click = b.Click;
         b.Button.OnClick = [this, click] { (this->*click)(); };
     }
-    // A toggle button is flipped by the toolkit before its click; headless buttons only
-    // report the click, so the binding flips it.
-    SBShowScales.OnClick = [this] {
-        SBShowScales.SetDown(!SBShowScales.Down);
-        SBShowScalesClick();
-    };
+    // The toolkit flips a grouped toggle button before it reports the click.
+    SBShowScales.OnClick = [this] { SBShowScalesClick(); };
     CmBVertChan.OnChange = [this] { CmBVertChanChange(); };
     CmBHorizChan.OnChange = [this] { CmBHorizChanChange(); };
     CmBTrigSource.OnChange = [this] { CmBTrigSourceChange(); };
@@ -184,11 +180,6 @@ void TZvScopeF::SetUpControls() {
     CBTrigInitDelay.OnClick = [this] { CBTrigInitDelayClick(); };
     CBTrigNumEvents.OnClick = [this] { CBTrigNumEventsClick(); };
     CBTrigDelayAfter.OnClick = [this] { CBTrigDelayAfterClick(); };
-    SGConsts.OnCellEdited = [this](int col, int row) {
-        SGConsts.Col = col;
-        SGConsts.Row = row;
-        SGConstsKeyPress('\r');
-    };
     SGConsts.OnDoubleClick = [this](int col, int row) {
         SGConsts.Col = col;
         SGConsts.Row = row;

@@ -216,8 +216,8 @@ public:
     void CBTrigNumEventsClick();
     void CBTrigDelayAfterClick();
 
-    // "Constants" tab events: Enter in the grid (true when the key was consumed), a value
-    // cell's edit committed, and a double-click on the current cell.
+    // "Constants" tab events: a key in the grid (true when consumed: Enter applies the current
+    // row's value cell, typed into it before), and a double-click on the current cell.
     bool SGConstsKeyPress(char key);
     void SGConstsDblClick();
 

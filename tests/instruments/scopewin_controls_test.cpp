@@ -28,6 +28,13 @@ void Enter(platform::Edit& e, const std::string& text) {
     e.UserEnter();
 }
 
+// Types into a value cell of the constants grid and presses Enter there.
+void EnterInGrid(TZvScopeF& s, int row, const std::string& text) {
+    s.SGConsts.SetCell(1, row, text);
+    s.SGConsts.Row = row;
+    EXPECT_TRUE(s.SGConstsKeyPress('\r'));
+}
+
 // -2 V for the first half of the screen, 6 V after; the empty first slots read 0.
 double MinusTwoThenSix(double t) {
     return t < 0.05 ? -2.0 : 6.0;
@@ -488,13 +495,11 @@ TEST(ScopeConstantsGrid, RowsAndTypedValues) {
     EXPECT_EQ(s.SGConsts.Cell(1, 0), "       5");
     EXPECT_FALSE(rig.Model.Bench->ParametersSaved);
 
-    s.SGConsts.SetCell(1, 1, "7");
-    s.SGConsts.OnCellEdited(1, 1);
+    EnterInGrid(s, 1, "7");
     EXPECT_EQ(rig.Bias->Value, 5) << "limited by the constant";
     EXPECT_EQ(s.SGConsts.Cell(1, 1), "       5");
 
-    s.SGConsts.SetCell(1, 1, "lots");
-    s.SGConsts.OnCellEdited(1, 1);
+    EnterInGrid(s, 1, "lots");
     EXPECT_EQ(rig.Sink.Texts(), Lines{"Cannot convert \"lots\" to a Number"});
     EXPECT_EQ(s.SGConsts.Cell(1, 1), "       5");
 }
@@ -512,8 +517,7 @@ TEST(ScopeConstantsGrid, DoubleClickOnAValueOpensTheRowsAdjustDialog) {
     EXPECT_TRUE(d.Window.Visible);
     EXPECT_EQ(d.Value, "       0");
 
-    s.SGConsts.SetCell(1, 1, "-2");
-    s.SGConsts.OnCellEdited(1, 1);
+    EnterInGrid(s, 1, "-2");
     EXPECT_EQ(d.Value, "      -2") << "an open dialog shows typed values";
     EXPECT_EQ(s.SGConsts.Cell(1, 1), "      -2");
 
