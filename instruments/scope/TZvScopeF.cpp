@@ -37,8 +37,9 @@ void TZvScopeF::Build(int pointsPerScreen, int requestedHistory) {
         return;
     }
     Window.Caption = Name == "MainScope" ? "Main Scope" : Name;
-    CBSingleShot.Caption = "S-Shot";
-    CBSingleShot.Hint = "Single Shot";
+    Window.SetBounds(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    CursorForm.Window.Caption = "Scope Cursors";
+    SetUpControls();
 
     Length = pointsPerScreen;
     HistoryLength = std::max(2 * pointsPerScreen, requestedHistory);
@@ -245,11 +246,14 @@ void TZvScopeF::UpdateDisplay() {
     if (Trigger->TakeFired()) {
         TriggerLampHold = 5;
         TriggerLampColour = LampLime;
+        PTrigLamp.Notify();
     }
-    if (TriggerLampHold > 0)
+    if (TriggerLampHold > 0) {
         --TriggerLampHold;
-    else
+    } else if (TriggerLampColour != LampSilver) {
         TriggerLampColour = LampSilver;
+        PTrigLamp.Notify();
+    }
 
     if (Redraw) {
         DrawBackground();
@@ -260,7 +264,7 @@ void TZvScopeF::UpdateDisplay() {
         DrawTraces(LastDrawn, ScreenIndex);
         LastDrawn = ScreenIndex;
     }
-    ShowCursorReadouts();
+    if (!XYMode) ShowCursorReadouts();
     SweepToDraw = false;
 }
 

@@ -1,18 +1,26 @@
 #pragma once
 // The scope window's engine: one channel per visible variable of the bench, the sample rings,
-// the per-sample state machine that fills screens and the trigger that starts them. The
-// drawing and the window's controls work on the public state kept here.
+// the per-sample state machine that fills screens and the trigger that starts them, and the
+// window around them: the drawing on a platform canvas, the cursors, the scale summary, the
+// "Scale", "Trigger" and "Constants" tabs and the workbench records. A front end binds the
+// controls declared here and forwards its events to the handlers named control + event.
 
 #include "core/ZvInstrument.h"
+#include "instruments/scope/TZvAddDialogF.h"
+#include "instruments/scope/TZvCursorF.h"
 #include "instruments/scope/ZvTrigger.h"
+#include "platform/Canvas.h"
 #include "platform/Controls.h"
 
 #include <array>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 class ZvBenchTop;
 class ZvChannel;
+class ZvConst;
 class ZvTimeChannel;
 
 struct ZvColourEntry {
@@ -20,16 +28,45 @@ struct ZvColourEntry {
     int Colour; // 0x00BBGGRR
 };
 
+// A group of radio buttons given by their texts; the chosen one is ItemIndex.
+struct ZvRadioGroup : platform::Control {
+    std::vector<std::string> Items;
+    int ItemIndex = -1;
+    platform::Event OnClick;
+    void SetItemIndex(int i) { Set(ItemIndex, i); }
+    const std::string& ItemText() const;
+    void UserSelect(int i) {
+        ItemIndex = i;
+        Notify();
+        platform::Fire(OnClick);
+    }
+};
+
 class TZvScopeF : public ZvInstrument {
 public:
     // Values of AcquireState.
     enum { Stopped = 0, Acquiring = 1, WaitingForTrigger = 2 };
+    enum class WindowStates { Normal, Minimized, Maximized };
+    enum class MouseButton { Left, Middle, Right };
     static constexpr int MaxShowing = 8;
     // Drawing area used until a window reports its real size.
     static constexpr int DefaultScreenWidth = 400;
     static constexpr int DefaultScreenHeight = 320;
     static constexpr int LampLime = 0x00FF00;
     static constexpr int LampSilver = 0xC0C0C0;
+    // The screen's background, the system window colour.
+    static constexpr int ScreenColour = 0xFFFFFF;
+    // Design placement and the fixed parts of the layout, in pixels.
+    static constexpr int DesignLeft = 249;
+    static constexpr int DesignTop = 106;
+    static constexpr int DesignWidth = 396;
+    static constexpr int DesignHeight = 368;
+    static constexpr int ControlsWidth = 161;
+    static constexpr int BottomBarHeight = 28;
+    static constexpr int GridFirstColumnWidth = 80;
+    static constexpr int GridRowHeight = 20;
+    // Index IndexOfChannel gives the time channel.
+    static constexpr int TimeChannelIndex = 1000;
 
     // A null trigger makes the scope create its own; a trigger handed in becomes the scope's.
     TZvScopeF(platform::Form* owner, ZvTrigger* trigger, int pointsPerScreen, int requestedHistory,
@@ -43,15 +80,26 @@ public:
     void UpdateDisplay() override;
     bool SweepPending() const override { return SweepToDraw; }
     void ResumeIfStopped() override;
+    void ShowInstrument() override { ShowScope(); }
+    void HideInstrument() override { HideScope(); }
+    void SaveRecords(std::ostream& file) override;
+    void LoadRecord(const ZvFields& fields, const std::string& line,
+                    bool restorePlacement) override;
+    void SetConstRowText(const std::string& name, const std::string& text) override;
+    platform::Form* CursorWindow() override { return &CursorForm.Window; }
 
     // A bare variable name; the time channel is searched first.
     ZvChannel* FindChannel(const std::string& name) const;
+    // TimeChannelIndex for the time variable's name, the channel's index, or -1.
+    int IndexOfChannel(const std::string& name) const;
     static std::string ChannelLabel(const ZvChannel* channel);
     // Gives display ranks 0, 1, ... to showing channels in array order and hides any beyond
     // the eighth.
     void AssignColours();
     // Colour of channel i by its display rank; -1 when it is not showing.
     int ChannelColour(int i) const;
+    // The channel on the horizontal axis: the time channel, or in X-Y mode the X channel.
+    ZvChannel* HorizontalChannel() const;
 
     void SetTriggerChannel(const std::string& name);
     void SetTriggerLevel(double level);
@@ -80,14 +128,98 @@ public:
     void ClearPostTrigger(double fraction);
     bool ScreenFull() const { return (ScreenIndex + 1) % Length == ScreenStart; }
 
-    // Drawing on the window's canvas, called by UpdateDisplay.
+    // The canvas the screen is drawn on, owned by whoever shows the window; null draws
+    // nothing. A canvas of another size than the screen's resizes the screen.
+    void SetCanvas(platform::Canvas* canvas);
+    platform::Canvas* GetCanvas() const { return Canvas; }
+
+    // Drawing on the canvas, called by UpdateDisplay.
     void DrawBackground();
     void DrawTraces(int fromSlot, int toSlot);
     void ShowCursorReadouts();
+    void RefreshScaleDisplay();
+    void RefreshCursorGrid();
+    void SetCursorMode(int n);
+
     // Keep the window's controls in step with the settings.
     void FillWindowLists();
     void UpdateTriggerControls();
     void ShowTriggerPosition(double percent);
+    void FillCmBVert();
+    void FillVert();
+    void FillCmBHoriz();
+    void FillHoriz();
+    void SetHorizontalChannel(ZvChannel* channel);
+    void FillConstantsGrid();
+    void OpenConstForm(const std::string& name, int left, int top);
+
+    void ShowScope();
+    void HideScope();
+
+    // Window and drawing-area events.
+    // The drawing area's new size in pixels.
+    void FormResize(int screenWidth, int screenHeight);
+    void FormActivate();
+    // The user's close box: always refused.
+    bool FormCloseQuery();
+    void PBScreenPaint() { Redraw = true; }
+    void PBScreenMouseDown(MouseButton button, int x, int y);
+    void PBScreenMouseMove(int x, int y);
+    void PBScreenMouseUp(MouseButton button, int x, int y);
+    void BHideControlsClick();
+    void SBShowScalesClick();
+    void SBNoCursorsClick() { SetCursorMode(0); }
+    void SBOneCursorClick() { SetCursorMode(1); }
+    void SBTwoCursorsClick() { SetCursorMode(2); }
+
+    // "Scale" tab events.
+    void CmBVertChanChange() { FillVert(); }
+    void CmBVertChanDblClick();
+    void BVertAddClick();
+    void BVertRemoveClick();
+    void EVertScaleExit();
+    void BVertScaleSignClick();
+    void BVertScaleDownClick();
+    void BVertScaleUpClick();
+    void EVertOffsetExit();
+    void BVertOffsetSignClick();
+    void BVertOffsetDownClick();
+    void BVertOffsetUpClick();
+    void BVertZeroClick();
+    void BVertAutoClick();
+    void BVertFillClick();
+    void CmBHorizChanChange();
+    void CmBHorizChanDblClick();
+    void EHorizScaleExit();
+    void BHorizScaleSignClick();
+    void BHorizScaleDownClick();
+    void BHorizScaleUpClick();
+    void EHorizOffsetExit();
+    void BHorizOffsetSignClick();
+    void BHorizOffsetDownClick();
+    void BHorizOffsetUpClick();
+    void BHorizZeroClick();
+    void BHorizAutoClick();
+
+    // "Trigger" tab events.
+    void CmBTrigSourceChange();
+    void ETrigLevelExit();
+    void ETrigPositionExit();
+    void ETrigTInitDelayExit();
+    void ETrigNumEventsExit();
+    void ETrigTDelayAfterExit();
+    void RBTrigPosClick();
+    void RBTrigNegClick();
+    void RGTrigModeClick();
+    void CBTrigRollClick();
+    void CBTrigInitDelayClick();
+    void CBTrigNumEventsClick();
+    void CBTrigDelayAfterClick();
+
+    // "Constants" tab events: a key in the grid (true when consumed: Enter applies the current
+    // row's value cell, typed into it before), and a double-click on the current cell.
+    bool SGConstsKeyPress(char key);
+    void SGConstsDblClick();
 
     platform::Form* Owner;
     ZvBenchTop* Bench;
@@ -129,7 +261,129 @@ public:
     // Shared by all scopes: updates left before the lamp turns off.
     static int TriggerLampHold;
 
+    // Display state.
+    bool GridOn = true;
+    int GridColour = 0xC0C0C0;
+    int Cursor1Colour = 0x000080;
+    int Cursor2Colour = 0x808000;
+    int DragColour = 0x808080;
+    int CursorMode = 0;
+    int Cursor1X = 10;
+    int Cursor2X = 20;
+    int SelectedCursor = 1;
+    bool Dragging = false;
+    int LastDragX = 0;
+    bool XYMode = false;
+    // The mouse pointer over the drawing area is a pointing hand (during a cursor drag).
+    bool PointingHand = false;
+    WindowStates WindowState = WindowStates::Normal;
+    // The scale display's font and the screen's resolution; its panel height follows them.
+    int ScaleFontSize = 8;
+    int PixelsPerInch = 96;
+
+    // Shows the channel dialog modally and returns when it is closed; unset, the host's
+    // ShowModal shows the dialog's window.
+    std::function<void(TZvAddDialogF& dialog)> RunAddDialog;
+
+    TZvCursorF CursorForm;
+    // The constant of each row of the constants grid. Their adjust dialogs are the bench's
+    // (ZvBenchTop::ConstForms); a bench without them opens none.
+    std::vector<ZvConst*> ConstRows;
+
+    // Window layout: the page control with the tabs, the scale display under the screen, and
+    // the bar at the bottom.
+    platform::PageControl PCControls;
+    platform::Control PScales;
+    platform::Memo MScales;
+    int ScalesPanelHeight = 0;
+    platform::Control PTrigLamp;
+    platform::Button BHideControls;
+    platform::Button SBShowScales;
+    platform::Button SBNoCursors;
+    platform::Button SBOneCursor;
+    platform::Button SBTwoCursors;
+    platform::Button BMathFunction;
+    platform::Button BTest1;
+    platform::Button BTest2;
+
+    // "Scale" tab, vertical group.
+    platform::Control PVertColour;
+    int VertColour = -1;
+    platform::ComboBox CmBVertChan;
+    platform::Button BVertAdd;
+    platform::Button BVertRemove;
+    platform::Button BVertScaleSign;
+    platform::Edit EVertScale;
+    platform::Button BVertScaleDown;
+    platform::Button BVertScaleUp;
+    platform::Button BVertOffsetSign;
+    platform::Edit EVertOffset;
+    platform::Button BVertOffsetDown;
+    platform::Button BVertOffsetUp;
+    platform::Button BVertAuto;
+    platform::Button BVertFill;
+    platform::Button BVertZero;
+    // "Scale" tab, horizontal group.
+    platform::ComboBox CmBHorizChan;
+    platform::Button BHorizScaleSign;
+    platform::Edit EHorizScale;
+    platform::Button BHorizScaleDown;
+    platform::Button BHorizScaleUp;
+    platform::Button BHorizOffsetSign;
+    platform::Edit EHorizOffset;
+    platform::Button BHorizOffsetDown;
+    platform::Button BHorizOffsetUp;
+    platform::Button BHorizAuto;
+    platform::Button BHorizZero;
+
+    // "Trigger" tab.
+    platform::ComboBox CmBTrigSource;
+    platform::Edit ETrigLevel;
+    platform::RadioButton RBTrigPos;
+    platform::RadioButton RBTrigNeg;
+    platform::Edit ETrigPosition;
+    ZvRadioGroup RGTrigMode;
+    platform::CheckBox CBTrigRoll;
+    platform::CheckBox CBTrigInitDelay;
+    platform::Edit ETrigTInitDelay;
+    platform::CheckBox CBTrigNumEvents;
+    platform::Edit ETrigNumEvents;
+    platform::CheckBox CBTrigDelayAfter;
+    platform::Edit ETrigTDelayAfter;
+
+    // "Constants" tab.
+    platform::StringGrid SGConsts;
+
 private:
     void Build(int pointsPerScreen, int requestedHistory);
     void BuildChannelArray();
+    void SetUpControls();
+    bool HasConstantsTab() const { return Name == "MainScope"; }
+
+    void DrawCursorLine(int cursor, platform::PenStyle style);
+    void DrawRubberBand(int x);
+    int CursorSlot(int x) const;
+    int ShowingCount() const;
+    int ClampedDragX(int x) const;
+
+    ZvChannel* VertChannel() const;
+    int VertChannelIndex() const;
+    ZvChannel* HorizChannel() const;
+    void SelectVertChannelAfterRemoval(int removed);
+    void ChannelsChanged();
+    void ApplyVertScale(double v);
+    void ApplyVertOffset(double v);
+    void ApplyHorizScale(double v);
+    void ApplyHorizOffset(double v);
+    void EnableHorizontalOffsetControls(bool on);
+    void ShowCursorWindowIfWanted();
+
+    int ConstRowOf(const std::string& name) const;
+
+    void LoadChannelRecord(const ZvFields& fields, const std::string& line);
+    void LoadTriggerRecord(const ZvFields& fields, const std::string& line);
+    void LoadDisplayRecord(const ZvFields& fields, const std::string& line);
+    void LoadConstFormRecord(const ZvFields& fields, const std::string& line);
+
+    platform::Canvas* Canvas = nullptr;
 };

@@ -1,0 +1,64 @@
+// Cost of the scope's display refresh on a headless canvas: a full redraw of a 401-point
+// screen with four traces, and the incremental tick that draws one tick's new samples.
+
+#include "core/ZvModel.h"
+#include "instruments/scope/TZvScopeF.h"
+#include "platform/Canvas.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScopeModel : public ZvModel {
+public:
+    ScopeModel() : ZvModel("Scope drawing") {
+        Solver = new RK(Bench, 1e-5, this, 50);
+        new ZvTimeVar(Bench, "Time", "sec", 0.01, 1.0);
+        for (int i = 0; i < 4; ++i) {
+            std::string name = "v";
+            name += std::to_string(i);
+            Vars.push_back(new ZvVar(Bench, name, "V", 1, 0, 1.0, true, false));
+        }
+        Scope = new TZvScopeF(nullptr, nullptr, 401, 802, "MainScope", Bench);
+    }
+    void StateEquations(double t) override {
+        for (std::size_t i = 0; i < Vars.size(); ++i)
+            Vars[i]->Value = std::sin(6.2831852 * 50 * t + static_cast<double>(i));
+    }
+    std::vector<ZvVar*> Vars;
+    TZvScopeF* Scope;
+};
+
+void BM_ScopeFullRedraw(benchmark::State& state) {
+    ScopeModel model;
+    platform::RasterCanvas canvas(400, 320);
+    model.Scope->SetCanvas(&canvas);
+    while (!model.Scope->SweepPending())
+        model.Advance();
+    for (auto _ : state) {
+        model.Scope->Redraw = true;
+        model.Scope->UpdateDisplay();
+    }
+}
+BENCHMARK(BM_ScopeFullRedraw);
+
+// The new segments of one tick: n samples per showing channel, drawn on top of what is there.
+void BM_ScopeNewSegments(benchmark::State& state) {
+    ScopeModel model;
+    platform::RasterCanvas canvas(400, 320);
+    model.Scope->SetCanvas(&canvas);
+    while (!model.Scope->SweepPending())
+        model.Advance();
+    model.Scope->UpdateDisplay();
+    const int samples = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        model.Scope->DrawTraces(0, samples);
+    state.SetItemsProcessed(state.iterations() * samples);
+}
+BENCHMARK(BM_ScopeNewSegments)->Arg(10)->Arg(100);
+
+} // namespace
