@@ -185,6 +185,14 @@ void TZvScopeF::SetUpControls() {
         SGConsts.Row = row;
         SGConstsDblClick();
     };
+    // Typed text applies on Enter only, so edits of a cell are not bound.
+    SGConsts.OnEnter = [this] { SGConstsKeyPress('\r'); };
+    SGConsts.Editing = true;
+    SGConsts.FixedCols = 1;
+    CmBVertChan.OnDoubleClick = [this] { CmBVertChanDblClick(); };
+    CmBHorizChan.OnDoubleClick = [this] { CmBHorizChanDblClick(); };
+    Window.OnCloseQuery = [this] { return FormCloseQuery(); };
+    Window.OnActivate = [this] { FormActivate(); };
 }
 
 void TZvScopeF::FillWindowLists() {

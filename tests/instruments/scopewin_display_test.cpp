@@ -73,6 +73,9 @@ TEST(ScopeWindow, CaptionsTabsAndClose) {
     EXPECT_FALSE(main.Scope->FormCloseQuery());
     EXPECT_EQ(main.Sink.Texts(), Lines{"Scope cannot be closed."});
     EXPECT_EQ(main.Sink.Boxes.back().Title, "Note");
+    main.Scope->Window.Show();
+    EXPECT_FALSE(main.Scope->Window.UserClose()) << "the window's close request asks the scope";
+    EXPECT_TRUE(main.Scope->Window.Visible);
 }
 
 TEST(ScopeWindow, OtherScopesHaveNoConstantsTab) {
