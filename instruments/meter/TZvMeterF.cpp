@@ -102,12 +102,8 @@ void TZvMeterF::BuildControls() {
     SBShowSetup.Hint = "Show Setup";
     SBShowSetup.Group = 1;
     SBShowSetup.AllowAllUp = true;
-    // A grouped speed button is toggled by the toolkit before its click; headless buttons
-    // only report the click, so the handler toggles.
-    SBShowSetup.OnClick = [this] {
-        SBShowSetup.SetDown(!SBShowSetup.Down);
-        UpdateSetup();
-    };
+    // The toolkit has toggled the button before it reports the click.
+    SBShowSetup.OnClick = [this] { UpdateSetup(); };
     LDeg.Caption = "Deg.";
     PCSetup.Tabs = {"Type", "Advanced", "Harmonic Setup", "Excitation Setup"};
 
