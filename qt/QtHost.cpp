@@ -90,7 +90,10 @@ void QtHost::ShowModal(platform::Form& form) {
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
-    auto* binder = new QtBinder(&dialog);
-    binder->Bind(form);
+    // The form is visible while the box runs, or the binding would hide the box at once.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    (new QtBinder(&dialog))->Bind(form);
+    form.Show();
     dialog.exec();
+    form.Hide();
 }
