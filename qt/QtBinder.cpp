@@ -351,6 +351,9 @@ public:
         w->installEventFilter(this);
         if (QLineEdit* edit = w->lineEdit()) {
             w->setInsertPolicy(QComboBox::NoInsert);
+            // Leaving the box would pick the item matching the typed text and report it as
+            // chosen, even when a box the choice opened took the focus; typing only types.
+            disconnect(edit, SIGNAL(editingFinished()), w, nullptr);
             connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) {
                 Forward([&] { this->c.UserType(t.toStdString()); });
             });

@@ -1,19 +1,20 @@
 // zelvo: the desktop workbench.
 
-#include "core/ZvModel.h"
+#include "qt/QtControlPanel.h"
+#include "qt/QtHost.h"
 #include "qt/QtMessageSink.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvo"));
     QtMessageSink sink;
     QtMessageSinkScope boxes(sink);
+    QtHost host;
+    QtHostScope desktop(host);
 
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(ZvApplicationTitle));
-    window.show();
+    QtControlPanel panel;
+    panel.FormCreate();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -142,6 +143,46 @@ private slots:
         expect({false, true, false, true}, __LINE__);
         widgets[3]->click();
         expect({false, true, false, false}, __LINE__);
+    }
+
+    void editableComboReportsChoicesAndEnterButNotLeaving() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::ComboBox combo;
+        combo.Items = {"4-1 Digital PI Controller", "6-1 PID Controller"};
+        combo.SetItemIndex(0);
+        int changes = 0, enters = 0;
+        combo.OnChange = [&] { ++changes; };
+        combo.OnEnter = [&] { ++enters; };
+        auto* box = new QComboBox(&window);
+        box->setEditable(true);
+        binder->Bind(combo, box);
+        auto* other = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* typed = box->lineEdit();
+
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClicks(typed, "6-1 PID Controller");
+        QCOMPARE(combo.Text, "6-1 PID Controller");
+        // Leaving a box whose text names an item is no choice of that item.
+        other->setFocus();
+        QCOMPARE(changes, 0);
+        QCOMPARE(combo.ItemIndex, 0);
+
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_Return);
+        QCOMPARE(enters, 1);
+        QCOMPARE(changes, 0);
+
+        QTest::keyClick(typed, Qt::Key_Down);
+        QCOMPARE(changes, 1);
+        QCOMPARE(combo.ItemIndex, 1);
+        QCOMPARE(combo.Text, "6-1 PID Controller");
     }
 
     void formFollowsTheEngineAndReportsTheUser() {

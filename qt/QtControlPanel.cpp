@@ -1,0 +1,213 @@
+#include "qt/QtControlPanel.h"
+
+#include "instruments/meter/TZvMeterF.h"
+#include "platform/Host.h"
+#include "qt/QtBinder.h"
+#include "qt/QtIdle.h"
+#include "qt/QtSmallWindows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+// A main-menu meter; the engine named it from the same date and time, and the meter unit
+// keeps the names on one bench apart so a saved workbench reloads every meter.
+ZvInstrument* MainMenuMeter(ZvBenchTop& bench, platform::Form* owner) {
+    const platform::Host& host = platform::CurrentHost();
+    return AddMeterFromMainMenu(bench, owner, host.ShortDate(), host.ShortTime());
+}
+} // namespace
+
+QtControlPanel::QtControlPanel(ZvModelFactory models)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ControlPanel"));
+    engine = std::make_unique<TZvControlPanelF>(
+        [this, models](int index, platform::Form* owner) {
+            return CreateModel(models, index, owner);
+        },
+        [this](ZvBenchTop& bench, const std::string&, platform::Form* owner) -> ZvInstrument* {
+            ZvInstrument* meter = MainMenuMeter(bench, owner);
+            if (meter) AddInstrumentWindow(InstrumentKind::Meter, *meter);
+            return meter;
+        });
+    binder = new QtBinder(this);
+    idle = new QtIdle([this] { return engine->AppIdle(); }, this);
+
+    BuildMenus();
+    BuildControls();
+    resize(sizeHint());
+    // The binder's close check runs before any closeEvent: a refusal keeps the window open.
+    engine->Window.OnCloseQuery = [this] { return engine->FormCloseQuery(); };
+    binder->Bind(engine->Window);
+    // Only the main window's close ends the program (closeEvent); an automatic quit would
+    // first try to close the generators, which refuse.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtControlPanel::~QtControlPanel() {
+    idle->Stop();
+    DropInstrumentWindows();
+    for (const QPointer<QWidget>& w : smallWindows)
+        delete w.data();
+    engine.reset();
+}
+
+void QtControlPanel::BuildMenus() {
+    TZvControlPanelF& e = *engine;
+    struct Menu {
+        platform::MenuItem& Title;
+        std::vector<platform::MenuItem*> Items;
+    };
+    const Menu menus[] = {
+        {e.MIFile,
+         {&e.MILoad, nullptr, &e.MIRestoreDefaults, &e.MIResetVariables, nullptr, &e.MISave,
+          &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
+        {e.MIUndoMenu, {&e.MIUndo, &e.MIRedo}},
+        {e.MIMeter, {&e.MIAddMeter}},
+        {e.MIWindow, {&e.MIFillScreen, &e.MIForCapture, &e.MIForWideCapture}},
+        {e.MIHelp, {&e.About1}},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(QString());
+        binder->Bind(m.Title, menu->menuAction());
+        for (platform::MenuItem* item : m.Items)
+            if (item)
+                menu->addAction(binder->Bind(*item));
+            else
+                menu->addSeparator();
+    }
+}
+
+void QtControlPanel::BuildControls() {
+    TZvControlPanelF& e = *engine;
+    auto* panel = new QWidget(this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    auto glyph = [this, &named](platform::Button& control, const char* name,
+                                QStyle::StandardPixmap icon) {
+        auto* button = new QToolButton(this);
+        button->setIcon(style()->standardIcon(icon));
+        binder->Bind(control, button);
+        return named(button, name);
+    };
+
+    row->addWidget(glyph(e.SpeedButton1, "SpeedButton1", QStyle::SP_DialogOpenButton));
+    row->addWidget(glyph(e.SBSave, "SBSave", QStyle::SP_DialogSaveButton));
+    row->addWidget(glyph(e.SBUndo, "SBUndo", QStyle::SP_ArrowBack));
+    row->addWidget(glyph(e.SBRedo, "SBRedo", QStyle::SP_ArrowForward));
+    row->addSpacing(8);
+
+    auto* models = new QComboBox(this);
+    models->setEditable(true);
+    models->setMaxVisibleItems(20);
+    // The engine sees what is typed, so nothing may be completed behind its back.
+    models->setCompleter(nullptr);
+    models->setMinimumContentsLength(28);
+    models->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    e.ModelCmB.OnEnter = [&e] { e.ModelCmBEnter(); };
+    binder->Bind(e.ModelCmB, models);
+    row->addWidget(named(models, "ModelCmB"));
+    row->addSpacing(8);
+
+    row->addWidget(named(binder->Bind(e.SBRun), "SBRun"));
+    row->addWidget(named(binder->Bind(e.SBStop), "SBStop"));
+    row->addSpacing(8);
+    row->addWidget(named(binder->Bind(e.Label1), "Label1"));
+    QLabel* time = binder->Bind(e.LTime);
+    time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("0.000000e+00")));
+    row->addWidget(named(time, "LTime"));
+    row->addSpacing(8);
+
+    row->addWidget(glyph(e.SBShowModelBMP, "SBShowModelBMP", QStyle::SP_FileDialogContentsView));
+    row->addWidget(named(binder->Bind(e.BShowModelTXT, new QPushButton(this)), "BShowModelTXT"));
+    row->addWidget(named(binder->Bind(e.ModelButton1, new QPushButton(this)), "ModelButton1"));
+    row->addStretch(1);
+    setCentralWidget(panel);
+
+    binder->Bind(e.Timer1);
+    binder->Bind(e.TSplash);
+}
+
+void QtControlPanel::FormCreate() {
+    engine->FormCreate();
+    if (engine->ModelDisplay)
+        smallWindows.emplace_back(CreateModelPictureWindow(*engine->ModelDisplay, this));
+    if (engine->ModelDisplayText)
+        smallWindows.emplace_back(CreateModelTextWindow(*engine->ModelDisplayText, this));
+    if (engine->Splash) smallWindows.emplace_back(CreateSplashWindow(*engine->Splash, this));
+    engine->Window.Show();
+    idle->Start();
+}
+
+ZvModel* QtControlPanel::CreateModel(const ZvModelFactory& models, int index,
+                                     platform::Form* owner) {
+    // The engine has destroyed the previous model (and its instruments) just before.
+    DropInstrumentWindows();
+    ZvModel* model = models(index, owner);
+    if (!model) return nullptr;
+    ZvBenchTop& bench = *model->Bench;
+    const struct {
+        InstrumentKind Kind;
+        const std::vector<ZvInstrument*>& List;
+    } kinds[] = {{InstrumentKind::WaveGen, bench.WaveGens},
+                 {InstrumentKind::Xfer, bench.Xfers},
+                 {InstrumentKind::Scope, bench.Scopes},
+                 {InstrumentKind::Meter, bench.Meters}};
+    for (const auto& k : kinds)
+        for (ZvInstrument* i : k.List)
+            AddInstrumentWindow(k.Kind, *i);
+    // Meters that workbench records create need windows too.
+    bench.CreateMeter = [this, records = std::move(bench.CreateMeter)](
+                            ZvBenchTop& b, const std::string& name) -> ZvInstrument* {
+        ZvInstrument* meter = records ? records(b, name) : nullptr;
+        if (meter) AddInstrumentWindow(InstrumentKind::Meter, *meter);
+        return meter;
+    };
+    return model;
+}
+
+void QtControlPanel::AddInstrumentWindow(InstrumentKind kind, ZvInstrument& instrument) {
+    if (InstrumentWindow(&instrument)) return;
+    instruments.push_back({&instrument, CreateInstrumentWindow(kind, instrument, this)});
+}
+
+void QtControlPanel::DropInstrumentWindows() {
+    for (const Instrument& i : instruments)
+        delete i.Window.data();
+    instruments.clear();
+}
+
+QWidget* QtControlPanel::InstrumentWindow(const ZvInstrument* instrument) const {
+    for (const Instrument& i : instruments)
+        if (i.Engine == instrument) return i.Window;
+    return nullptr;
+}
+
+void QtControlPanel::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) QCoreApplication::exit(0);
+}
+
+void QtControlPanel::changeEvent(QEvent* event) {
+    // Minimizing is allowed, maximizing is not, whoever asks for it.
+    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    QMainWindow::changeEvent(event);
+}
