@@ -15,7 +15,7 @@ QVBoxLayout* Filling(QWidget* w) {
 }
 } // namespace
 
-QWidget* CreateModelPictureWindow(TZvControlPanelF::ModelPictureWindow& window, QWidget* owner) {
+QWidget* CreateModelPictureWindow(TZvModelDisplayF& window, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Window);
     w->setObjectName(QStringLiteral("ModelDisplay"));
     auto* binder = new QtBinder(w);
@@ -27,7 +27,7 @@ QWidget* CreateModelPictureWindow(TZvControlPanelF::ModelPictureWindow& window, 
     return w;
 }
 
-QWidget* CreateModelTextWindow(TZvControlPanelF::ModelTextWindow& window, QWidget* owner) {
+QWidget* CreateModelTextWindow(TZvModelDisplayTextF& window, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Window);
     w->setObjectName(QStringLiteral("ModelDisplayText"));
     auto* binder = new QtBinder(w);
@@ -39,9 +39,10 @@ QWidget* CreateModelTextWindow(TZvControlPanelF::ModelTextWindow& window, QWidge
     return w;
 }
 
-QWidget* CreateSplashWindow(platform::Form& splash, QWidget* owner) {
+QWidget* CreateSplashWindow(TZvSplashF& splash, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->setObjectName(QStringLiteral("Splash"));
+    auto* binder = new QtBinder(w);
     auto* title = new QLabel(QString::fromUtf8(ZvApplicationTitle), w);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 2);
@@ -49,7 +50,11 @@ QWidget* CreateSplashWindow(platform::Form& splash, QWidget* owner) {
     title->setFont(font);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    Filling(w)->addWidget(title);
-    (new QtBinder(w))->Bind(splash);
+    QVBoxLayout* layout = Filling(w);
+    layout->addWidget(title);
+    QLabel* site = binder->Bind(splash.LWebSite);
+    site->setAlignment(Qt::AlignCenter);
+    layout->addWidget(site);
+    binder->Bind(splash.Window);
     return w;
 }
