@@ -31,14 +31,16 @@ void BM_TachEncoderWithScope(benchmark::State& state) {
     state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 
-// The model's equations with its default constants, inlined: square command, sampled PI with
-// anti-wind-up and calculation delay, encoder feedback, second-order current loop, motor.
+// The model's equations over plain doubles, inlined: square command, sampled PI with anti-wind-up
+// and calculation delay, encoder feedback, second-order current loop, motor. The constants are
+// runtime values, as they are on the workbench, where the user may change any of them.
 struct FlatTachEncoder {
-    static constexpr double h = 1e-5;
-    static constexpr double kvp = 0.72, kvi = 100, tSample = 0.00025, tCalc = 65, kt = 1, j = 0.002;
-    static constexpr double sat = 20, windup = 1.2;
-    const double twoZetaW = 0.707 * 2.0 * 800 * 2.0 * 3.1415926;
-    const double wSquared = std::pow(800 * 2.0 * 3.1415926, 2.0);
+    double h = 1e-5;
+    double kvp = 0.72, kvi = 100, tSample = 0.00025, tCalc = 65, kt = 1, j = 0.002;
+    double sat = 20, windup = 1.2;
+    double freqHz = 10, amplitude = 10, phaseCycles = 0;
+    double twoZetaW = 0.707 * 2.0 * 800 * 2.0 * 3.1415926;
+    double wSquared = std::pow(800 * 2.0 * 3.1415926, 2.0);
 
     double x[4] = {0, 0, 0, 0}; // vM, pM, current loop output, its rate
     double time = 0, nextSample = 0, hold = 0, previousPosition = 0;
@@ -46,8 +48,9 @@ struct FlatTachEncoder {
     bool sampleFlag = false;
 
     void Equations(double t, const double* s, double* d) {
-        const double p = t * 10 - std::floor(t * 10);
-        const double vC = (p < 0.5 ? 10.0 : -10.0) * (6.2831852 / 60);
+        const double x = t * freqHz + phaseCycles;
+        const double p = x - std::floor(x);
+        const double vC = (p < 0.5 ? amplitude : -amplitude) * (6.2831852 / 60);
         if (sampleFlag) {
             const double pF = s[1];
             vF = (pF - previousPosition) / tSample;
@@ -79,7 +82,8 @@ struct FlatTachEncoder {
 
     void Step() {
         double x0[4], k[4], sum[4], s[4];
-        for (int i = 0; i < 4; ++i) x0[i] = s[i] = x[i];
+        for (int i = 0; i < 4; ++i)
+            x0[i] = s[i] = x[i];
         Equations(time, s, k);
         for (int i = 0; i < 4; ++i) {
             sum[i] = k[i];
@@ -96,17 +100,21 @@ struct FlatTachEncoder {
             s[i] = x0[i] + h * k[i];
         }
         Equations(time + h, s, k);
-        for (int i = 0; i < 4; ++i) x[i] = x0[i] + h * (sum[i] + k[i]) / 6;
+        for (int i = 0; i < 4; ++i)
+            x[i] = x0[i] + h * (sum[i] + k[i]) / 6;
         time += h;
     }
 };
 
 void BM_TachEncoderFlatLoop(benchmark::State& state) {
     FlatTachEncoder flat;
+    // Keeps the compiler from folding the constants into the loop.
+    benchmark::DoNotOptimize(&flat);
     double simulated = 0;
     for (auto _ : state) {
         const double start = flat.time;
-        while (flat.time < start + Chunk) flat.Step();
+        while (flat.time < start + Chunk)
+            flat.Step();
         simulated += flat.time - start;
         benchmark::DoNotOptimize(flat.x[0]);
     }
