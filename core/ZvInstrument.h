@@ -39,6 +39,15 @@ public:
     // FFT analyzers: height in pixels of the upper plot area.
     virtual void SetUpperPlotHeight(int) {}
 
+    // Window placement as the "Display" record of every instrument kind stores it.
+    enum class WindowStates { Normal, Minimized, Maximized };
+    // "wsNormal,height,left,top,width"
+    std::string DisplayFields() const;
+    // Applies a "Display" record (kind, name, "Display", state, height, left, top, width),
+    // reporting a wrong field count or an unknown state as the file messages do.
+    void LoadDisplayFields(const ZvFields& fields, const std::string& line);
+
     std::string Name;
     platform::Form Window;
+    WindowStates WindowState = WindowStates::Normal;
 };

@@ -46,7 +46,6 @@ class TZvScopeF : public ZvInstrument {
 public:
     // Values of AcquireState.
     enum { Stopped = 0, Acquiring = 1, WaitingForTrigger = 2 };
-    enum class WindowStates { Normal, Minimized, Maximized };
     enum class MouseButton { Left, Middle, Right };
     static constexpr int MaxShowing = 8;
     // Drawing area used until a window reports its real size.
@@ -276,7 +275,6 @@ public:
     bool XYMode = false;
     // The mouse pointer over the drawing area is a pointing hand (during a cursor drag).
     bool PointingHand = false;
-    WindowStates WindowState = WindowStates::Normal;
     // The scale display's font and the screen's resolution; its panel height follows them.
     int ScaleFontSize = 8;
     int PixelsPerInch = 96;

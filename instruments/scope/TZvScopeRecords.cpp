@@ -17,23 +17,6 @@
 
 namespace {
 
-struct WindowStateName {
-    TZvScopeF::WindowStates State;
-    const char* Name;
-};
-
-const WindowStateName WindowStateNames[] = {
-    {TZvScopeF::WindowStates::Maximized, "wsMaximized"},
-    {TZvScopeF::WindowStates::Minimized, "wsMinimized"},
-    {TZvScopeF::WindowStates::Normal, "wsNormal"},
-};
-
-const char* NameOf(TZvScopeF::WindowStates state) {
-    for (const WindowStateName& n : WindowStateNames)
-        if (n.State == state) return n.Name;
-    return "wsNormal";
-}
-
 // General notation, up to 15 significant digits, C locale.
 std::string RecordNumber(double v) {
     char buffer[32];
@@ -71,9 +54,7 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
     for (const ZvChannel* c : Channels)
         if (!c->XMapped) channelRecord(c);
 
-    file << AppendLineEnd(head + "Display," + NameOf(WindowState) + "," +
-                          std::to_string(Window.Height) + "," + std::to_string(Window.Left) + "," +
-                          std::to_string(Window.Top) + "," + std::to_string(Window.Width));
+    file << AppendLineEnd(head + "Display," + DisplayFields());
 
     for (const ZvConst* c : ConstRows) {
         const platform::Form* w = Bench->ConstForms ? Bench->ConstForms->Find(*c) : nullptr;
@@ -203,22 +184,7 @@ void TZvScopeF::LoadTriggerRecord(const ZvFields& fields, const std::string& lin
 }
 
 void TZvScopeF::LoadDisplayRecord(const ZvFields& fields, const std::string& line) {
-    if (fields.size() != 8) {
-        ShowError("File error:  wrong number entries in " + line);
-        return;
-    }
-    bool known = false;
-    for (const WindowStateName& n : WindowStateNames)
-        if (fields[3] == n.Name) {
-            WindowState = n.State;
-            known = true;
-        }
-    if (!known) ShowError("File error:  Illegal Window State in " + line);
-    const int height = StrToIntOr(fields[4], Window.Height);
-    const int left = StrToIntOr(fields[5], Window.Left);
-    const int top = StrToIntOr(fields[6], Window.Top);
-    const int width = StrToIntOr(fields[7], Window.Width);
-    Window.SetBounds(left, top, width, height);
+    LoadDisplayFields(fields, line);
 }
 
 void TZvScopeF::LoadConstFormRecord(const ZvFields& fields, const std::string& line) {

@@ -16,23 +16,6 @@ const char* const WaveformNames[ZvWave::WaveformCount] = {
     "Bipolar Pulse", "Trapezoid", "S-Curve",  "DC (None)",
 };
 
-struct WindowStateName {
-    TZvWaveGenF::WindowStates State;
-    const char* Name;
-};
-
-const WindowStateName WindowStateNames[] = {
-    {TZvWaveGenF::WindowStates::Maximized, "wsMaximized"},
-    {TZvWaveGenF::WindowStates::Minimized, "wsMinimized"},
-    {TZvWaveGenF::WindowStates::Normal, "wsNormal"},
-};
-
-const char* NameOf(TZvWaveGenF::WindowStates state) {
-    for (const WindowStateName& n : WindowStateNames)
-        if (n.State == state) return n.Name;
-    return "wsNormal";
-}
-
 // General notation, up to 15 significant digits, C locale.
 std::string RecordNumber(double v) {
     char buffer[32];
@@ -243,9 +226,7 @@ bool TZvWaveGenF::FormCloseQuery() {
 
 void TZvWaveGenF::SaveRecords(std::ostream& file) {
     const std::string head = "WaveGen," + Name + ",";
-    file << AppendLineEnd(head + "Display," + NameOf(WindowState) + "," +
-                          std::to_string(Window.Height) + "," + std::to_string(Window.Left) + "," +
-                          std::to_string(Window.Top) + "," + std::to_string(Window.Width));
+    file << AppendLineEnd(head + "Display," + DisplayFields());
     file << AppendLineEnd(head + "Waveform," + RecordNumber(Wave->GetWaveform()));
     file << AppendLineEnd(head + "Amplitude," + RecordNumber(Wave->GetAmplitude()));
     file << AppendLineEnd(head + "FreqHz," + RecordNumber(Wave->GetFreqHz()));
@@ -257,22 +238,7 @@ void TZvWaveGenF::SaveRecords(std::ostream& file) {
 void TZvWaveGenF::LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
     if (fields.size() > 2 && fields[2] == "Display") {
         if (!loadSizes) return;
-        if (fields.size() != 8) {
-            ShowError("File error:  wrong number entries in " + line);
-            return;
-        }
-        bool known = false;
-        for (const WindowStateName& n : WindowStateNames)
-            if (fields[3] == n.Name) {
-                WindowState = n.State;
-                known = true;
-            }
-        if (!known) ShowError("File error:  Illegal Window State in " + line);
-        int height = StrToIntOr(fields[4], Window.Height);
-        int left = StrToIntOr(fields[5], Window.Left);
-        int top = StrToIntOr(fields[6], Window.Top);
-        int width = StrToIntOr(fields[7], Window.Width);
-        Window.SetBounds(left, top, width, height);
+        LoadDisplayFields(fields, line);
         return;
     }
     if (fields.size() != 4) {

@@ -13,8 +13,6 @@ class ZvBenchTop;
 
 class TZvWaveGenF : public ZvInstrument {
 public:
-    enum class WindowStates { Normal, Minimized, Maximized };
-
     // A null name gives "MainWaveGen" and the plain caption.
     TZvWaveGenF(platform::Form* owner, double dutyCycle, double phaseDeg, double offset,
                 double amplitude, double freqHz, int waveform, const char* name, ZvBenchTop* bench);
@@ -68,7 +66,6 @@ public:
 
     ZvWave* Wave = nullptr;
     platform::Form* Owner;
-    WindowStates WindowState = WindowStates::Normal;
 
     platform::Label LWaveform;
     platform::ComboBox CmBWaveform;

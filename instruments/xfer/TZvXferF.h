@@ -54,7 +54,6 @@ public:
     enum { Armed = 0, Collecting = 1, Complete = 2, Halted = 3 };
     // Types of Find.
     enum { FindGainLevel = 1, FindPhaseLevel = 2, FindGainMax = 3, FindGainMin = 4 };
-    enum class WindowStates { Normal, Minimized, Maximized };
     static constexpr int ButtonCount = 10;
     static constexpr int SlotCount = ZvXferChannel::SlotCount;
 
@@ -285,7 +284,6 @@ public:
     bool ShowGrid = true;
     // The system's window background, on which the plots are cleared.
     platform::Colour BackgroundColour = platform::White;
-    WindowStates WindowState = WindowStates::Normal;
     // Height in pixels the bench wants for the upper plot; 0 until it sets one.
     int UpperPlotHeight = 0;
 

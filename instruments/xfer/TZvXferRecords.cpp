@@ -13,23 +13,6 @@
 
 namespace {
 
-struct WindowStateName {
-    TZvXferF::WindowStates State;
-    const char* Name;
-};
-
-const WindowStateName WindowStateNames[] = {
-    {TZvXferF::WindowStates::Maximized, "wsMaximized"},
-    {TZvXferF::WindowStates::Minimized, "wsMinimized"},
-    {TZvXferF::WindowStates::Normal, "wsNormal"},
-};
-
-const char* NameOf(TZvXferF::WindowStates state) {
-    for (const WindowStateName& n : WindowStateNames)
-        if (n.State == state) return n.Name;
-    return "wsNormal";
-}
-
 // General notation with up to 15 significant digits: fixed from 0.00001 up to 15 digits
 // before the point, otherwise mantissa, "E" and a bare exponent (1E-6, 2.5E20).
 std::string RecordNumber(double v) {
@@ -93,9 +76,7 @@ void TZvXferF::SaveRecords(std::ostream& file) {
     auto write = [&](const char* key, const std::string& value) {
         file << AppendLineEnd(head + key + "," + value);
     };
-    write("Display", std::string(NameOf(WindowState)) + "," + std::to_string(Window.Height) + "," +
-                         std::to_string(Window.Left) + "," + std::to_string(Window.Top) + "," +
-                         std::to_string(Window.Width));
+    write("Display", DisplayFields());
     write("OutputChannel", OutputChannel ? OutputChannel->GetName() : std::string());
     write("InputChannel", InputChannel ? InputChannel->GetName() : std::string());
     write("Spectrum", CBSpectrum.Checked ? "1" : "0");
@@ -120,22 +101,7 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
     const std::size_t n = fields.size();
     if (n >= 3 && fields[2] == "Display") {
         if (!loadSizes) return;
-        if (n != 8) {
-            ShowError("File error:  wrong number entries in " + line);
-            return;
-        }
-        bool known = false;
-        for (const WindowStateName& s : WindowStateNames)
-            if (fields[3] == s.Name) {
-                WindowState = s.State;
-                known = true;
-            }
-        if (!known) ShowError("File error:  Illegal Window State in " + line);
-        const int height = StrToIntOr(fields[4], Window.Height);
-        const int left = StrToIntOr(fields[5], Window.Left);
-        const int top = StrToIntOr(fields[6], Window.Top);
-        const int width = StrToIntOr(fields[7], Window.Width);
-        Window.SetBounds(left, top, width, height);
+        LoadDisplayFields(fields, line);
         return;
     }
     if (n != 4) {
