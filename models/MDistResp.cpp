@@ -6,20 +6,14 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 namespace {
 const char* const BodeTypeItems[2] = {"Cmd", "Dist"};
 constexpr int Dist = 1;
-
-TZvWaveGenF* CreateSquareSource(platform::Form* owner, ZvBenchTop* bench, const char* name,
-                                double amplitude) {
-    auto* gen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, name, bench);
-    gen->SetFreqHz(10);
-    gen->SetAmplitude(amplitude);
-    gen->SetWaveform(ZvWave::Square);
-    return gen;
-}
+const ZvMeasurement CmdMeasurements[2] = {{"Closed", "vC", "vM"}, {"Open", "vE", "vF"}};
+const ZvMeasurement DistMeasurements[2] = {{"Closed", "tD", "vM"}, {"Open+180", "tM", "tE"}};
 } // namespace
 
 MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(title) {
@@ -51,17 +45,12 @@ MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(
     tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
     DistFilter = new ZvLowPass1(Bench, 20, 0);
-    Xfer = new TZvXferF(owner, 14, Bench);
-    Xfer->SetOrder(10);
-    Xfer->SetTSample(0.0005);
-    Xfer->SetChannelButton(1, "Closed", "vC", "vM");
-    Xfer->SetChannelButton(2, "Open", "vE", "vF");
-    Xfer->AutoFrequency();
-    CommandSource = CreateSquareSource(owner, Bench, "Command Source", 0);
-    DisturbanceSource = CreateSquareSource(owner, Bench, "Disturbance Source", 1);
+    Xfer = CreateAnalyzer(owner, Bench, 14, 10, 0.0005, CmdMeasurements);
+    CommandSource = CreateSquareSource(owner, Bench, 10, 0, "Command Source");
+    DisturbanceSource = CreateSquareSource(owner, Bench, 10, 1, "Disturbance Source");
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, "vF");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx07-01.bmp";
     TextFile = "Lamx07-01.txt";
 }
@@ -70,13 +59,7 @@ void MDistResp::DefineMeasurements() {
     // Redefining a visible button does not move the analyzer's selection onto it, so the
     // button that was down is pressed again; a pair the user chose elsewhere is left alone.
     const int down = Xfer->ChannelButton(1).Down ? 1 : Xfer->ChannelButton(2).Down ? 2 : 0;
-    if (BodeType->Index == Dist) {
-        Xfer->SetChannelButton(1, "Closed", "tD", "vM");
-        Xfer->SetChannelButton(2, "Open+180", "tM", "tE");
-    } else {
-        Xfer->SetChannelButton(1, "Closed", "vC", "vM");
-        Xfer->SetChannelButton(2, "Open", "vE", "vF");
-    }
+    SetMeasurements(*Xfer, BodeType->Index == Dist ? DistMeasurements : CmdMeasurements);
     if (down != 0) Xfer->SelectButtonPair(down);
 }
 

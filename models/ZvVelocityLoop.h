@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the velocity-loop models: the motor and feedback variables they all plot,
-// and the command source that switches to the analyzer while it excites.
+// the command source that switches to the analyzer while it excites, and the motor.
 
 #include "blocks/ZvContinuous.h"
 #include "core/ZvVar.h"
@@ -9,12 +9,7 @@
 
 #include <cmath>
 
-class TZvScopeF;
 class ZvBenchTop;
-
-namespace platform {
-struct Form;
-}
 
 extern const char* const FeedbackItems[2];
 extern const char* const NoYesItems[2];
@@ -38,15 +33,6 @@ struct ZvVelocityLoopVars {
 
 // "Time" and the nine loop variables, in the order the scope lists them.
 ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench);
-
-// The analyzer of the digital velocity loops: largest order 14, the given order and sample
-// time, the "Closed" and "Open" measurement buttons, frequency axis fitted.
-TZvXferF* CreateVelocityAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order,
-                                 double tSample);
-// The square-wave command generator: 10 RPM at 10 Hz.
-TZvWaveGenF* CreateSquareCommand(platform::Form* owner, ZvBenchTop* bench);
-// "MainScope": 401 points, 802 samples of history, triggered normally on the rising command.
-TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, const char* triggerChannel);
 
 // Called at every solver stage: inline, so the equations stay straight-line arithmetic.
 
