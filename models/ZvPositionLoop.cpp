@@ -53,9 +53,7 @@ double SamplePositionLoop(ZvPositionLoopVars& v, ZvPositionSampleState& s, doubl
     v.pC->Value = v.pC->Value + v.vPC->Value * tSample;
     const double aPC = (v.vPC->Value - s.PreviousCommand) / tSample;
     s.PreviousCommand = v.vPC->Value;
-    // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
-    const double q = 1 / (4 * linesPerRev * 0.15915494580678602);
-    v.pF->Value = FloorToStep(v.pM->Value, q);
+    v.pF->Value = FloorToStep(v.pM->Value, QuarterLine(linesPerRev));
     v.vF->Value = (v.pF->Value - s.PreviousPosition) / tSample;
     s.PreviousPosition = v.pF->Value;
     v.pE->Value = v.pC->Value - v.pF->Value;

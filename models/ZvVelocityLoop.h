@@ -41,11 +41,15 @@ inline double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen) {
     return xfer.IsExciting() ? xfer.GetExcitation() : gen.Output();
 }
 
+// A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
+inline double QuarterLine(double linesPerRev) {
+    return 1 / (4 * linesPerRev * 0.15915494580678602);
+}
+
 // The feedback position: pM itself, or pM floored to a quarter of one encoder line.
 inline double SampledPosition(double pM, bool useResolution, double linesPerRev) {
     if (!useResolution) return pM;
-    // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
-    const double q = 1 / (4 * linesPerRev * 0.15915494580678602);
+    const double q = QuarterLine(linesPerRev);
     return std::floor(pM / q) * q;
 }
 
