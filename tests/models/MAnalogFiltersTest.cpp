@@ -41,7 +41,7 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"Notch Freq", "Hz", 40, 0, 10000, {}},
                                    {"Notch Zeta", "", 0.707, 0, 1, {}},
                                });
-    ExpectVariables(*m->Bench, 0.01,
+    ExpectVariables(*m->Bench, "sec", 0.01,
                     {
                         {"vC", "volts", 1, 0, 1.0, true, false},
                         {"vLP1", "volts", 1, 0, 1.0, true, false},

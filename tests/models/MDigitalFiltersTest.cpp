@@ -52,7 +52,7 @@ TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"Notch Zeta", "", 0.707, 0, 10, {}},
                                    {"TSample", "", 0.001, 0.0001, 0.1, {}},
                                });
-    ExpectVariables(*m->Bench, 0.01,
+    ExpectVariables(*m->Bench, "sec", 0.01,
                     {
                         {"vSample", "volts", 1, 0, 1.0, true, false},
                         {"vLP1", "volts", 1, 0, 1.0, true, false},

@@ -86,7 +86,7 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"Err Harm", "", 2, 0, 64, {}},
                                });
     const double deg = 0.017453292222222222;
-    ExpectVariables(*m->Bench, 0.0005,
+    ExpectVariables(*m->Bench, "sec", 0.0005,
                     {
                         {"vC", "RPM", 10, 20, Rpm, false, false},
                         {"vM", "RPM", 10, 20, Rpm, false, true},

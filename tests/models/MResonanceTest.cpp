@@ -77,7 +77,7 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"KCVA", "", 0, -5, 5, {}},
                                });
     const double deg = 57.295780490442965;
-    ExpectVariables(*m->Bench, 0.02,
+    ExpectVariables(*m->Bench, "sec", 0.02,
                     {
                         {"vC", "RPM", 5, 0, Rpm, false, false},
                         {"vM", "RPM", 5, 0, Rpm, true, false},
