@@ -1,7 +1,7 @@
 #include "models/MAlias2.h"
 
 #include "instruments/wavegen/TZvWaveGenF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+using namespace model_rig;
 
 namespace {
 
@@ -34,7 +36,7 @@ std::vector<HeldSample> Samples(MAlias2& model, double until) {
 class Alias2 : public ::testing::Test {
 protected:
     void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
+        Owner = Load(Title);
         ASSERT_NE(Owner, nullptr);
         Model = static_cast<MAlias2*>(Owner.get());
     }
@@ -65,8 +67,7 @@ TEST_F(Alias2, BuildsFromTheCatalogueInItsOrder) {
                         {"vSample", "volts", 1, -2, 1.0, true, false},
                     });
     EXPECT_TRUE(Model->Bench->Xfers.empty());
-    ASSERT_EQ(Model->Bench->WaveGens.size(), 1u);
-    ExpectGenerator(*Model->WaveGen, {0, 100, 1, 0, 0, 50});
+    ExpectGenerators(*Model->Bench, {{"MainWaveGen", "Waveform Generator", 1, 100, 0, 50}});
     ExpectMainScope(*Model->Bench, true, "vSample");
     EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
     EXPECT_EQ(Model->BitmapFile, "Lamx05-01.bmp");
@@ -74,9 +75,7 @@ TEST_F(Alias2, BuildsFromTheCatalogueInItsOrder) {
 }
 
 TEST_F(Alias2, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
+    ExpectFiniteRun(*Model, 2);
     EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
 }
 
@@ -95,7 +94,7 @@ TEST_F(Alias2, DefaultsTakeTenSamplesPerPeriodOfTheSine) {
 TEST_F(Alias2, HeldSamplesTraceTheAliasedFrequency) {
     for (double tSample : {0.001, 0.0095, 0.0105, 0.0051, 0.0196}) {
         SCOPED_TRACE(tSample);
-        auto owner = LoadCatalogueModel(Title);
+        auto owner = Load(Title);
         auto& m = static_cast<MAlias2&>(*owner);
         m.TSample->SetValue(tSample);
         const double fs = 1 / tSample;

@@ -2,7 +2,7 @@
 
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <cmath>
 #include <complex>
 
+using namespace model_rig;
+
 namespace {
 
 const char* const Title = "3-1 PI Controller";
@@ -18,7 +20,7 @@ const char* const Title = "3-1 PI Controller";
 class AnalogPi : public ::testing::Test {
 protected:
     void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
+        Owner = Load(Title);
         ASSERT_NE(Owner, nullptr);
         Model = static_cast<MAnalogPi*>(Owner.get());
     }
@@ -62,9 +64,9 @@ TEST_F(AnalogPi, BuildsFromTheCatalogueInItsOrder) {
                         {"ErrorInt", "", 1, 0, 1.0, false, true},
                         {"Control", "", 5, 0, 1.0, false, false},
                     });
-    ExpectAnalyzer(*Model->Xfer, 13, 10, 0.0005,
+    ExpectAnalyzer(*Model->Bench, 13, 10, 0.0005,
                    {{1, "Closed", "Command", "Response"}, {2, "Open", "Error", "Feedback"}});
-    ExpectGenerator(*Model->WaveGen, {1, 10, 10, 0, 0, 50});
+    ExpectGenerators(*Model->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
     ExpectMainScope(*Model->Bench, false, "Command");
     EXPECT_EQ(Model->Bench->Solver, Model->Solver);
     EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
@@ -73,9 +75,7 @@ TEST_F(AnalogPi, BuildsFromTheCatalogueInItsOrder) {
 }
 
 TEST_F(AnalogPi, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
+    ExpectFiniteRun(*Model, 2);
     EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
 }
 
@@ -145,7 +145,7 @@ TEST_F(AnalogPi, IntegratorIsClampedOnlyBeyondTheWindUpLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ErrorInt << " KI " << c.KI);
-        auto owner = LoadCatalogueModel(Title);
+        auto owner = Load(Title);
         auto& m = static_cast<MAnalogPi&>(*owner);
         m.KI->SetValue(c.KI);
         m.ErrorInt->Value = c.ErrorInt;
@@ -167,7 +167,7 @@ TEST_F(AnalogPi, IntegratorIsClampedOnlyBeyondTheWindUpLimit) {
 // as the error reverses, without it the wound-up integrator overshoots by far.
 TEST_F(AnalogPi, ClampingPreventsTheWindUpOvershoot) {
     auto peakWith = [](double windUp) {
-        auto owner = LoadCatalogueModel(Title);
+        auto owner = Load(Title);
         auto& m = static_cast<MAnalogPi&>(*owner);
         m.WaveGen->SetAmplitude(400);
         m.WindUp->SetValue(windUp);

@@ -2,7 +2,7 @@
 
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+
+using namespace model_rig;
 
 namespace {
 
@@ -19,7 +21,7 @@ constexpr double RpmFactor = 9.549296748407162;
 class AnalogVelocityPI : public ::testing::Test {
 protected:
     void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
+        Owner = Load(Title);
         ASSERT_NE(Owner, nullptr);
         Model = static_cast<MAnalogVelocityPI*>(Owner.get());
     }
@@ -48,9 +50,9 @@ TEST_F(AnalogVelocityPI, BuildsFromTheCatalogueInItsOrder) {
                         {"iC", "Amps", 5, 0, 1.0, false, false},
                         {"iF", "Amps", 5, 0, 1.0, false, false},
                     });
-    ExpectAnalyzer(*Model->Xfer, 13, 12, 0.00025,
+    ExpectAnalyzer(*Model->Bench, 13, 12, 0.00025,
                    {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
-    ExpectGenerator(*Model->WaveGen, {1, 10, 10, 0, 0, 50});
+    ExpectGenerators(*Model->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
     ExpectMainScope(*Model->Bench, false, "vC");
     EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
     EXPECT_EQ(Model->BitmapFile, "SeminarAnalogVelocityPI.bmp");
@@ -58,9 +60,7 @@ TEST_F(AnalogVelocityPI, BuildsFromTheCatalogueInItsOrder) {
 }
 
 TEST_F(AnalogVelocityPI, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
+    ExpectFiniteRun(*Model, 2);
     EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
 }
 
@@ -120,7 +120,7 @@ TEST_F(AnalogVelocityPI, IntegratorIsForcedBeyond24AmpsAndTheCommandLimitedTo20)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vEInt << " KVI " << c.KVI);
-        auto owner = LoadCatalogueModel(Title);
+        auto owner = Load(Title);
         auto& m = static_cast<MAnalogVelocityPI&>(*owner);
         m.KVI->SetValue(c.KVI);
         m.vEInt->Value = c.vEInt;

@@ -2,13 +2,15 @@
 
 #include "blocks/ZvSampled.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+using namespace model_rig;
 
 namespace {
 
@@ -17,7 +19,7 @@ const char* const Title = "5-2 Dither and Limit Cycles";
 class Dither : public ::testing::Test {
 protected:
     void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
+        Owner = Load(Title);
         ASSERT_NE(Owner, nullptr);
         Model = static_cast<MDither*>(Owner.get());
     }
@@ -61,8 +63,7 @@ TEST_F(Dither, BuildsFromTheCatalogueInItsOrder) {
                         {"Output", "", 10, -20, 1.0, true, false},
                     });
     EXPECT_TRUE(Model->Bench->Xfers.empty());
-    ASSERT_EQ(Model->Bench->WaveGens.size(), 1u);
-    ExpectGenerator(*Model->WaveGen, {1, 1, 10, 0, 0, 50});
+    ExpectGenerators(*Model->Bench, {{"MainWaveGen", "Waveform Generator", 10, 1, 1, 50}});
     ExpectMainScope(*Model->Bench, false, "Input");
     EXPECT_EQ(Model->Clock->GetTSample(), 0.001);
     EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
@@ -71,9 +72,7 @@ TEST_F(Dither, BuildsFromTheCatalogueInItsOrder) {
 }
 
 TEST_F(Dither, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
+    ExpectFiniteRun(*Model, 2);
     EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
 }
 
@@ -103,7 +102,7 @@ TEST_F(Dither, QuantizedFilterCyclesUntilDithered) {
         };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.Mode << " dither " << c.Dither);
-        auto owner = LoadCatalogueModel(Title);
+        auto owner = Load(Title);
         auto& m = static_cast<MDither&>(*owner);
         m.Quantize->SetIndex(c.Mode);
         m.Dither->SetValue(c.Dither);
