@@ -137,12 +137,8 @@ TEST_F(DistResp, CommandResponseFollowsTheContinuousPIAtLowFrequency) {
     m.BodeType->SetIndex(Cmd);
     ASSERT_TRUE(Measure(m, *m.Xfer));
     ExpectSelectedPair(*m.Xfer, "vC", "vM");
-    for (int k = 2; k <= 6; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
-        SCOPED_TRACE(f);
-        const std::complex<double> s(0, 6.2831852 * f);
-        const std::complex<double> g = 360.0 * (s + 100.0) / (s * s + 360.0 * s + 36000.0);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), 20 * std::log10(std::abs(g)), 0.3);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), std::arg(g) * 180 / 3.1415926, 1.5);
-    }
+    ExpectResponse(
+        *m.Xfer, 2, 6,
+        [](std::complex<double> s) { return 360.0 * (s + 100.0) / (s * s + 360.0 * s + 36000.0); },
+        0.3, 1.5);
 }

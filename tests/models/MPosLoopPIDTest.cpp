@@ -197,12 +197,8 @@ TEST_F(Pid, ClosedLoopMeasuresUnityAtLowFrequency) {
     // At low frequency the current loop and the sampling hardly matter:
     // KT (KPD s + KPP) / (J s^2 + KT KPD s + KT KPP), near 0 dB as the zero and the slow pole
     // almost cancel.
-    for (int k = 1; k <= 3; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
-        SCOPED_TRACE(f);
-        const std::complex<double> s(0, 6.2831852 * f);
-        const std::complex<double> g = (1.1 * s + 10.0) / (0.002 * s * s + 1.1 * s + 10.0);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), 20 * std::log10(std::abs(g)), 0.3);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), std::arg(g) * 180 / 3.1415926, 1.0);
-    }
+    ExpectResponse(
+        *m.Xfer, 1, 3,
+        [](std::complex<double> s) { return (1.1 * s + 10.0) / (0.002 * s * s + 1.1 * s + 10.0); },
+        0.3, 1.0);
 }

@@ -253,6 +253,22 @@ inline bool Measure(ZvModel& model, TZvXferF& xfer) {
     return xfer.MeasurementComplete();
 }
 
+// A continuous reference as a function of s.
+using ContinuousResponse = std::function<std::complex<double>(std::complex<double> s)>;
+
+// The selected pair's gain and phase in bins first .. last, each within its tolerance of the
+// reference at s = j 2 pi f.
+inline void ExpectResponse(TZvXferF& xfer, int first, int last, const ContinuousResponse& h,
+                           double gainDb, double phaseDeg) {
+    for (int k = first; k <= last; ++k) {
+        const double f = xfer.BinFrequency(k);
+        SCOPED_TRACE(f);
+        const std::complex<double> g = h(std::complex<double>(0, 6.2831852 * f));
+        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(g)), gainDb);
+        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(g) * 180 / 3.1415926, phaseDeg);
+    }
+}
+
 // The first frequency at which the selected pair's gain falls through level, interpolated
 // linearly between bins; NaN when it never does.
 inline double CrossingHz(TZvXferF& xfer, double levelDb) {
