@@ -14,23 +14,15 @@ using namespace model_rig;
 
 namespace {
 
-class AnalogFilters : public ::testing::Test {
+class AnalogFilters : public ModelTest<MAnalogFilters> {
 protected:
-    void SetUp() override {
-        model = Load("9-1 Analog Filters");
-        m = dynamic_cast<MAnalogFilters*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
+    AnalogFilters() : ModelTest("9-1 Analog Filters") {}
 
     // |(s^2 + w0^2) / (s^2 + 2 zeta w0 s + w0^2)| at s = j 2 pi f.
     static double NotchGain(double f, double f0, double zeta) {
         const double r = f / f0;
         return std::fabs(1 - r * r) / std::hypot(1 - r * r, 2 * zeta * r);
     }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MAnalogFilters* m = nullptr;
 };
 
 TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {

@@ -27,20 +27,9 @@ double HalfPowerHz(const Response& h, double t) {
     return 0.5 * (lo + hi);
 }
 
-class DigitalFilters : public ::testing::Test {
+class DigitalFilters : public ModelTest<MDigitalFilters> {
 protected:
-    void SetUp() override { Reload(); }
-
-    // A fresh model from the catalogue, with every constant at its default.
-    void Reload() {
-        model = Load("9-2 Digital Filters");
-        m = dynamic_cast<MDigitalFilters*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MDigitalFilters* m = nullptr;
+    DigitalFilters() : ModelTest("9-2 Digital Filters") {}
 };
 
 TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {

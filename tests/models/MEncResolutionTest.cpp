@@ -36,16 +36,9 @@ Spread SpreadOf(const std::vector<double>& v) {
     return {mean, std::sqrt(squares / v.size())};
 }
 
-class EncResolution : public ::testing::Test {
+class EncResolution : public ModelTest<MEncResolution> {
 protected:
-    void SetUp() override { Reload(); }
-
-    // A fresh model from the catalogue, with every constant at its default.
-    void Reload() {
-        model = Load("13-1 Motor Feedback");
-        m = dynamic_cast<MEncResolution*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
+    EncResolution() : ModelTest("13-1 Motor Feedback") {}
 
     // A steady speed command; the loop settles within 0.3 s.
     void HoldSpeed(double rpm) {
@@ -60,10 +53,6 @@ protected:
         const double start = std::ceil(m->GetTime() / TSample) * TSample + 0.5 * TSample;
         SampleEvery(*m, start, TSample, n, sample);
     }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MEncResolution* m = nullptr;
 };
 
 TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {

@@ -32,16 +32,9 @@ std::complex<double> MotorMobility(double hz, double c) {
     return (JL * s * s + c * s + KS) / (s * (JM * JL * s * s + (JM + JL) * (c * s + KS)));
 }
 
-class Resonance : public ::testing::Test {
+class Resonance : public ModelTest<MResonance> {
 protected:
-    void SetUp() override { Reload(); }
-
-    // A fresh model from the catalogue, with every constant at its default.
-    void Reload() {
-        model = Load("15-1 Resonance");
-        m = dynamic_cast<MResonance*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
+    Resonance() : ModelTest("15-1 Resonance") {}
 
     // The bin of the selected pair's largest (or smallest) gain between two frequencies.
     int ExtremeBin(double fromHz, double toHz, bool largest) {
@@ -51,10 +44,6 @@ protected:
             if ((x.BinGain(0, k) > x.BinGain(0, best)) == largest) best = k;
         return best;
     }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MResonance* m = nullptr;
 };
 
 TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {

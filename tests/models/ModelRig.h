@@ -11,6 +11,7 @@
 #include "instruments/scope/ZvTrigger.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace model_rig {
@@ -28,6 +30,25 @@ inline std::unique_ptr<ZvModel> Load(const std::string& title) {
     EXPECT_GE(index, 0) << title;
     return std::unique_ptr<ZvModel>(index < 0 ? nullptr : LoadModel(index, nullptr));
 }
+
+// A fixture holding a fresh catalogue model of class M, with the message boxes recorded.
+template <class M> class ModelTest : public ::testing::Test {
+protected:
+    explicit ModelTest(std::string title) : CatalogueTitle(std::move(title)) {}
+    void SetUp() override { Reload(); }
+
+    // A fresh model from the catalogue, with every constant at its default.
+    void Reload() {
+        model = Load(CatalogueTitle);
+        m = dynamic_cast<M*>(model.get());
+        ASSERT_NE(m, nullptr);
+    }
+
+    std::string CatalogueTitle;
+    RecordingSink sink;
+    std::unique_ptr<ZvModel> model;
+    M* m = nullptr;
+};
 
 // A numeric constant, or a list constant when Items is not empty (Default is then the index).
 struct ConstRow {
