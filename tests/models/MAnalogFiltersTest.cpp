@@ -42,27 +42,11 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
                     });
     EXPECT_EQ(static_cast<RK*>(m->Solver)->StepSize, 5e-5);
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"MainWaveGen"});
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    const TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.0005);
-    for (int n = 1; n <= TZvXferF::ButtonCount; ++n)
-        EXPECT_FALSE(const_cast<TZvXferF&>(x).ChannelButton(n).Visible) << n;
-    EXPECT_EQ(x.InputChannel->GetName(), "vC");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vLP1");
-    EXPECT_EQ(x.FreqMax, 500);
-
-    const TZvWaveGenF& g = *m->WaveGen;
-    EXPECT_EQ(g.GetWaveform(), 1);
-    EXPECT_EQ(g.GetFreqHz(), 50);
-    EXPECT_EQ(g.GetAmplitude(), 1);
-    EXPECT_EQ(g.GetOffset(), 0);
-    EXPECT_EQ(g.GetDutyCycle(), 50);
-
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.0005, {});
+    ExpectSelectedPair(*m->Xfer, "vC", "vLP1");
+    EXPECT_EQ(m->Xfer->FreqMax, 500);
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vC");
     EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-01.txt");

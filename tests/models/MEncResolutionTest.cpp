@@ -95,25 +95,12 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
               (std::vector<ZvDLibraryClass*>{m->Controller, m->FeedbackFilter, m->CommandFilter1,
                                              m->CommandFilter2}));
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"MainWaveGen"});
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.0005);
-    EXPECT_EQ(x.ChannelButton(1).Caption, "Closed");
-    EXPECT_EQ(x.ChannelButton(2).Caption, "Open");
-    EXPECT_EQ(x.InputChannel->GetName(), "vC");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vF");
-    ASSERT_TRUE(x.SelectButtonPair(2));
-    EXPECT_EQ(x.InputChannel->GetName(), "vE");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vF");
-
-    EXPECT_EQ(m->WaveGen->GetWaveform(), 1);
-    EXPECT_EQ(m->WaveGen->GetFreqHz(), 10);
-    EXPECT_EQ(m->WaveGen->GetAmplitude(), 10);
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.0005, {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectSelectedPair(*m->Xfer, "vC", "vF");
+    ASSERT_TRUE(m->Xfer->SelectButtonPair(2));
+    ExpectSelectedPair(*m->Xfer, "vE", "vF");
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vF");
     EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Trigger->GetSource()), "vF (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx13-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx13-01.txt");

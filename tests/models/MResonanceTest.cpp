@@ -92,23 +92,12 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_EQ(m->Clock->Blocks,
               (std::vector<ZvDLibraryClass*>{m->Controller, m->CommandLowPass, m->CommandNotch}));
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"Command Source"});
-    EXPECT_EQ(m->WaveGen->Window.Caption, "Waveform Generator--Command Source");
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.00025);
-    EXPECT_EQ(x.ChannelButton(1).Caption, "Closed");
-    EXPECT_EQ(x.ChannelButton(2).Caption, "Open");
-    EXPECT_EQ(x.InputChannel->GetName(), "vC");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vF");
-
-    EXPECT_EQ(m->WaveGen->GetWaveform(), 1);
-    EXPECT_EQ(m->WaveGen->GetFreqHz(), 10);
-    EXPECT_EQ(m->WaveGen->GetAmplitude(), 10);
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.00025,
+                   {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectSelectedPair(*m->Xfer, "vC", "vF");
+    ExpectGenerators(*m->Bench,
+                     {{"Command Source", "Waveform Generator--Command Source", 10, 10, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vC");
     EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Trigger->GetSource()), "vC (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx15-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx15-01.txt");
