@@ -10,10 +10,10 @@ MAlias2::MAlias2(platform::Form* owner, const std::string& title) : ZvModel(titl
     Time = new ZvTimeVar(Bench, "Time", "sec", 0.002, 1.0);
     vC = new ZvVar(Bench, "vC", "volts", 1, 2, 1.0, true, false);
     vSample = new ZvVar(Bench, "vSample", "volts", 1, -2, 1.0, true, false);
-    WaveGen = CreateCommandGenerator(owner, Bench);
+    WaveGen = CreateGenerator(owner, Bench);
     WaveGen->SetFreqHz(100);
     WaveGen->SetWaveform(0);
-    Scope = CreateAutoScope(owner, Bench, "vSample");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vSample");
     BitmapFile = "Lamx05-01.bmp";
     TextFile = "Lamx05-01.txt";
 }

@@ -4,7 +4,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/ZvAnalyzerPresets.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 MAnalogFilters::MAnalogFilters(platform::Form* owner, const std::string& title) : ZvModel(title) {
@@ -23,10 +23,10 @@ MAnalogFilters::MAnalogFilters(platform::Form* owner, const std::string& title) 
     NotchFilter = new ZvNotch(Bench, 100, 0.2, -1, 0);
     LowPass1 = new ZvLowPass1(Bench, 100, 0);
     LowPass2 = new ZvLowPass2(Bench, 100, 0.2, 0);
-    Xfer = CreateFilterAnalyzer(owner, Bench);
-    WaveGen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, nullptr, Bench);
-    Scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", Bench);
-    Scope->SetNormalMode();
+    // No measurement preset: the first two variables are selected.
+    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, {});
+    WaveGen = CreateGenerator(owner, Bench);
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     Scope->SetTriggerPosition(20);
     TextFile = "Lamx09-01.txt";
 }

@@ -10,6 +10,11 @@
 
 #include <exception>
 
+namespace {
+const ZvMeasurement Measurements[2] = {{"Closed", "Command", "Response"},
+                                       {"Open", "Error", "Feedback"}};
+} // namespace
+
 // Its own box spells the unit "MAnalogPI", unlike the catalogue; the failure still propagates.
 MAnalogPi::MAnalogPi(platform::Form* owner, const std::string& title) try : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
@@ -30,10 +35,9 @@ MAnalogPi::MAnalogPi(platform::Form* owner, const std::string& title) try : ZvMo
     Control = new ZvVar(Bench, "Control", "", 5, 0, 1.0, false, false);
     PowerFilter = new ZvLowPass2(Bench, 900, 0.707, 0);
     FeedbackFilter = new ZvLowPass2(Bench, 900, 0.707, 0);
-    Xfer =
-        CreateAnalogAnalyzer(owner, Bench, 10, 0.0005, "Command", "Response", "Error", "Feedback");
-    WaveGen = CreateSquareCommand(owner, Bench);
-    Scope = CreateNormalScope(owner, Bench);
+    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, Measurements);
+    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     BitmapFile = "Lamx03-01.bmp";
     TextFile = "Lamx03-01.txt";
 } catch (const std::exception&) {

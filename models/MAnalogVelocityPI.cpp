@@ -29,9 +29,9 @@ MAnalogVelocityPI::MAnalogVelocityPI(platform::Form* owner, const std::string& t
     iC = new ZvVar(Bench, "iC", "Amps", 5, 0, 1.0, false, false);
     iF = new ZvVar(Bench, "iF", "Amps", 5, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 900, 0.707, 0);
-    Xfer = CreateAnalogAnalyzer(owner, Bench, 12, 0.00025, "vC", "vF", "vE", "vF");
-    WaveGen = CreateSquareCommand(owner, Bench);
-    Scope = CreateNormalScope(owner, Bench);
+    Xfer = CreateAnalyzer(owner, Bench, 13, 12, 0.00025, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     BitmapFile = "SeminarAnalogVelocityPI.bmp";
 }
 

@@ -4,7 +4,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/ZvAnalyzerPresets.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 MDigitalFilters::MDigitalFilters(platform::Form* owner, const std::string& title) : ZvModel(title) {
@@ -26,11 +26,10 @@ MDigitalFilters::MDigitalFilters(platform::Form* owner, const std::string& title
     vLP2 = new ZvVar(Bench, "vLP2", "volts", 1, 0, 1.0, false, false);
     vNotch = new ZvVar(Bench, "vNotch", "volts", 1, 0, 1.0, false, false);
     vC = new ZvVar(Bench, "vC", "volts", 1, 0, 1.0, false, false);
-    Xfer = CreateFilterAnalyzer(owner, Bench);
-    WaveGen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, nullptr, Bench);
-    Scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", Bench);
-    Scope->SetAutoMode();
-    Scope->SetNormalMode();
+    // No measurement preset: the first two variables are selected.
+    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, {});
+    WaveGen = CreateGenerator(owner, Bench);
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     Scope->SetTriggerPosition(20);
     TextFile = "Lamx09-02.txt";
 }

@@ -5,6 +5,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 
 MDigitalPID::MDigitalPID(platform::Form* owner, const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
@@ -23,11 +24,11 @@ MDigitalPID::MDigitalPID(platform::Form* owner, const std::string& title) : ZvMo
     Res = new ZvConst(Bench, "Res", "Lines/rev", 1000, 100, 1e10);
     V = CreateVelocityLoopVars(Bench);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateVelocityAnalyzer(owner, Bench, 11, 0.00025);
-    WaveGen = CreateSquareCommand(owner, Bench);
+    Xfer = CreateAnalyzer(owner, Bench, 14, 11, 0.00025, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPid(Clock, KVI, KVP, KVD, KVFR, FD, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, "vC");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx06-01.bmp";
     TextFile = "Lamx06-01.txt";
 }

@@ -6,20 +6,14 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 namespace {
 const char* const BodeTypeItems[2] = {"Cmd", "Dist"};
 constexpr int Dist = 1;
-
-TZvWaveGenF* CreateSquareSource(platform::Form* owner, ZvBenchTop* bench, const char* name,
-                                double amplitude) {
-    auto* gen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, name, bench);
-    gen->SetFreqHz(10);
-    gen->SetAmplitude(amplitude);
-    gen->SetWaveform(ZvWave::Square);
-    return gen;
-}
+const ZvMeasurement CmdMeasurements[2] = {{"Closed", "vC", "vM"}, {"Open", "vE", "vF"}};
+const ZvMeasurement DistMeasurements[2] = {{"Closed", "tD", "vM"}, {"Open+180", "tM", "tE"}};
 } // namespace
 
 MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(title) {
@@ -37,31 +31,26 @@ MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(
     BodeType = new ZvConst(Bench, "Bode type", "", BodeTypeItems, 2, Dist);
     UseRes = new ZvConst(Bench, "Use Res?", "", NoYesItems, 2, 0);
     Res = new ZvConst(Bench, "Res", "Lines/rev", 1000, 100, 1e10);
-    Time = new ZvTimeVar(Bench, "Time", "sec", 0.02, 1.0);
-    vC = new ZvVar(Bench, "vC", "RPM", 10, 20, RadPerSecToRpm, false, false);
-    vM = new ZvStateVar(Bench, "vM", "RPM", 5, 0, RadPerSecToRpm, false, 0.0, false);
-    vE = new ZvVar(Bench, "vE", "RPM", 5, 0, RadPerSecToRpm, false, false);
-    vF = new ZvVar(Bench, "vF", "RPM", 10, -20, RadPerSecToRpm, true, false);
-    pM = new ZvStateVar(Bench, "pM", "Revs", 1, 0, 6.2831852, false, 0.0, false);
-    pF = new ZvVar(Bench, "pF", "Revs", 1, 0, 57.295780490442965, false, false);
-    iC = new ZvVar(Bench, "iC", "Amps", 5, 0, 1.0, false, false);
-    iF = new ZvVar(Bench, "iF", "Amps", 5, 0, 1.0, false, false);
+    V.Time = new ZvTimeVar(Bench, "Time", "sec", 0.02, 1.0);
+    V.vC = new ZvVar(Bench, "vC", "RPM", 10, 20, RadPerSecToRpm, false, false);
+    V.vM = new ZvStateVar(Bench, "vM", "RPM", 5, 0, RadPerSecToRpm, false, 0.0, false);
+    V.vE = new ZvVar(Bench, "vE", "RPM", 5, 0, RadPerSecToRpm, false, false);
+    V.vF = new ZvVar(Bench, "vF", "RPM", 10, -20, RadPerSecToRpm, true, false);
+    V.pM = new ZvStateVar(Bench, "pM", "Revs", 1, 0, 6.2831852, false, 0.0, false);
+    V.pF = new ZvVar(Bench, "pF", "Revs", 1, 0, 57.295780490442965, false, false);
+    V.iC = new ZvVar(Bench, "iC", "Amps", 5, 0, 1.0, false, false);
+    V.iF = new ZvVar(Bench, "iF", "Amps", 5, 0, 1.0, false, false);
     tE = new ZvVar(Bench, "tE", "Nm", 1, 0, 1.0, false, false);
     tD = new ZvVar(Bench, "tD", "Nm", 1, 2, 1.0, true, false);
-    tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
+    V.tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
     DistFilter = new ZvLowPass1(Bench, 20, 0);
-    Xfer = new TZvXferF(owner, 14, Bench);
-    Xfer->SetOrder(10);
-    Xfer->SetTSample(0.0005);
-    Xfer->SetChannelButton(1, "Closed", "vC", "vM");
-    Xfer->SetChannelButton(2, "Open", "vE", "vF");
-    Xfer->AutoFrequency();
-    CommandSource = CreateSquareSource(owner, Bench, "Command Source", 0);
-    DisturbanceSource = CreateSquareSource(owner, Bench, "Disturbance Source", 1);
+    Xfer = CreateAnalyzer(owner, Bench, 14, 10, 0.0005, CmdMeasurements);
+    CommandSource = CreateSquareSource(owner, Bench, 10, 0, "Command Source");
+    DisturbanceSource = CreateSquareSource(owner, Bench, 10, 1, "Disturbance Source");
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, "vF");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx07-01.bmp";
     TextFile = "Lamx07-01.txt";
 }
@@ -70,13 +59,7 @@ void MDistResp::DefineMeasurements() {
     // Redefining a visible button does not move the analyzer's selection onto it, so the
     // button that was down is pressed again; a pair the user chose elsewhere is left alone.
     const int down = Xfer->ChannelButton(1).Down ? 1 : Xfer->ChannelButton(2).Down ? 2 : 0;
-    if (BodeType->Index == Dist) {
-        Xfer->SetChannelButton(1, "Closed", "tD", "vM");
-        Xfer->SetChannelButton(2, "Open+180", "tM", "tE");
-    } else {
-        Xfer->SetChannelButton(1, "Closed", "vC", "vM");
-        Xfer->SetChannelButton(2, "Open", "vE", "vF");
-    }
+    SetMeasurements(*Xfer, BodeType->Index == Dist ? DistMeasurements : CmdMeasurements);
     if (down != 0) Xfer->SelectButtonPair(down);
 }
 
@@ -87,31 +70,31 @@ void MDistResp::StateEquations(double t) {
     if (BodeType->TakeChanged()) DefineMeasurements();
     if (Xfer->IsExciting()) {
         if (BodeType->Index == Dist) {
-            vC->Value = 0;
+            V.vC->Value = 0;
             tD->Value = Xfer->GetExcitation();
         } else {
-            vC->Value = Xfer->GetExcitation() * RpmToRadPerSec;
+            V.vC->Value = Xfer->GetExcitation() * RpmToRadPerSec;
             tD->Value = 0;
         }
     } else {
-        vC->Value = CommandSource->Output() * RpmToRadPerSec;
+        V.vC->Value = CommandSource->Output() * RpmToRadPerSec;
         tD->Value = DisturbanceSource->Output();
     }
     DistFilter->In = tD->Value;
     if (Clock->IsSampleTime()) {
-        pF->Value = SampledPosition(pM->Value, UseRes->Index == 1, Res->Value);
-        vF->Value = (pF->Value - PreviousPosition) / TSample->Value;
-        PreviousPosition = pF->Value;
+        V.pF->Value = SampledPosition(V.pM->Value, UseRes->Index == 1, Res->Value);
+        V.vF->Value = (V.pF->Value - PreviousPosition) / TSample->Value;
+        PreviousPosition = V.pF->Value;
         // Decoupling: the low-passed disturbance, as a current, is taken off the command.
-        iC->Value = Controller->Calc(vC->Value, vF->Value, 0.0) -
-                    KDD->Value * DistFilter->Out / KTEst->Value;
-        vE->Value = Controller->Error;
+        V.iC->Value = Controller->Calc(V.vC->Value, V.vF->Value, 0.0) -
+                      KDD->Value * DistFilter->Out / KTEst->Value;
+        V.vE->Value = Controller->Error;
         HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
     }
-    if (t >= HoldTime) CurrentLoop->In = iC->Value;
-    iF->Value = CurrentLoop->Out;
-    tE->Value = iF->Value * KT->Value;
-    tM->Value = tE->Value + tD->Value;
-    vM->Derivative = tM->Value / J->Value;
-    pM->Derivative = vM->Value;
+    if (t >= HoldTime) CurrentLoop->In = V.iC->Value;
+    V.iF->Value = CurrentLoop->Out;
+    tE->Value = V.iF->Value * KT->Value;
+    V.tM->Value = tE->Value + tD->Value;
+    V.vM->Derivative = V.tM->Value / J->Value;
+    V.pM->Derivative = V.vM->Value;
 }

@@ -4,6 +4,7 @@
 // either the command or the disturbance response.
 
 #include "core/ZvModel.h"
+#include "models/ZvVelocityLoop.h"
 
 class TZvScopeF;
 class TZvWaveGenF;
@@ -12,9 +13,6 @@ class ZvDController;
 class ZvDPi;
 class ZvLowPass1;
 class ZvLowPass2;
-class ZvStateVar;
-class ZvTimeVar;
-class ZvVar;
 
 class MDistResp : public ZvModel {
 public:
@@ -34,18 +32,11 @@ public:
     ZvConst* BodeType;
     ZvConst* UseRes;
     ZvConst* Res;
-    ZvTimeVar* Time;
-    ZvVar* vC;
-    ZvStateVar* vM;
-    ZvVar* vE;
-    ZvVar* vF;
-    ZvStateVar* pM;
-    ZvVar* pF;
-    ZvVar* iC;
-    ZvVar* iF;
+    // The velocity loop's variables with this model's display settings; the load torque tD and
+    // the motor's own torque tE come between iF and tM.
+    ZvVelocityLoopVars V;
     ZvVar* tE;
     ZvVar* tD;
-    ZvVar* tM;
     ZvLowPass2* CurrentLoop;
     ZvLowPass1* DistFilter;
     TZvXferF* Xfer;

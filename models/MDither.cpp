@@ -21,11 +21,9 @@ MDither::MDither(platform::Form* owner, const std::string& title) : ZvModel(titl
     Time = new ZvTimeVar(Bench, "Time", "sec", 0.02, 1.0);
     Input = new ZvVar(Bench, "Input", "", 10, 20, 1.0, true, false);
     Output = new ZvVar(Bench, "Output", "", 10, -20, 1.0, true, false);
-    WaveGen = CreateCommandGenerator(owner, Bench);
-    WaveGen->SetFreqHz(1);
-    WaveGen->SetAmplitude(10);
+    WaveGen = CreateSquareSource(owner, Bench, 1, 10);
     Clock = new ZvDController(Bench, 0.001);
-    Scope = CreateMainScope(owner, Bench, "Input");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "Input");
     BitmapFile = "Lamx05-02.bmp";
     TextFile = "Lamx05-02.txt";
 }

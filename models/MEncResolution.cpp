@@ -6,7 +6,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/ZvAnalyzerPresets.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 #include <cmath>
@@ -47,14 +47,14 @@ MEncResolution::MEncResolution(platform::Form* owner, const std::string& title) 
     V.iF = new ZvVar(Bench, "iF", "Amps", 5, -10, 1.0, true, false);
     V.tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateLoopAnalyzer(owner, Bench, 0.0005);
-    WaveGen = CreateSquareCommand(owner, Bench);
+    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
     FeedbackFilter = new ZvDLowPass1(Clock, 400, 0);
     CommandFilter1 = new ZvDLowPass1(Clock, 400, 0);
     CommandFilter2 = new ZvDLowPass1(Clock, 400, 0);
-    Scope = CreateMainScope(owner, Bench, "vF");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx13-01.bmp";
     TextFile = "Lamx13-01.txt";
 }

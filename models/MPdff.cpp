@@ -6,6 +6,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 
 MPdff::MPdff(platform::Form* owner, const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
@@ -21,16 +22,11 @@ MPdff::MPdff(platform::Form* owner, const std::string& title) : ZvModel(title) {
     V.pF->Offset = -20;
     V.pF->DisplayFactor = 0.15915494580678602;
     CurrentLoop = new ZvLowPass2(Bench, 800, 0.707, 0);
-    Xfer = new TZvXferF(owner, 13, Bench);
-    Xfer->SetOrder(10);
-    Xfer->SetTSample(0.0005);
-    Xfer->AutoFrequency();
-    WaveGen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, nullptr, Bench);
-    WaveGen->SetFreqHz(4);
-    WaveGen->SetAmplitude(10);
+    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, {});
+    WaveGen = CreateSquareSource(owner, Bench, 4, 10);
     Clock = new ZvDController(Bench, TSample->Value);
     Controller = new ZvDPiPlus(Clock, KVI, KVP, KVFR, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, "vC");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx02-01.bmp";
     TextFile = "Lamx02-01.txt";
 }

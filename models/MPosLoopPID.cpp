@@ -5,6 +5,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 MPosLoopPID::MPosLoopPID(platform::Form* owner, const std::string& title) : ZvModel(title) {
@@ -27,9 +28,9 @@ MPosLoopPID::MPosLoopPID(platform::Form* owner, const std::string& title) : ZvMo
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
     Xfer = CreatePositionAnalyzer(owner, Bench);
     CommandSource = CreateProfileCommand(owner, Bench);
-    DisturbanceSource = CreateLoadDisturbance(owner, Bench);
+    DisturbanceSource = CreateSquareSource(owner, Bench, 10, 0, "Disturbance Source");
     Clock = new ZvDController(Bench, 0.001);
-    Scope = CreatePositionScope(owner, Bench);
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vPC");
     BitmapFile = "Lamx16-02.bmp";
     TextFile = "Lamx16-02.txt";
 }

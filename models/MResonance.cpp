@@ -6,7 +6,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/ZvAnalyzerPresets.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 MResonance::MResonance(platform::Form* owner, const std::string& title) : ZvModel(title) {
@@ -45,15 +45,13 @@ MResonance::MResonance(platform::Form* owner, const std::string& title) : ZvMode
     Mechanism = new Zv2JMech(Bench, 0.001, 0.001, 1000, 1.0, 1.0, 0, 0, 0, 0.0017453292222222223, 0,
                              0, 0, 0.0017453292222222223);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateLoopAnalyzer(owner, Bench, 0.00025);
-    WaveGen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, "Command Source", Bench);
-    WaveGen->SetFreqHz(10);
-    WaveGen->SetAmplitude(10);
+    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.00025, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(owner, Bench, 10, 10, "Command Source");
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPiPlus(Clock, KVI, KVP, KVFR, 20.0, 1.2);
     CommandLowPass = new ZvDLowPass2(Clock, 100, 0.707, 0);
     CommandNotch = new ZvDNotch(Clock, 100, 0.4, 0);
-    Scope = CreateMainScope(owner, Bench, "vC");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx15-01.bmp";
     TextFile = "Lamx15-01.txt";
 }

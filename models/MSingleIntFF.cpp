@@ -6,6 +6,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 
 MSingleIntFF::MSingleIntFF(platform::Form* owner, const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
@@ -24,13 +25,13 @@ MSingleIntFF::MSingleIntFF(platform::Form* owner, const std::string& title) : Zv
     Feedback = new ZvConst(Bench, "Feedback", "", FeedbackItems, 2, 1);
     V = CreateVelocityLoopVars(Bench);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateVelocityAnalyzer(owner, Bench, 10, 0.0005);
-    WaveGen = CreateSquareCommand(owner, Bench);
+    Xfer = CreateAnalyzer(owner, Bench, 14, 10, 0.0005, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
     // Zeros on the estimated current loop cancel its lag; poles at 2 kHz keep it proper.
     InversePC = new ZvDNotch(Clock, 2000, 0.707, 800, 0.707, 0);
-    Scope = CreateMainScope(owner, Bench, "vC");
+    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx08-01.bmp";
     TextFile = "Lamx08-01.txt";
 }

@@ -4,31 +4,43 @@
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
 
-TZvXferF* CreateAnalogAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order, double tSample,
-                               const char* closedInput, const char* closedOutput,
-                               const char* openInput, const char* openOutput) {
-    auto* xfer = new TZvXferF(owner, 13, bench);
+const ZvMeasurement VelocityLoopMeasurements[2] = {{"Closed", "vC", "vF"}, {"Open", "vE", "vF"}};
+
+void SetMeasurements(TZvXferF& xfer, std::span<const ZvMeasurement> measurements) {
+    int n = 1;
+    for (const ZvMeasurement& m : measurements)
+        xfer.SetChannelButton(n++, m.Caption, m.Input, m.Output);
+}
+
+TZvXferF* CreateAnalyzer(platform::Form* owner, ZvBenchTop* bench, int maxOrder, int order,
+                         double tSample, std::span<const ZvMeasurement> measurements) {
+    auto* xfer = new TZvXferF(owner, maxOrder, bench);
     xfer->SetOrder(order);
     xfer->SetTSample(tSample);
-    xfer->SetChannelButton(1, "Closed", closedInput, closedOutput);
-    xfer->SetChannelButton(2, "Open", openInput, openOutput);
+    SetMeasurements(*xfer, measurements);
     xfer->AutoFrequency();
     return xfer;
 }
 
-TZvWaveGenF* CreateCommandGenerator(platform::Form* owner, ZvBenchTop* bench) {
-    return new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, nullptr, bench);
+TZvWaveGenF* CreateGenerator(platform::Form* owner, ZvBenchTop* bench, const char* name) {
+    return new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, name, bench);
 }
 
-TZvScopeF* CreateNormalScope(platform::Form* owner, ZvBenchTop* bench) {
-    auto* scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", bench);
-    scope->SetNormalMode();
-    return scope;
+TZvWaveGenF* CreateSquareSource(platform::Form* owner, ZvBenchTop* bench, double freqHz,
+                                double amplitude, const char* name) {
+    auto* gen = CreateGenerator(owner, bench, name);
+    gen->SetFreqHz(freqHz);
+    gen->SetAmplitude(amplitude);
+    return gen;
 }
 
-TZvScopeF* CreateAutoScope(platform::Form* owner, ZvBenchTop* bench, const char* triggerChannel) {
+TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, TriggerMode mode,
+                           const char* triggerChannel) {
     auto* scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", bench);
-    scope->SetAutoMode();
-    scope->SetTriggerChannel(triggerChannel);
+    if (mode == TriggerMode::Auto)
+        scope->SetAutoMode();
+    else
+        scope->SetNormalMode();
+    if (triggerChannel) scope->SetTriggerChannel(triggerChannel);
     return scope;
 }

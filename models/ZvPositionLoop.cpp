@@ -3,10 +3,14 @@
 #include "blocks/ZvContinuous.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
-#include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
+
+namespace {
+const ZvMeasurement PositionMeasurements[1] = {{"Closed", "vPC", "vF"}};
+} // namespace
 
 ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCommand) {
     ZvPositionLoopVars v;
@@ -30,17 +34,13 @@ ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCo
 }
 
 TZvXferF* CreatePositionAnalyzer(platform::Form* owner, ZvBenchTop* bench) {
-    auto* xfer = new TZvXferF(owner, 13, bench);
-    xfer->SetOrder(11);
-    xfer->SetTSample(0.00025);
+    auto* xfer = CreateAnalyzer(owner, bench, 13, 11, 0.00025, PositionMeasurements);
     xfer->SetExAmplitude(10);
-    xfer->SetChannelButton(1, "Closed", "vPC", "vF");
-    xfer->AutoFrequency();
     return xfer;
 }
 
 TZvWaveGenF* CreateProfileCommand(platform::Form* owner, ZvBenchTop* bench) {
-    auto* gen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, "Command Source", bench);
+    auto* gen = CreateGenerator(owner, bench, "Command Source");
     gen->SetAmplitude(100);
     gen->SetFreqHz(10);
     gen->SetWaveform(ZvWave::Trapezoid);
@@ -48,28 +48,12 @@ TZvWaveGenF* CreateProfileCommand(platform::Form* owner, ZvBenchTop* bench) {
     return gen;
 }
 
-TZvWaveGenF* CreateLoadDisturbance(platform::Form* owner, ZvBenchTop* bench) {
-    auto* gen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, "Disturbance Source", bench);
-    gen->SetAmplitude(0);
-    gen->SetFreqHz(10);
-    return gen;
-}
-
-TZvScopeF* CreatePositionScope(platform::Form* owner, ZvBenchTop* bench) {
-    auto* scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", bench);
-    scope->SetAutoMode();
-    scope->SetTriggerChannel("vPC");
-    return scope;
-}
-
 double SamplePositionLoop(ZvPositionLoopVars& v, ZvPositionSampleState& s, double tSample,
                           double linesPerRev) {
     v.pC->Value = v.pC->Value + v.vPC->Value * tSample;
     const double aPC = (v.vPC->Value - s.PreviousCommand) / tSample;
     s.PreviousCommand = v.vPC->Value;
-    // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
-    const double q = 1 / (4 * linesPerRev * 0.15915494580678602);
-    v.pF->Value = FloorToStep(v.pM->Value, q);
+    v.pF->Value = FloorToStep(v.pM->Value, QuarterLine(linesPerRev));
     v.vF->Value = (v.pF->Value - s.PreviousPosition) / tSample;
     s.PreviousPosition = v.pF->Value;
     v.pE->Value = v.pC->Value - v.pF->Value;

@@ -1,8 +1,7 @@
 #pragma once
-// Pieces shared by the two position-loop models: their variables, instruments, the position
-// and velocity read at each sample, and the motor with its load torque.
+// Pieces shared by the two position-loop models: their variables, analyzer and profile
+// command, the position and velocity read at each sample, and the motor with its load torque.
 
-class TZvScopeF;
 class TZvWaveGenF;
 class TZvXferF;
 class ZvBenchTop;
@@ -41,10 +40,6 @@ ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCo
 TZvXferF* CreatePositionAnalyzer(platform::Form* owner, ZvBenchTop* bench);
 // "Command Source": a 100 RPM trapezoid move every 0.1 s (0.01 s up, at speed, down).
 TZvWaveGenF* CreateProfileCommand(platform::Form* owner, ZvBenchTop* bench);
-// "Disturbance Source": a 10 Hz square wave of amplitude 0, in N m.
-TZvWaveGenF* CreateLoadDisturbance(platform::Form* owner, ZvBenchTop* bench);
-// "MainScope" in auto mode, triggered by the profile.
-TZvScopeF* CreatePositionScope(platform::Form* owner, ZvBenchTop* bench);
 
 // What both loops keep from one sample to the next.
 struct ZvPositionSampleState {

@@ -1,12 +1,6 @@
 #include "models/ZvVelocityLoop.h"
 
-#include "blocks/ZvContinuous.h"
 #include "core/ZvVar.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
-
-#include <cmath>
 
 const char* const FeedbackItems[2] = {"Tach", "Encoder"};
 const char* const NoYesItems[2] = {"No", "Yes"};
@@ -24,29 +18,4 @@ ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench) {
     v.iF = new ZvVar(bench, "iF", "Amps", 5, 0, 1.0, false, false);
     v.tM = new ZvVar(bench, "tM", "Nm", 1, 0, 1.0, false, false);
     return v;
-}
-
-TZvXferF* CreateVelocityAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order,
-                                 double tSample) {
-    auto* xfer = new TZvXferF(owner, 14, bench);
-    xfer->SetOrder(order);
-    xfer->SetTSample(tSample);
-    xfer->SetChannelButton(1, "Closed", "vC", "vF");
-    xfer->SetChannelButton(2, "Open", "vE", "vF");
-    xfer->AutoFrequency();
-    return xfer;
-}
-
-TZvWaveGenF* CreateSquareCommand(platform::Form* owner, ZvBenchTop* bench) {
-    auto* gen = new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, nullptr, bench);
-    gen->SetFreqHz(10);
-    gen->SetAmplitude(10);
-    return gen;
-}
-
-TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, const char* triggerChannel) {
-    auto* scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", bench);
-    scope->SetNormalMode();
-    scope->SetTriggerChannel(triggerChannel);
-    return scope;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the velocity-loop models: the motor and feedback variables they all plot,
-// and the command source that switches to the analyzer while it excites.
+// the command source that switches to the analyzer while it excites, and the motor.
 
 #include "blocks/ZvContinuous.h"
 #include "core/ZvVar.h"
@@ -9,12 +9,7 @@
 
 #include <cmath>
 
-class TZvScopeF;
 class ZvBenchTop;
-
-namespace platform {
-struct Form;
-}
 
 extern const char* const FeedbackItems[2];
 extern const char* const NoYesItems[2];
@@ -39,15 +34,6 @@ struct ZvVelocityLoopVars {
 // "Time" and the nine loop variables, in the order the scope lists them.
 ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench);
 
-// The analyzer of the digital velocity loops: largest order 14, the given order and sample
-// time, the "Closed" and "Open" measurement buttons, frequency axis fitted.
-TZvXferF* CreateVelocityAnalyzer(platform::Form* owner, ZvBenchTop* bench, int order,
-                                 double tSample);
-// The square-wave command generator: 10 RPM at 10 Hz.
-TZvWaveGenF* CreateSquareCommand(platform::Form* owner, ZvBenchTop* bench);
-// "MainScope": 401 points, 802 samples of history, triggered normally on the rising command.
-TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, const char* triggerChannel);
-
 // Called at every solver stage: inline, so the equations stay straight-line arithmetic.
 
 // The command in RPM: the analyzer's excitation while it measures, else the generator.
@@ -55,11 +41,15 @@ inline double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen) {
     return xfer.IsExciting() ? xfer.GetExcitation() : gen.Output();
 }
 
+// A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
+inline double QuarterLine(double linesPerRev) {
+    return 1 / (4 * linesPerRev * 0.15915494580678602);
+}
+
 // The feedback position: pM itself, or pM floored to a quarter of one encoder line.
 inline double SampledPosition(double pM, bool useResolution, double linesPerRev) {
     if (!useResolution) return pM;
-    // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).
-    const double q = 1 / (4 * linesPerRev * 0.15915494580678602);
+    const double q = QuarterLine(linesPerRev);
     return std::floor(pM / q) * q;
 }
 

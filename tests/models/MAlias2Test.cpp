@@ -1,7 +1,7 @@
 #include "models/MAlias2.h"
 
 #include "instruments/wavegen/TZvWaveGenF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+using namespace model_rig;
 
 namespace {
 
@@ -31,17 +33,9 @@ std::vector<HeldSample> Samples(MAlias2& model, double until) {
     return samples;
 }
 
-class Alias2 : public ::testing::Test {
+class Alias2 : public ModelTest<MAlias2> {
 protected:
-    void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
-        ASSERT_NE(Owner, nullptr);
-        Model = static_cast<MAlias2*>(Owner.get());
-    }
-
-    RecordingSink Sink;
-    std::unique_ptr<ZvModel> Owner;
-    MAlias2* Model = nullptr;
+    Alias2() : ModelTest(Title) {}
 };
 
 // Frequency of the traced wave from its rising zero crossings, interpolated between samples.
@@ -56,32 +50,29 @@ double TracedFrequency(const std::vector<HeldSample>& s) {
 }
 
 TEST_F(Alias2, BuildsFromTheCatalogueInItsOrder) {
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
-    EXPECT_EQ(Model->Title, Title);
-    ExpectConstants(*Model->Bench, {{"TSample", "Sec", 0.001, 0.0001, 100, {}}});
-    ExpectVariables(*Model->Bench, "sec", 0.002,
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+    EXPECT_EQ(m->Title, Title);
+    ExpectConstants(*m->Bench, {{"TSample", "Sec", 0.001, 0.0001, 100, {}}});
+    ExpectVariables(*m->Bench, "sec", 0.002,
                     {
                         {"vC", "volts", 1, 2, 1.0, true, false},
                         {"vSample", "volts", 1, -2, 1.0, true, false},
                     });
-    EXPECT_TRUE(Model->Bench->Xfers.empty());
-    ASSERT_EQ(Model->Bench->WaveGens.size(), 1u);
-    ExpectGenerator(*Model->WaveGen, {0, 100, 1, 0, 0, 50});
-    ExpectMainScope(*Model->Bench, true, "vSample");
-    EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
-    EXPECT_EQ(Model->BitmapFile, "Lamx05-01.bmp");
-    EXPECT_EQ(Model->TextFile, "Lamx05-01.txt");
+    EXPECT_TRUE(m->Bench->Xfers.empty());
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 100, 0, 50}});
+    ExpectMainScope(*m->Bench, true, "vSample");
+    EXPECT_EQ(static_cast<RK*>(m->Solver)->StepSize, 1e-5);
+    EXPECT_EQ(m->BitmapFile, "Lamx05-01.bmp");
+    EXPECT_EQ(m->TextFile, "Lamx05-01.txt");
 }
 
 TEST_F(Alias2, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
+    ExpectFiniteRun(*m, 2);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 
 TEST_F(Alias2, DefaultsTakeTenSamplesPerPeriodOfTheSine) {
-    const auto samples = Samples(*Model, 0.1);
+    const auto samples = Samples(*m, 0.1);
     ASSERT_GE(samples.size(), 100u);
     // Each holds the sine at its instant, lagging by less than half a solver step.
     for (int i = 0; i < 100; ++i) {
@@ -95,12 +86,11 @@ TEST_F(Alias2, DefaultsTakeTenSamplesPerPeriodOfTheSine) {
 TEST_F(Alias2, HeldSamplesTraceTheAliasedFrequency) {
     for (double tSample : {0.001, 0.0095, 0.0105, 0.0051, 0.0196}) {
         SCOPED_TRACE(tSample);
-        auto owner = LoadCatalogueModel(Title);
-        auto& m = static_cast<MAlias2&>(*owner);
-        m.TSample->SetValue(tSample);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        m->TSample->SetValue(tSample);
         const double fs = 1 / tSample;
         const double alias = std::fabs(100 - std::round(100 / fs) * fs);
-        const auto samples = Samples(m, 2);
+        const auto samples = Samples(*m, 2);
         EXPECT_NEAR(TracedFrequency(samples), alias, 0.01 * alias);
         double peak = 0;
         for (const HeldSample& s : samples)
@@ -110,8 +100,8 @@ TEST_F(Alias2, HeldSamplesTraceTheAliasedFrequency) {
 }
 
 TEST_F(Alias2, SamplingOncePerPeriodHoldsAConstant) {
-    Model->TSample->SetValue(0.01);
-    const auto samples = Samples(*Model, 2);
+    m->TSample->SetValue(0.01);
+    const auto samples = Samples(*m, 2);
     ASSERT_GE(samples.size(), 200u);
     // The sine's zero, up to the lag of half a solver step: 2 pi 100 Hz 5 us.
     for (const HeldSample& s : samples)

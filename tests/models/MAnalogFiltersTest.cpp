@@ -14,23 +14,15 @@ using namespace model_rig;
 
 namespace {
 
-class AnalogFilters : public ::testing::Test {
+class AnalogFilters : public ModelTest<MAnalogFilters> {
 protected:
-    void SetUp() override {
-        model = Load("9-1 Analog Filters");
-        m = dynamic_cast<MAnalogFilters*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
+    AnalogFilters() : ModelTest("9-1 Analog Filters") {}
 
     // |(s^2 + w0^2) / (s^2 + 2 zeta w0 s + w0^2)| at s = j 2 pi f.
     static double NotchGain(double f, double f0, double zeta) {
         const double r = f / f0;
         return std::fabs(1 - r * r) / std::hypot(1 - r * r, 2 * zeta * r);
     }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MAnalogFilters* m = nullptr;
 };
 
 TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
@@ -41,7 +33,7 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"Notch Freq", "Hz", 40, 0, 10000, {}},
                                    {"Notch Zeta", "", 0.707, 0, 1, {}},
                                });
-    ExpectVariables(*m->Bench, 0.01,
+    ExpectVariables(*m->Bench, "sec", 0.01,
                     {
                         {"vC", "volts", 1, 0, 1.0, true, false},
                         {"vLP1", "volts", 1, 0, 1.0, true, false},
@@ -50,27 +42,11 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
                     });
     EXPECT_EQ(static_cast<RK*>(m->Solver)->StepSize, 5e-5);
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"MainWaveGen"});
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    const TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.0005);
-    for (int n = 1; n <= TZvXferF::ButtonCount; ++n)
-        EXPECT_FALSE(const_cast<TZvXferF&>(x).ChannelButton(n).Visible) << n;
-    EXPECT_EQ(x.InputChannel->GetName(), "vC");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vLP1");
-    EXPECT_EQ(x.FreqMax, 500);
-
-    const TZvWaveGenF& g = *m->WaveGen;
-    EXPECT_EQ(g.GetWaveform(), 1);
-    EXPECT_EQ(g.GetFreqHz(), 50);
-    EXPECT_EQ(g.GetAmplitude(), 1);
-    EXPECT_EQ(g.GetOffset(), 0);
-    EXPECT_EQ(g.GetDutyCycle(), 50);
-
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.0005, {});
+    ExpectSelectedPair(*m->Xfer, "vC", "vLP1");
+    EXPECT_EQ(m->Xfer->FreqMax, 500);
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vC");
     EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-01.txt");

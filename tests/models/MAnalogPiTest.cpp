@@ -2,7 +2,7 @@
 
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +11,15 @@
 #include <cmath>
 #include <complex>
 
+using namespace model_rig;
+
 namespace {
 
 const char* const Title = "3-1 PI Controller";
 
-class AnalogPi : public ::testing::Test {
+class AnalogPi : public ModelTest<MAnalogPi> {
 protected:
-    void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
-        ASSERT_NE(Owner, nullptr);
-        Model = static_cast<MAnalogPi*>(Owner.get());
-    }
+    AnalogPi() : ModelTest(Title) {}
 
     // Peak and final Response over the first half period of the square command (+10 from 0).
     struct StepResult {
@@ -30,29 +28,25 @@ protected:
     };
     StepResult FirstStep() {
         StepResult r;
-        RunUntil(*Model, 0.049, [&] { r.Peak = std::max(r.Peak, Model->Response->Value); });
-        r.Final = Model->Response->Value;
+        RunUntil(*m, 0.049, [&] { r.Peak = std::max(r.Peak, m->Response->Value); });
+        r.Final = m->Response->Value;
         return r;
     }
-
-    RecordingSink Sink;
-    std::unique_ptr<ZvModel> Owner;
-    MAnalogPi* Model = nullptr;
 };
 
 TEST_F(AnalogPi, BuildsFromTheCatalogueInItsOrder) {
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
-    EXPECT_EQ(Model->Title, Title);
-    ExpectConstants(*Model->Bench, {
-                                       {"KP", "", 0.6, 0, 1000000, {}},
-                                       {"KI", "", 100, 0, 10000, {}},
-                                       {"G", "", 500, 0.1, 100000, {}},
-                                       {"Power", "Hz", 800, 50, 2000, {}},
-                                       {"Feedback", "Hz", 350, 50, 2000, {}},
-                                       {"Sat", "", 100, 1, 10000, {}},
-                                       {"Wind-up", "%", 120, 100, 10000, {}},
-                                   });
-    ExpectVariables(*Model->Bench, "", 0.02,
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+    EXPECT_EQ(m->Title, Title);
+    ExpectConstants(*m->Bench, {
+                                   {"KP", "", 0.6, 0, 1000000, {}},
+                                   {"KI", "", 100, 0, 10000, {}},
+                                   {"G", "", 500, 0.1, 100000, {}},
+                                   {"Power", "Hz", 800, 50, 2000, {}},
+                                   {"Feedback", "Hz", 350, 50, 2000, {}},
+                                   {"Sat", "", 100, 1, 10000, {}},
+                                   {"Wind-up", "%", 120, 100, 10000, {}},
+                               });
+    ExpectVariables(*m->Bench, "", 0.02,
                     {
                         {"Command", "", 10, 20, 1.0, true, false},
                         {"Response", "", 10, -20, 1.0, false, true},
@@ -62,33 +56,31 @@ TEST_F(AnalogPi, BuildsFromTheCatalogueInItsOrder) {
                         {"ErrorInt", "", 1, 0, 1.0, false, true},
                         {"Control", "", 5, 0, 1.0, false, false},
                     });
-    ExpectAnalyzer(*Model->Xfer, 13, 10, 0.0005,
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.0005,
                    {{1, "Closed", "Command", "Response"}, {2, "Open", "Error", "Feedback"}});
-    ExpectGenerator(*Model->WaveGen, {1, 10, 10, 0, 0, 50});
-    ExpectMainScope(*Model->Bench, false, "Command");
-    EXPECT_EQ(Model->Bench->Solver, Model->Solver);
-    EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
-    EXPECT_EQ(Model->BitmapFile, "Lamx03-01.bmp");
-    EXPECT_EQ(Model->TextFile, "Lamx03-01.txt");
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "Command");
+    EXPECT_EQ(m->Bench->Solver, m->Solver);
+    EXPECT_EQ(static_cast<RK*>(m->Solver)->StepSize, 1e-5);
+    EXPECT_EQ(m->BitmapFile, "Lamx03-01.bmp");
+    EXPECT_EQ(m->TextFile, "Lamx03-01.txt");
 }
 
 TEST_F(AnalogPi, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
+    ExpectFiniteRun(*m, 2);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 
 // PI zero at KI = 100 rad/s below the crossover KP * G = 300 rad/s: the loop is of type two,
 // so a step settles exactly on the command after overshooting it.
 TEST_F(AnalogPi, StepResponseOvershootsAndSettlesOnTheCommand) {
     double peak = 0;
-    RunUntil(*Model, 0.049, [&] { peak = std::max(peak, Model->Response->Value); });
-    EXPECT_EQ(Model->Command->Value, 10);
+    RunUntil(*m, 0.049, [&] { peak = std::max(peak, m->Response->Value); });
+    EXPECT_EQ(m->Command->Value, 10);
     EXPECT_GT(peak, 10.5);
     EXPECT_LT(peak, 14);
-    EXPECT_NEAR(Model->Response->Value, 10, 0.01);
-    EXPECT_NEAR(Model->Feedback->Value, 10, 0.01);
+    EXPECT_NEAR(m->Response->Value, 10, 0.01);
+    EXPECT_NEAR(m->Feedback->Value, 10, 0.01);
 }
 
 std::complex<double> LowPass2(double hz, double w) {
@@ -107,9 +99,9 @@ double Deg(std::complex<double> h) {
 // Both measurements against the loop's transfer functions with the default constants:
 // forward path KP (1 + KI/s) Power(s) G/s, feedback filter Feedback(s).
 TEST_F(AnalogPi, AnalyzerMeasuresTheLoopWithItsDefaults) {
-    TZvXferF& xfer = *Model->Xfer;
+    TZvXferF& xfer = *m->Xfer;
     xfer.PressRun();
-    RunUntil(*Model, 5, [&] { return; });
+    RunUntil(*m, 5, [&] { return; });
     ASSERT_TRUE(xfer.MeasurementComplete());
     xfer.SelectButtonPair(1);
     EXPECT_NEAR(xfer.BinGain(0, 1), 0, 0.1);
@@ -145,40 +137,38 @@ TEST_F(AnalogPi, IntegratorIsClampedOnlyBeyondTheWindUpLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ErrorInt << " KI " << c.KI);
-        auto owner = LoadCatalogueModel(Title);
-        auto& m = static_cast<MAnalogPi&>(*owner);
-        m.KI->SetValue(c.KI);
-        m.ErrorInt->Value = c.ErrorInt;
-        m.Solver->RunUntil(1e-5);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        m->KI->SetValue(c.KI);
+        m->ErrorInt->Value = c.ErrorInt;
+        m->Solver->RunUntil(1e-5);
         const double limit = c.ErrorInt > 0 ? 0.01 * 100 * 120 : -0.01 * 100 * 120;
-        const double forced = (limit / 0.6 - m.Error->Value) / 100;
+        const double forced = (limit / 0.6 - m->Error->Value) / 100;
         if (c.Forced) {
-            EXPECT_EQ(m.ErrorInt->Value, forced);
+            EXPECT_EQ(m->ErrorInt->Value, forced);
         } else {
-            EXPECT_NE(m.ErrorInt->Value, forced);
-            EXPECT_NEAR(m.ErrorInt->Value, c.ErrorInt, 1e-3);
+            EXPECT_NE(m->ErrorInt->Value, forced);
+            EXPECT_NEAR(m->ErrorInt->Value, c.ErrorInt, 1e-3);
         }
-        EXPECT_NEAR(m.Error->Value, 10, 1e-3);
-        EXPECT_NEAR(m.Control->Value, c.Control, 0.01);
+        EXPECT_NEAR(m->Error->Value, 10, 1e-3);
+        EXPECT_NEAR(m->Control->Value, c.Control, 0.01);
     }
 }
 
 // A step of 400 saturates the output at Sat = 100; with the clamp the loop leaves saturation
 // as the error reverses, without it the wound-up integrator overshoots by far.
 TEST_F(AnalogPi, ClampingPreventsTheWindUpOvershoot) {
-    auto peakWith = [](double windUp) {
-        auto owner = LoadCatalogueModel(Title);
-        auto& m = static_cast<MAnalogPi&>(*owner);
-        m.WaveGen->SetAmplitude(400);
-        m.WindUp->SetValue(windUp);
+    auto peakWith = [this](double windUp) {
+        Reload();
+        m->WaveGen->SetAmplitude(400);
+        m->WindUp->SetValue(windUp);
         double peak = 0;
         bool saturated = false;
-        RunUntil(m, 0.049, [&] {
-            peak = std::max(peak, m.Response->Value);
-            saturated = saturated || m.Control->Value == 100;
+        RunUntil(*m, 0.049, [&] {
+            peak = std::max(peak, m->Response->Value);
+            saturated = saturated || m->Control->Value == 100;
         });
         EXPECT_TRUE(saturated);
-        EXPECT_NEAR(m.Response->Value, 400, 0.5);
+        EXPECT_NEAR(m->Response->Value, 400, 0.5);
         return peak;
     };
     EXPECT_LT(peakWith(120), 404);

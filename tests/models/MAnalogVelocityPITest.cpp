@@ -2,7 +2,7 @@
 
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -11,35 +11,29 @@
 #include <cmath>
 #include <complex>
 
+using namespace model_rig;
+
 namespace {
 
 const char* const Title = "Seminar--Analog PI Controller";
 constexpr double RpmFactor = 9.549296748407162;
 
-class AnalogVelocityPI : public ::testing::Test {
+class AnalogVelocityPI : public ModelTest<MAnalogVelocityPI> {
 protected:
-    void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
-        ASSERT_NE(Owner, nullptr);
-        Model = static_cast<MAnalogVelocityPI*>(Owner.get());
-    }
-
-    RecordingSink Sink;
-    std::unique_ptr<ZvModel> Owner;
-    MAnalogVelocityPI* Model = nullptr;
+    AnalogVelocityPI() : ModelTest(Title) {}
 };
 
 TEST_F(AnalogVelocityPI, BuildsFromTheCatalogueInItsOrder) {
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
-    EXPECT_EQ(Model->Title, Title);
-    ExpectConstants(*Model->Bench, {
-                                       {"KVP", "", 0.72, 0, 1000, {}},
-                                       {"KVI", "", 100, 0, 10000, {}},
-                                       {"CLoop", "Hz", 800, 100, 2000, {}},
-                                       {"KT", "n-m/Amp", 1.0, 0.1, 10, {}},
-                                       {"J", "kg-m^2", 0.002, 1e-06, 1, {}},
-                                   });
-    ExpectVariables(*Model->Bench, "sec", 0.02,
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+    EXPECT_EQ(m->Title, Title);
+    ExpectConstants(*m->Bench, {
+                                   {"KVP", "", 0.72, 0, 1000, {}},
+                                   {"KVI", "", 100, 0, 10000, {}},
+                                   {"CLoop", "Hz", 800, 100, 2000, {}},
+                                   {"KT", "n-m/Amp", 1.0, 0.1, 10, {}},
+                                   {"J", "kg-m^2", 0.002, 1e-06, 1, {}},
+                               });
+    ExpectVariables(*m->Bench, "sec", 0.02,
                     {
                         {"vC", "RPM", 5, 0, RpmFactor, true, false},
                         {"vE", "RPM", 5, 0, RpmFactor, false, false},
@@ -48,31 +42,29 @@ TEST_F(AnalogVelocityPI, BuildsFromTheCatalogueInItsOrder) {
                         {"iC", "Amps", 5, 0, 1.0, false, false},
                         {"iF", "Amps", 5, 0, 1.0, false, false},
                     });
-    ExpectAnalyzer(*Model->Xfer, 13, 12, 0.00025,
+    ExpectAnalyzer(*m->Bench, 13, 12, 0.00025,
                    {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
-    ExpectGenerator(*Model->WaveGen, {1, 10, 10, 0, 0, 50});
-    ExpectMainScope(*Model->Bench, false, "vC");
-    EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
-    EXPECT_EQ(Model->BitmapFile, "SeminarAnalogVelocityPI.bmp");
-    EXPECT_EQ(Model->TextFile, "");
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vC");
+    EXPECT_EQ(static_cast<RK*>(m->Solver)->StepSize, 1e-5);
+    EXPECT_EQ(m->BitmapFile, "SeminarAnalogVelocityPI.bmp");
+    EXPECT_EQ(m->TextFile, "");
 }
 
 TEST_F(AnalogVelocityPI, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
+    ExpectFiniteRun(*m, 2);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 
 // Crossover KVP * KT / J = 360 rad/s above the PI zero at KVI = 100 rad/s: the velocity
 // overshoots the 10 RPM step and settles on it.
 TEST_F(AnalogVelocityPI, StepResponseOvershootsAndSettlesOnTheCommand) {
     double peak = 0;
-    RunUntil(*Model, 0.049, [&] { peak = std::max(peak, Model->vF->Value * RpmFactor); });
-    EXPECT_NEAR(Model->vC->Value * RpmFactor, 10, 1e-9);
+    RunUntil(*m, 0.049, [&] { peak = std::max(peak, m->vF->Value * RpmFactor); });
+    EXPECT_NEAR(m->vC->Value * RpmFactor, 10, 1e-9);
     EXPECT_GT(peak, 10.5);
     EXPECT_LT(peak, 14);
-    EXPECT_NEAR(Model->vF->Value * RpmFactor, 10, 0.01);
+    EXPECT_NEAR(m->vF->Value * RpmFactor, 10, 0.01);
 }
 
 std::complex<double> LowPass2(double hz, double w) {
@@ -82,9 +74,9 @@ std::complex<double> LowPass2(double hz, double w) {
 
 // Open loop KVP (1 + KVI/s) CLoop(s) KT/(J s); the feedback is the velocity itself.
 TEST_F(AnalogVelocityPI, AnalyzerMeasuresTheLoopWithItsDefaults) {
-    TZvXferF& xfer = *Model->Xfer;
+    TZvXferF& xfer = *m->Xfer;
     xfer.PressRun();
-    RunUntil(*Model, 5, [] {});
+    RunUntil(*m, 5, [] {});
     ASSERT_TRUE(xfer.MeasurementComplete());
     xfer.SelectButtonPair(1);
     EXPECT_NEAR(xfer.BinGain(0, 1), 0, 0.1);
@@ -120,19 +112,18 @@ TEST_F(AnalogVelocityPI, IntegratorIsForcedBeyond24AmpsAndTheCommandLimitedTo20)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vEInt << " KVI " << c.KVI);
-        auto owner = LoadCatalogueModel(Title);
-        auto& m = static_cast<MAnalogVelocityPI&>(*owner);
-        m.KVI->SetValue(c.KVI);
-        m.vEInt->Value = c.vEInt;
-        m.Solver->RunUntil(1e-5);
-        EXPECT_NEAR(m.vE->Value * RpmFactor, 10, 1e-3);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        m->KVI->SetValue(c.KVI);
+        m->vEInt->Value = c.vEInt;
+        m->Solver->RunUntil(1e-5);
+        EXPECT_NEAR(m->vE->Value * RpmFactor, 10, 1e-3);
         if (std::isnan(c.Forced))
-            EXPECT_NEAR(m.vEInt->Value, c.vEInt, 1e-4);
+            EXPECT_NEAR(m->vEInt->Value, c.vEInt, 1e-4);
         else if (c.KVI == 0)
-            EXPECT_EQ(m.vEInt->Value, 0);
+            EXPECT_EQ(m->vEInt->Value, 0);
         else
-            EXPECT_EQ(m.vEInt->Value, (c.Forced / 0.72 - m.vE->Value) / c.KVI);
-        EXPECT_NEAR(m.iC->Value, c.iC, 0.01);
+            EXPECT_EQ(m->vEInt->Value, (c.Forced / 0.72 - m->vE->Value) / c.KVI);
+        EXPECT_NEAR(m->iC->Value, c.iC, 0.01);
     }
 }
 

@@ -27,20 +27,9 @@ double HalfPowerHz(const Response& h, double t) {
     return 0.5 * (lo + hi);
 }
 
-class DigitalFilters : public ::testing::Test {
+class DigitalFilters : public ModelTest<MDigitalFilters> {
 protected:
-    void SetUp() override { Reload(); }
-
-    // A fresh model from the catalogue, with every constant at its default.
-    void Reload() {
-        model = Load("9-2 Digital Filters");
-        m = dynamic_cast<MDigitalFilters*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MDigitalFilters* m = nullptr;
+    DigitalFilters() : ModelTest("9-2 Digital Filters") {}
 };
 
 TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
@@ -52,7 +41,7 @@ TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"Notch Zeta", "", 0.707, 0, 10, {}},
                                    {"TSample", "", 0.001, 0.0001, 0.1, {}},
                                });
-    ExpectVariables(*m->Bench, 0.01,
+    ExpectVariables(*m->Bench, "sec", 0.01,
                     {
                         {"vSample", "volts", 1, 0, 1.0, true, false},
                         {"vLP1", "volts", 1, 0, 1.0, true, false},
@@ -67,23 +56,10 @@ TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_EQ(m->Clock->Blocks,
               (std::vector<ZvDLibraryClass*>{m->LowPass1, m->LowPass2, m->NotchFilter}));
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"MainWaveGen"});
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.0005);
-    for (int n = 1; n <= TZvXferF::ButtonCount; ++n)
-        EXPECT_FALSE(x.ChannelButton(n).Visible) << n;
-    EXPECT_EQ(x.InputChannel->GetName(), "vSample");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vLP1");
-
-    EXPECT_EQ(m->WaveGen->GetWaveform(), 1);
-    EXPECT_EQ(m->WaveGen->GetFreqHz(), 50);
-    EXPECT_EQ(m->WaveGen->GetAmplitude(), 1);
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
-    EXPECT_FALSE(m->Scope->Trigger->IsAuto());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.0005, {});
+    ExpectSelectedPair(*m->Xfer, "vSample", "vLP1");
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vSample");
     EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-02.txt");

@@ -1,4 +1,4 @@
-#include "ServoModelRig.h"
+#include "ModelRig.h"
 
 #include "models/MDistResp.h"
 #include "support/RecordingSink.h"
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <complex>
 
-using namespace servorig;
+using namespace model_rig;
 
 namespace {
 const char* const Title = "7-1 Dist. Response of PI Controller";
@@ -38,20 +38,20 @@ const std::vector<ButtonRow> DistButtons = {{1, "Closed", "tD", "vM"}, {2, "Open
 } // namespace
 
 TEST_F(DistResp, BuildsWithItsConstantsVariablesAndInstruments) {
-    ExpectConstants(m, {{"KVP", "", 0.72, 0, 1000},
-                        {"KVI", "", 100, 0, 10000},
-                        {"KDD", "", 0, 0, 2},
-                        {"DD LPF", "Hz", 20, 2, 2000},
-                        {"KT-Est", "Nm/Amp", 1.0, 0.1, 10},
-                        {"CLoop", "Hz", 800, 100, 10000},
-                        {"TSample", "Sec", 0.00025, 0.0001, 100},
-                        {"TCalc", "%", 65, 0, 95},
-                        {"KT", "Nm/Amp", 1.0, 0.1, 10},
-                        {"J", "kg-m^2", 0.002, 1e-06, 1},
-                        {"Bode type", "", 1, 0, 0, {"Cmd", "Dist"}},
-                        {"Use Res?", "", 0, 0, 0, {"No", "Yes"}},
-                        {"Res", "Lines/rev", 1000, 100, 1e10}});
-    ExpectVariables(m, {"Time", "sec", 0.02, 0, 1.0, false, false},
+    ExpectConstants(*m.Bench, {{"KVP", "", 0.72, 0, 1000},
+                               {"KVI", "", 100, 0, 10000},
+                               {"KDD", "", 0, 0, 2},
+                               {"DD LPF", "Hz", 20, 2, 2000},
+                               {"KT-Est", "Nm/Amp", 1.0, 0.1, 10},
+                               {"CLoop", "Hz", 800, 100, 10000},
+                               {"TSample", "Sec", 0.00025, 0.0001, 100},
+                               {"TCalc", "%", 65, 0, 95},
+                               {"KT", "Nm/Amp", 1.0, 0.1, 10},
+                               {"J", "kg-m^2", 0.002, 1e-06, 1},
+                               {"Bode type", "", 1, 0, 0, {"Cmd", "Dist"}},
+                               {"Use Res?", "", 0, 0, 0, {"No", "Yes"}},
+                               {"Res", "Lines/rev", 1000, 100, 1e10}});
+    ExpectVariables(*m.Bench, "sec", 0.02,
                     {{"vC", "RPM", 10, 20, RpmFactor, false, false},
                      {"vM", "RPM", 5, 0, RpmFactor, false, true},
                      {"vE", "RPM", 5, 0, RpmFactor, false, false},
@@ -63,21 +63,20 @@ TEST_F(DistResp, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"tE", "Nm", 1, 0, 1.0, false, false},
                      {"tD", "Nm", 1, 2, 1.0, true, false},
                      {"tM", "Nm", 1, 0, 1.0, false, false}});
-    ExpectAnalyzer(m, 14, 10, 0.0005);
     // The constructor's pairs; the first evaluation replaces them (below).
-    ExpectButtons(*m.Xfer, CmdButtons);
-    ExpectGenerators(
-        m, {{"Command Source", "Waveform Generator--Command Source", 0, 10, ZvWave::Square, 50},
-            {"Disturbance Source", "Waveform Generator--Disturbance Source", 1, 10, ZvWave::Square,
-             50}});
-    ExpectMainScope(m, false, "vF");
+    ExpectAnalyzer(*m.Bench, 14, 10, 0.0005, CmdButtons);
+    ExpectGenerators(*m.Bench, {{"Command Source", "Waveform Generator--Command Source", 0, 10,
+                                 ZvWave::Square, 50},
+                                {"Disturbance Source", "Waveform Generator--Disturbance Source", 1,
+                                 10, ZvWave::Square, 50}});
+    ExpectMainScope(*m.Bench, false, "vF");
     EXPECT_EQ(m.BitmapFile, "Lamx07-01.bmp");
     EXPECT_EQ(m.TextFile, "Lamx07-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
 TEST_F(DistResp, TwoSecondsWithDefaultsStayFinite) {
-    ExpectTwoSecondsFinite(Title);
+    ExpectFiniteRun(m, 2.0);
 }
 
 TEST_F(DistResp, FirstEvaluationDefinesAndSelectsTheDisturbancePair) {
@@ -138,12 +137,8 @@ TEST_F(DistResp, CommandResponseFollowsTheContinuousPIAtLowFrequency) {
     m.BodeType->SetIndex(Cmd);
     ASSERT_TRUE(Measure(m, *m.Xfer));
     ExpectSelectedPair(*m.Xfer, "vC", "vM");
-    for (int k = 2; k <= 6; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
-        SCOPED_TRACE(f);
-        const std::complex<double> s(0, 6.2831852 * f);
-        const std::complex<double> g = 360.0 * (s + 100.0) / (s * s + 360.0 * s + 36000.0);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), 20 * std::log10(std::abs(g)), 0.3);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), std::arg(g) * 180 / 3.1415926, 1.5);
-    }
+    ExpectResponse(
+        *m.Xfer, 2, 6,
+        [](std::complex<double> s) { return 360.0 * (s + 100.0) / (s * s + 360.0 * s + 36000.0); },
+        0.3, 1.5);
 }

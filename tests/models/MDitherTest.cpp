@@ -2,7 +2,7 @@
 
 #include "blocks/ZvSampled.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
-#include "models/CatalogueModelRun.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace model_rig;
+
 namespace {
 
 const char* const Title = "5-2 Dither and Limit Cycles";
 
-class Dither : public ::testing::Test {
+class Dither : public ModelTest<MDither> {
 protected:
-    void SetUp() override {
-        Owner = LoadCatalogueModel(Title);
-        ASSERT_NE(Owner, nullptr);
-        Model = static_cast<MDither*>(Owner.get());
-    }
-
-    RecordingSink Sink;
-    std::unique_ptr<ZvModel> Owner;
-    MDither* Model = nullptr;
+    Dither() : ModelTest(Title) {}
 };
 
 struct Swing {
@@ -46,45 +40,42 @@ Swing SettledSwing(MDither& m) {
 }
 
 TEST_F(Dither, BuildsFromTheCatalogueInItsOrder) {
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
-    EXPECT_EQ(Model->Title, Title);
-    ExpectConstants(*Model->Bench, {
-                                       {"Pole", "", 0.85, 0.001, 0.999, {}},
-                                       {"TSample", "Sec", 0.001, 0.0001, 100, {}},
-                                       {"Res", "Counts", 0.001, 1e-07, 100, {}},
-                                       {"Dither", "Counts", 0, 0, 10000, {}},
-                                       {"Quantize?", "", 0, 0, 0, {"Float", "Round", "Truncate"}},
-                                   });
-    ExpectVariables(*Model->Bench, "sec", 0.02,
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+    EXPECT_EQ(m->Title, Title);
+    ExpectConstants(*m->Bench, {
+                                   {"Pole", "", 0.85, 0.001, 0.999, {}},
+                                   {"TSample", "Sec", 0.001, 0.0001, 100, {}},
+                                   {"Res", "Counts", 0.001, 1e-07, 100, {}},
+                                   {"Dither", "Counts", 0, 0, 10000, {}},
+                                   {"Quantize?", "", 0, 0, 0, {"Float", "Round", "Truncate"}},
+                               });
+    ExpectVariables(*m->Bench, "sec", 0.02,
                     {
                         {"Input", "", 10, 20, 1.0, true, false},
                         {"Output", "", 10, -20, 1.0, true, false},
                     });
-    EXPECT_TRUE(Model->Bench->Xfers.empty());
-    ASSERT_EQ(Model->Bench->WaveGens.size(), 1u);
-    ExpectGenerator(*Model->WaveGen, {1, 1, 10, 0, 0, 50});
-    ExpectMainScope(*Model->Bench, false, "Input");
-    EXPECT_EQ(Model->Clock->GetTSample(), 0.001);
-    EXPECT_EQ(static_cast<RK*>(Model->Solver)->StepSize, 1e-5);
-    EXPECT_EQ(Model->BitmapFile, "Lamx05-02.bmp");
-    EXPECT_EQ(Model->TextFile, "Lamx05-02.txt");
+    EXPECT_TRUE(m->Bench->Xfers.empty());
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 1, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "Input");
+    EXPECT_EQ(m->Clock->GetTSample(), 0.001);
+    EXPECT_EQ(static_cast<RK*>(m->Solver)->StepSize, 1e-5);
+    EXPECT_EQ(m->BitmapFile, "Lamx05-02.bmp");
+    EXPECT_EQ(m->TextFile, "Lamx05-02.txt");
 }
 
 TEST_F(Dither, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(*Model, 2);
-    EXPECT_GE(Model->GetTime(), 2);
-    ExpectAllFinite(*Model->Bench);
-    EXPECT_TRUE(Sink.Boxes.empty()) << Sink.Last();
+    ExpectFiniteRun(*m, 2);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 
 // Unity gain at zero frequency: exact arithmetic settles on the input, and follows the square.
 TEST_F(Dither, FloatSettlesOnTheInput) {
-    const Swing s = SettledSwing(*Model);
+    const Swing s = SettledSwing(*m);
     EXPECT_NEAR(s.Min, 10, 1e-9);
     EXPECT_NEAR(s.Max, 10, 1e-9);
-    RunUntil(*Model, 0.999);
-    EXPECT_EQ(Model->Input->Value, -10);
-    EXPECT_NEAR(Model->Output->Value, -10, 1e-9);
+    RunUntil(*m, 0.999);
+    EXPECT_EQ(m->Input->Value, -10);
+    EXPECT_NEAR(m->Output->Value, -10, 1e-9);
 }
 
 // Quantizing each product separately makes the filter cycle around its settling point by many
@@ -103,11 +94,10 @@ TEST_F(Dither, QuantizedFilterCyclesUntilDithered) {
         };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.Mode << " dither " << c.Dither);
-        auto owner = LoadCatalogueModel(Title);
-        auto& m = static_cast<MDither&>(*owner);
-        m.Quantize->SetIndex(c.Mode);
-        m.Dither->SetValue(c.Dither);
-        const Swing s = SettledSwing(m);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        m->Quantize->SetIndex(c.Mode);
+        m->Dither->SetValue(c.Dither);
+        const Swing s = SettledSwing(*m);
         const double counts = (s.Max - s.Min) / 0.001;
         EXPECT_GE(counts, c.LeastCounts);
         EXPECT_LE(counts, c.MostCounts);

@@ -36,16 +36,9 @@ Spread SpreadOf(const std::vector<double>& v) {
     return {mean, std::sqrt(squares / v.size())};
 }
 
-class EncResolution : public ::testing::Test {
+class EncResolution : public ModelTest<MEncResolution> {
 protected:
-    void SetUp() override { Reload(); }
-
-    // A fresh model from the catalogue, with every constant at its default.
-    void Reload() {
-        model = Load("13-1 Motor Feedback");
-        m = dynamic_cast<MEncResolution*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
+    EncResolution() : ModelTest("13-1 Motor Feedback") {}
 
     // A steady speed command; the loop settles within 0.3 s.
     void HoldSpeed(double rpm) {
@@ -60,10 +53,6 @@ protected:
         const double start = std::ceil(m->GetTime() / TSample) * TSample + 0.5 * TSample;
         SampleEvery(*m, start, TSample, n, sample);
     }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MEncResolution* m = nullptr;
 };
 
 TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
@@ -86,7 +75,7 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"Err Harm", "", 2, 0, 64, {}},
                                });
     const double deg = 0.017453292222222222;
-    ExpectVariables(*m->Bench, 0.0005,
+    ExpectVariables(*m->Bench, "sec", 0.0005,
                     {
                         {"vC", "RPM", 10, 20, Rpm, false, false},
                         {"vM", "RPM", 10, 20, Rpm, false, true},
@@ -106,25 +95,12 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
               (std::vector<ZvDLibraryClass*>{m->Controller, m->FeedbackFilter, m->CommandFilter1,
                                              m->CommandFilter2}));
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"MainWaveGen"});
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.0005);
-    EXPECT_EQ(x.ChannelButton(1).Caption, "Closed");
-    EXPECT_EQ(x.ChannelButton(2).Caption, "Open");
-    EXPECT_EQ(x.InputChannel->GetName(), "vC");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vF");
-    ASSERT_TRUE(x.SelectButtonPair(2));
-    EXPECT_EQ(x.InputChannel->GetName(), "vE");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vF");
-
-    EXPECT_EQ(m->WaveGen->GetWaveform(), 1);
-    EXPECT_EQ(m->WaveGen->GetFreqHz(), 10);
-    EXPECT_EQ(m->WaveGen->GetAmplitude(), 10);
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.0005, {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectSelectedPair(*m->Xfer, "vC", "vF");
+    ASSERT_TRUE(m->Xfer->SelectButtonPair(2));
+    ExpectSelectedPair(*m->Xfer, "vE", "vF");
+    ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vF");
     EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Trigger->GetSource()), "vF (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx13-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx13-01.txt");

@@ -1,4 +1,4 @@
-#include "ServoModelRig.h"
+#include "ModelRig.h"
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <complex>
 
-using namespace servorig;
+using namespace model_rig;
 
 namespace {
 const char* const Title = "2-1 PI+ Controller";
@@ -35,13 +35,13 @@ double Overshoot(double kvfr) {
 } // namespace
 
 TEST_F(Pdff, BuildsWithItsConstantsVariablesAndInstruments) {
-    ExpectConstants(m, {{"KVP", "", 0.72, 0, 100},
-                        {"KVI", "", 100, 0, 10000},
-                        {"KVFR", "%", 65, -100, 200},
-                        {"KT", "Nm/Amp", 1.0, 0.1, 10},
-                        {"J", "kg-m^2", 0.002, 0.0001, 0.01},
-                        {"TSample", "sec", 0.00025, 1e-05, 0.01}});
-    ExpectVariables(m, {"Time", "sec", 0.02, 0, 1.0, false, false},
+    ExpectConstants(*m.Bench, {{"KVP", "", 0.72, 0, 100},
+                               {"KVI", "", 100, 0, 10000},
+                               {"KVFR", "%", 65, -100, 200},
+                               {"KT", "Nm/Amp", 1.0, 0.1, 10},
+                               {"J", "kg-m^2", 0.002, 0.0001, 0.01},
+                               {"TSample", "sec", 0.00025, 1e-05, 0.01}});
+    ExpectVariables(*m.Bench, "sec", 0.02,
                     {{"vC", "RPM", 10, 20, RpmFactor, true, false},
                      {"vM", "RPM", 5, 0, RpmFactor, false, true},
                      {"vE", "RPM", 5, 0, RpmFactor, false, false},
@@ -51,10 +51,9 @@ TEST_F(Pdff, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"iC", "Amps", 5, 0, 1.0, false, false},
                      {"iF", "Amps", 5, 0, 1.0, false, false},
                      {"tM", "Nm", 1, 0, 1.0, false, false}});
-    ExpectAnalyzer(m, 13, 10, 0.0005);
-    ExpectButtons(*m.Xfer, {});
-    ExpectGenerators(m, {{"MainWaveGen", "Waveform Generator", 10, 4, ZvWave::Square, 50}});
-    ExpectMainScope(m, false, "vC");
+    ExpectAnalyzer(*m.Bench, 13, 10, 0.0005, {});
+    ExpectGenerators(*m.Bench, {{"MainWaveGen", "Waveform Generator", 10, 4, ZvWave::Square, 50}});
+    ExpectMainScope(*m.Bench, false, "vC");
     EXPECT_EQ(m.Clock->GetTSample(), 0.00025);
     EXPECT_EQ(m.CurrentLoop->FreqHz, 800);
     EXPECT_EQ(m.BitmapFile, "Lamx02-01.bmp");
@@ -63,7 +62,7 @@ TEST_F(Pdff, BuildsWithItsConstantsVariablesAndInstruments) {
 }
 
 TEST_F(Pdff, TwoSecondsWithDefaultsStayFinite) {
-    ExpectTwoSecondsFinite(Title);
+    ExpectFiniteRun(m, 2.0);
 }
 
 TEST_F(Pdff, FullFeedForwardRatioIsThePlainPIOfTheDigitalPIModel) {
@@ -107,12 +106,10 @@ TEST_F(Pdff, ClosedLoopFollowsTheContinuousPIPlusAtLowFrequency) {
     // reads half a decibel high from leakage.
     ASSERT_TRUE(m.Xfer->SelectPair("vC", "vF"));
     ASSERT_TRUE(Measure(m, *m.Xfer));
-    for (int k = 2; k <= 6; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
-        SCOPED_TRACE(f);
-        const std::complex<double> s(0, 6.2831852 * f);
-        const std::complex<double> g = 360.0 * (0.65 * s + 100.0) / (s * s + 360.0 * s + 36000.0);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), 20 * std::log10(std::abs(g)), 0.3);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), std::arg(g) * 180 / 3.1415926, 1.5);
-    }
+    ExpectResponse(
+        *m.Xfer, 2, 6,
+        [](std::complex<double> s) {
+            return 360.0 * (0.65 * s + 100.0) / (s * s + 360.0 * s + 36000.0);
+        },
+        0.3, 1.5);
 }

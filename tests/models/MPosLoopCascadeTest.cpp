@@ -1,4 +1,4 @@
-#include "ServoModelRig.h"
+#include "ModelRig.h"
 
 #include "models/MPosLoopCascade.h"
 #include "support/RecordingSink.h"
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace servorig;
+using namespace model_rig;
 
 namespace {
 const char* const Title = "16-1 Cascade Position Loop";
@@ -20,20 +20,20 @@ struct Cascade : ::testing::Test {
 } // namespace
 
 TEST_F(Cascade, BuildsWithItsConstantsVariablesAndInstruments) {
-    ExpectConstants(m, {{"KP", "mps/m", 250, 0, 1000},
-                        {"KVP", "", 1.2, 0, 1000},
-                        {"KVI", "", 250, 0, 10000},
-                        {"KVFR", "%", 65, 0, 200},
-                        {"KFV", "%", 0, 0, 200},
-                        {"KFA", "%", 0, 0, 1000},
-                        {"CLoop", "Hz", 800, 100, 10000},
-                        {"TSample", "Sec", 0.00025, 0.0001, 100},
-                        {"TCalc", "%", 60, 0, 95},
-                        {"KT", "n-m/Amp", 1.0, 0.1, 10},
-                        {"J", "kg-m^2", 0.002, 1e-06, 1},
-                        {"Res", "lines/rev", 1e10, 6, 2e10}});
+    ExpectConstants(*m.Bench, {{"KP", "mps/m", 250, 0, 1000},
+                               {"KVP", "", 1.2, 0, 1000},
+                               {"KVI", "", 250, 0, 10000},
+                               {"KVFR", "%", 65, 0, 200},
+                               {"KFV", "%", 0, 0, 200},
+                               {"KFA", "%", 0, 0, 1000},
+                               {"CLoop", "Hz", 800, 100, 10000},
+                               {"TSample", "Sec", 0.00025, 0.0001, 100},
+                               {"TCalc", "%", 60, 0, 95},
+                               {"KT", "n-m/Amp", 1.0, 0.1, 10},
+                               {"J", "kg-m^2", 0.002, 1e-06, 1},
+                               {"Res", "lines/rev", 1e10, 6, 2e10}});
     const double rpm = 9.549296748407162;
-    ExpectVariables(m, {"Time", "sec", 0.005, 0, 1.0, false, false},
+    ExpectVariables(*m.Bench, "sec", 0.005,
                     {{"vPC", "RPM", 50, 0, rpm, true, false},
                      {"vC", "RPM", 50, 0, rpm, false, false},
                      {"vM", "RPM", 50, 0, rpm, false, true},
@@ -48,22 +48,21 @@ TEST_F(Cascade, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"tD", "Nm", 1, 0, 1.0, false, false},
                      {"tM", "Nm", 1, 0, 1.0, false, false},
                      {"tE", "Nm", 1, 0, 1.0, false, false}});
-    ExpectAnalyzer(m, 13, 11, 0.00025);
+    ExpectAnalyzer(*m.Bench, 13, 11, 0.00025, {{1, "Closed", "vPC", "vF"}});
     EXPECT_EQ(m.Xfer->ExAmplitude, 10);
-    ExpectButtons(*m.Xfer, {{1, "Closed", "vPC", "vF"}});
     ExpectSelectedPair(*m.Xfer, "vPC", "vF");
-    ExpectGenerators(m, {{"Command Source", "Waveform Generator--Command Source", 100, 10,
-                          ZvWave::Trapezoid, 30},
-                         {"Disturbance Source", "Waveform Generator--Disturbance Source", 0, 10,
-                          ZvWave::Square, 50}});
-    ExpectMainScope(m, true, "vPC");
+    ExpectGenerators(*m.Bench, {{"Command Source", "Waveform Generator--Command Source", 100, 10,
+                                 ZvWave::Trapezoid, 30},
+                                {"Disturbance Source", "Waveform Generator--Disturbance Source", 0,
+                                 10, ZvWave::Square, 50}});
+    ExpectMainScope(*m.Bench, true, "vPC");
     EXPECT_EQ(m.BitmapFile, "Lamx16-01.bmp");
     EXPECT_EQ(m.TextFile, "Lamx16-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
 TEST_F(Cascade, TwoSecondsWithDefaultsStayFinite) {
-    ExpectTwoSecondsFinite(Title);
+    ExpectFiniteRun(m, 2.0);
 }
 
 TEST_F(Cascade, OneMoveAdvancesThePositionCommandByAThirtiethOfARevolution) {
@@ -139,6 +138,6 @@ TEST_F(Cascade, ZeroKVPIsAnOverflowThatAResetRecoversFrom) {
     m.ResetVariables();
     RunUntil(m, 0.2);
     EXPECT_FALSE(m.Overflowed());
-    ExpectAllFinite(m);
+    ExpectAllFinite(*m.Bench);
     EXPECT_LT(std::fabs(m.V.pE->Value), 0.01);
 }

@@ -1,4 +1,4 @@
-#include "ServoModelRig.h"
+#include "ModelRig.h"
 
 #include "models/MPosLoopPID.h"
 #include "support/RecordingSink.h"
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <complex>
 
-using namespace servorig;
+using namespace model_rig;
 
 namespace {
 const char* const Title = "16-2 PID Position Loop";
@@ -29,22 +29,22 @@ MPosLoopPID& AsPid(std::unique_ptr<ZvModel>& model) {
 } // namespace
 
 TEST_F(Pid, BuildsWithItsConstantsVariablesAndInstruments) {
-    ExpectConstants(m, {{"KPD", "", 1.1, 0, 1000},
-                        {"KPP", "", 10, 0, 1000},
-                        {"KPI", "", 0, 0, 100},
-                        {"IKPISat", "Amps", 3, 0, 20},
-                        {"Zero on Move?", "", 1, 0, 0, {"No", "Yes"}},
-                        {"Zero on Rev?", "", 1, 0, 0, {"No", "Yes"}},
-                        {"KFV", "%", 0, -100, 200},
-                        {"KFA", "%", 0, -100, 1000},
-                        {"CLoop", "Hz", 800, 100, 10000},
-                        {"TSample", "Sec", 0.00025, 0.0001, 100},
-                        {"TCalc", "%", 60, 0, 95},
-                        {"KT", "n-m/Amp", 1.0, 0.1, 10},
-                        {"J", "kg-m^2", 0.002, 1e-06, 1},
-                        {"Res", "lines/rev", 1e10, 6, 2e10}});
+    ExpectConstants(*m.Bench, {{"KPD", "", 1.1, 0, 1000},
+                               {"KPP", "", 10, 0, 1000},
+                               {"KPI", "", 0, 0, 100},
+                               {"IKPISat", "Amps", 3, 0, 20},
+                               {"Zero on Move?", "", 1, 0, 0, {"No", "Yes"}},
+                               {"Zero on Rev?", "", 1, 0, 0, {"No", "Yes"}},
+                               {"KFV", "%", 0, -100, 200},
+                               {"KFA", "%", 0, -100, 1000},
+                               {"CLoop", "Hz", 800, 100, 10000},
+                               {"TSample", "Sec", 0.00025, 0.0001, 100},
+                               {"TCalc", "%", 60, 0, 95},
+                               {"KT", "n-m/Amp", 1.0, 0.1, 10},
+                               {"J", "kg-m^2", 0.002, 1e-06, 1},
+                               {"Res", "lines/rev", 1e10, 6, 2e10}});
     const double rpm = 9.549296748407162;
-    ExpectVariables(m, {"Time", "sec", 0.005, 0, 1.0, false, false},
+    ExpectVariables(*m.Bench, "sec", 0.005,
                     {{"vPC", "RPM", 50, 0, rpm, true, false},
                      {"vM", "RPM", 50, 0, rpm, false, true},
                      {"vE", "RPM", 50, 0, rpm, false, false},
@@ -58,21 +58,20 @@ TEST_F(Pid, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"tD", "Nm", 1, 0, 1.0, false, false},
                      {"tM", "Nm", 1, 0, 1.0, false, false},
                      {"tE", "Nm", 1, 0, 1.0, false, false}});
-    ExpectAnalyzer(m, 13, 11, 0.00025);
+    ExpectAnalyzer(*m.Bench, 13, 11, 0.00025, {{1, "Closed", "vPC", "vF"}});
     EXPECT_EQ(m.Xfer->ExAmplitude, 10);
-    ExpectButtons(*m.Xfer, {{1, "Closed", "vPC", "vF"}});
-    ExpectGenerators(m, {{"Command Source", "Waveform Generator--Command Source", 100, 10,
-                          ZvWave::Trapezoid, 30},
-                         {"Disturbance Source", "Waveform Generator--Disturbance Source", 0, 10,
-                          ZvWave::Square, 50}});
-    ExpectMainScope(m, true, "vPC");
+    ExpectGenerators(*m.Bench, {{"Command Source", "Waveform Generator--Command Source", 100, 10,
+                                 ZvWave::Trapezoid, 30},
+                                {"Disturbance Source", "Waveform Generator--Disturbance Source", 0,
+                                 10, ZvWave::Square, 50}});
+    ExpectMainScope(*m.Bench, true, "vPC");
     EXPECT_EQ(m.BitmapFile, "Lamx16-02.bmp");
     EXPECT_EQ(m.TextFile, "Lamx16-02.txt");
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
 TEST_F(Pid, TwoSecondsWithDefaultsStayFinite) {
-    ExpectTwoSecondsFinite(Title);
+    ExpectFiniteRun(m, 2.0);
 }
 
 TEST_F(Pid, SteadyFollowingErrorOfAnAccelerationIsTheCurrentNotFedForwardOverKPP) {
@@ -198,12 +197,8 @@ TEST_F(Pid, ClosedLoopMeasuresUnityAtLowFrequency) {
     // At low frequency the current loop and the sampling hardly matter:
     // KT (KPD s + KPP) / (J s^2 + KT KPD s + KT KPP), near 0 dB as the zero and the slow pole
     // almost cancel.
-    for (int k = 1; k <= 3; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
-        SCOPED_TRACE(f);
-        const std::complex<double> s(0, 6.2831852 * f);
-        const std::complex<double> g = (1.1 * s + 10.0) / (0.002 * s * s + 1.1 * s + 10.0);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), 20 * std::log10(std::abs(g)), 0.3);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), std::arg(g) * 180 / 3.1415926, 1.0);
-    }
+    ExpectResponse(
+        *m.Xfer, 1, 3,
+        [](std::complex<double> s) { return (1.1 * s + 10.0) / (0.002 * s * s + 1.1 * s + 10.0); },
+        0.3, 1.0);
 }

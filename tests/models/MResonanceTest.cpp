@@ -32,16 +32,9 @@ std::complex<double> MotorMobility(double hz, double c) {
     return (JL * s * s + c * s + KS) / (s * (JM * JL * s * s + (JM + JL) * (c * s + KS)));
 }
 
-class Resonance : public ::testing::Test {
+class Resonance : public ModelTest<MResonance> {
 protected:
-    void SetUp() override { Reload(); }
-
-    // A fresh model from the catalogue, with every constant at its default.
-    void Reload() {
-        model = Load("15-1 Resonance");
-        m = dynamic_cast<MResonance*>(model.get());
-        ASSERT_NE(m, nullptr);
-    }
+    Resonance() : ModelTest("15-1 Resonance") {}
 
     // The bin of the selected pair's largest (or smallest) gain between two frequencies.
     int ExtremeBin(double fromHz, double toHz, bool largest) {
@@ -51,10 +44,6 @@ protected:
             if ((x.BinGain(0, k) > x.BinGain(0, best)) == largest) best = k;
         return best;
     }
-
-    RecordingSink sink;
-    std::unique_ptr<ZvModel> model;
-    MResonance* m = nullptr;
 };
 
 TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
@@ -77,7 +66,7 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
                                    {"KCVA", "", 0, -5, 5, {}},
                                });
     const double deg = 57.295780490442965;
-    ExpectVariables(*m->Bench, 0.02,
+    ExpectVariables(*m->Bench, "sec", 0.02,
                     {
                         {"vC", "RPM", 5, 0, Rpm, false, false},
                         {"vM", "RPM", 5, 0, Rpm, true, false},
@@ -103,23 +92,12 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_EQ(m->Clock->Blocks,
               (std::vector<ZvDLibraryClass*>{m->Controller, m->CommandLowPass, m->CommandNotch}));
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
-    EXPECT_EQ(Names(m->Bench->WaveGens), std::vector<std::string>{"Command Source"});
-    EXPECT_EQ(m->WaveGen->Window.Caption, "Waveform Generator--Command Source");
-    EXPECT_EQ(Names(m->Bench->Scopes), std::vector<std::string>{"MainScope"});
-
-    TZvXferF& x = *m->Xfer;
-    EXPECT_EQ(x.MaxOrder, 13);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.tSample, 0.00025);
-    EXPECT_EQ(x.ChannelButton(1).Caption, "Closed");
-    EXPECT_EQ(x.ChannelButton(2).Caption, "Open");
-    EXPECT_EQ(x.InputChannel->GetName(), "vC");
-    EXPECT_EQ(x.OutputChannel->GetName(), "vF");
-
-    EXPECT_EQ(m->WaveGen->GetWaveform(), 1);
-    EXPECT_EQ(m->WaveGen->GetFreqHz(), 10);
-    EXPECT_EQ(m->WaveGen->GetAmplitude(), 10);
-    EXPECT_TRUE(m->Scope->Trigger->IsNormal());
+    ExpectAnalyzer(*m->Bench, 13, 10, 0.00025,
+                   {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectSelectedPair(*m->Xfer, "vC", "vF");
+    ExpectGenerators(*m->Bench,
+                     {{"Command Source", "Waveform Generator--Command Source", 10, 10, 1, 50}});
+    ExpectMainScope(*m->Bench, false, "vC");
     EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Trigger->GetSource()), "vC (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx15-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx15-01.txt");

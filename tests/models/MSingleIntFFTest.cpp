@@ -1,4 +1,4 @@
-#include "ServoModelRig.h"
+#include "ModelRig.h"
 
 #include "blocks/ZvSampled.h"
 #include "models/MSingleIntFF.h"
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <complex>
 
-using namespace servorig;
+using namespace model_rig;
 
 namespace {
 const char* const Title = "8-1 Feed-forward";
@@ -39,20 +39,20 @@ double RampErrorRms(double kvf, int useInverse) {
 } // namespace
 
 TEST_F(FeedForward, BuildsWithItsConstantsVariablesAndInstruments) {
-    ExpectConstants(m, {{"KVP", "", 0.72, 0, 1000},
-                        {"KVI", "", 100, 0, 10000},
-                        {"KVF", "%", 0, -100, 100},
-                        {"CLoop", "Hz", 800, 100, 10000},
-                        {"TSample", "Sec", 0.00025, 0.0001, 100},
-                        {"TCalc", "%", 65, 0, 95},
-                        {"KT-Est", "Nm/Amp", 1.0, 0.1, 10},
-                        {"J-Est", "kg-m^2", 0.002, 1e-06, 1},
-                        {"KT", "Nm/Amp", 1.0, 0.1, 10},
-                        {"J", "kg-m^2", 0.002, 1e-06, 1},
-                        {"Use Inv. PC", "", 0, 0, 0, {"No", "Yes"}},
-                        {"CLoop-Est", "Hz", 800, 100, 10000},
-                        {"Feedback", "", 1, 0, 0, {"Tach", "Encoder"}}});
-    ExpectVariables(m, {"Time", "sec", 0.02, 0, 1.0, false, false},
+    ExpectConstants(*m.Bench, {{"KVP", "", 0.72, 0, 1000},
+                               {"KVI", "", 100, 0, 10000},
+                               {"KVF", "%", 0, -100, 100},
+                               {"CLoop", "Hz", 800, 100, 10000},
+                               {"TSample", "Sec", 0.00025, 0.0001, 100},
+                               {"TCalc", "%", 65, 0, 95},
+                               {"KT-Est", "Nm/Amp", 1.0, 0.1, 10},
+                               {"J-Est", "kg-m^2", 0.002, 1e-06, 1},
+                               {"KT", "Nm/Amp", 1.0, 0.1, 10},
+                               {"J", "kg-m^2", 0.002, 1e-06, 1},
+                               {"Use Inv. PC", "", 0, 0, 0, {"No", "Yes"}},
+                               {"CLoop-Est", "Hz", 800, 100, 10000},
+                               {"Feedback", "", 1, 0, 0, {"Tach", "Encoder"}}});
+    ExpectVariables(*m.Bench, "sec", 0.02,
                     {{"vC", "RPM", 10, 20, RpmFactor, true, false},
                      {"vM", "RPM", 5, 0, RpmFactor, false, true},
                      {"vE", "RPM", 5, 0, RpmFactor, false, false},
@@ -62,11 +62,10 @@ TEST_F(FeedForward, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"iC", "Amps", 5, 0, 1.0, false, false},
                      {"iF", "Amps", 5, 0, 1.0, false, false},
                      {"tM", "Nm", 1, 0, 1.0, false, false}});
-    ExpectAnalyzer(m, 14, 10, 0.0005);
-    ExpectButtons(*m.Xfer, {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
+    ExpectAnalyzer(*m.Bench, 14, 10, 0.0005, {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
     ExpectSelectedPair(*m.Xfer, "vC", "vF");
-    ExpectGenerators(m, {{"MainWaveGen", "Waveform Generator", 10, 10, ZvWave::Square, 50}});
-    ExpectMainScope(m, false, "vC");
+    ExpectGenerators(*m.Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, ZvWave::Square, 50}});
+    ExpectMainScope(*m.Bench, false, "vC");
     // The inverse current loop: poles at 2 kHz, zeros at "CLoop-Est", both damped 0.707.
     EXPECT_EQ(m.InversePC->W, 2000 * 6.2831852);
     EXPECT_EQ(m.InversePC->WZ, 800 * 6.2831852);
@@ -78,7 +77,7 @@ TEST_F(FeedForward, BuildsWithItsConstantsVariablesAndInstruments) {
 }
 
 TEST_F(FeedForward, TwoSecondsWithDefaultsStayFinite) {
-    ExpectTwoSecondsFinite(Title);
+    ExpectFiniteRun(m, 2.0);
 }
 
 TEST_F(FeedForward, AccelerationFeedForwardReducesTheFollowingErrorOfARamp) {
@@ -105,12 +104,8 @@ TEST_F(FeedForward, ClosedLoopFollowsTheContinuousPIAtLowFrequency) {
     // more lag from the calculation delay, the sampling and the current loop. The lowest bin
     // is left out; it reads high from leakage.
     ASSERT_TRUE(Measure(m, *m.Xfer));
-    for (int k = 2; k <= 6; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
-        SCOPED_TRACE(f);
-        const std::complex<double> s(0, 6.2831852 * f);
-        const std::complex<double> g = 360.0 * (s + 100.0) / (s * s + 360.0 * s + 36000.0);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), 20 * std::log10(std::abs(g)), 0.3);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), std::arg(g) * 180 / 3.1415926, 1.5);
-    }
+    ExpectResponse(
+        *m.Xfer, 2, 6,
+        [](std::complex<double> s) { return 360.0 * (s + 100.0) / (s * s + 360.0 * s + 36000.0); },
+        0.3, 1.5);
 }

@@ -1,10 +1,12 @@
 #include "models/MTachEncoder.h"
-#include "models/CatalogueModelRun.h"
 #include "models/MDigitalPID.h"
+#include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+
+using namespace model_rig;
 
 namespace {
 const std::vector<VarRow> LoopVariables = {
@@ -18,12 +20,12 @@ const std::vector<VarRow> LoopVariables = {
     {"iF", "Amps", 5, 0, 1.0, false, false},
     {"tM", "Nm", 1, 0, 1.0, false, false},
 };
-const GeneratorRow SquareCommand = {1, 10, 10, 0, 0, 50};
+const GeneratorRow SquareCommand = {"MainWaveGen", "Waveform Generator", 10, 10, 1, 50};
 
 class TachEncoderTest : public ::testing::Test {
 protected:
     RecordingSink sink;
-    std::unique_ptr<ZvModel> owner = LoadCatalogueModel("4-1 Digital PI Controller");
+    std::unique_ptr<ZvModel> owner = Load("4-1 Digital PI Controller");
     MTachEncoder& model = static_cast<MTachEncoder&>(*owner);
 
     void Set(ZvConst* c, const char* text) { c->SetFromText(text); }
@@ -45,9 +47,9 @@ TEST_F(TachEncoderTest, BuildsFromTheCatalogueInItsOrder) {
                                       {"a (Inv Trap)", "", 0, 0, 1, {}},
                                   });
     ExpectVariables(*model.Bench, "sec", 0.02, LoopVariables);
-    ExpectAnalyzer(*model.Xfer, 14, 10, 0.0005,
+    ExpectAnalyzer(*model.Bench, 14, 10, 0.0005,
                    {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
-    ExpectGenerator(*model.WaveGen, SquareCommand);
+    ExpectGenerators(*model.Bench, {SquareCommand});
     ExpectMainScope(*model.Bench, false, "vC");
     EXPECT_EQ(model.BitmapFile, "Lamx04-01.bmp");
     EXPECT_EQ(model.TextFile, "Lamx04-01.txt");
@@ -105,7 +107,7 @@ TEST_F(TachEncoderTest, CalculationDelayHoldsTheCurrentCommand) {
     // TSample later.
     for (const char* tCalc : {"0", "95"}) {
         RecordingSink local;
-        std::unique_ptr<ZvModel> fresh = LoadCatalogueModel("4-1 Digital PI Controller");
+        std::unique_ptr<ZvModel> fresh = Load("4-1 Digital PI Controller");
         auto& m = static_cast<MTachEncoder&>(*fresh);
         m.TCalc->SetFromText(tCalc);
         RunUntil(m, 0.0013);
@@ -134,13 +136,12 @@ TEST_F(TachEncoderTest, AnalyzerMeasuresTheClosedLoop) {
 }
 
 TEST_F(TachEncoderTest, TwoSecondsWithDefaultsStayFinite) {
-    RunUntil(model, 2);
-    ExpectAllFinite(*model.Bench);
+    ExpectFiniteRun(model, 2);
 }
 
 TEST(DigitalPid, BuildsFromTheCatalogueInItsOrder) {
     RecordingSink sink;
-    std::unique_ptr<ZvModel> owner = LoadCatalogueModel("6-1 PID Controller");
+    std::unique_ptr<ZvModel> owner = Load("6-1 PID Controller");
     auto& model = static_cast<MDigitalPID&>(*owner);
     ExpectConstants(*model.Bench, {
                                       {"KVP", "", 0.72, 0, 1000, {}},
@@ -158,9 +159,9 @@ TEST(DigitalPid, BuildsFromTheCatalogueInItsOrder) {
                                       {"Res", "Lines/rev", 1000, 100, 1e10, {}},
                                   });
     ExpectVariables(*model.Bench, "sec", 0.02, LoopVariables);
-    ExpectAnalyzer(*model.Xfer, 14, 11, 0.00025,
+    ExpectAnalyzer(*model.Bench, 14, 11, 0.00025,
                    {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
-    ExpectGenerator(*model.WaveGen, SquareCommand);
+    ExpectGenerators(*model.Bench, {SquareCommand});
     ExpectMainScope(*model.Bench, false, "vC");
     EXPECT_EQ(model.BitmapFile, "Lamx06-01.bmp");
     EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
@@ -170,7 +171,7 @@ TEST(DigitalPid, DerivativeGainDampsTheStepResponse) {
     // The overshoot of vF after the command's first fall, without and with derivative action.
     auto overshoot = [](const char* kvd) {
         RecordingSink sink;
-        std::unique_ptr<ZvModel> owner = LoadCatalogueModel("6-1 PID Controller");
+        std::unique_ptr<ZvModel> owner = Load("6-1 PID Controller");
         auto& m = static_cast<MDigitalPID&>(*owner);
         m.KVD->SetFromText(kvd);
         double lowest = 0;

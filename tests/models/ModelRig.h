@@ -1,9 +1,17 @@
 #pragma once
-// Helpers for the model tests: load a model from the catalogue, check its constants and
-// variables against a table, run it as the main window would and measure with its analyzer.
+// Helpers for the model tests: load a model from the catalogue, check its constants, variables
+// and instruments against tables, run it as the main window would and measure with its
+// analyzer.
 
+#include "core/ZvChannel.h"
 #include "core/ZvModel.h"
+#include "core/ZvUtils.h"
+#include "core/ZvVar.h"
+#include "instruments/scope/TZvScopeF.h"
+#include "instruments/scope/ZvTrigger.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +20,44 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace model_rig {
 
 inline std::unique_ptr<ZvModel> Load(const std::string& title) {
-    return std::unique_ptr<ZvModel>(LoadModel(FindModel(title), nullptr));
+    const int index = FindModel(title);
+    EXPECT_GE(index, 0) << title;
+    return std::unique_ptr<ZvModel>(index < 0 ? nullptr : LoadModel(index, nullptr));
 }
+
+// A fixture holding a fresh catalogue model of class M, with the message boxes recorded.
+template <class M> class ModelTest : public ::testing::Test {
+protected:
+    explicit ModelTest(std::string title) : CatalogueTitle(std::move(title)) {}
+    void SetUp() override { Reload(); }
+
+    // A fresh model from the catalogue, with every constant at its default.
+    void Reload() {
+        model = Load(CatalogueTitle);
+        m = dynamic_cast<M*>(model.get());
+        ASSERT_NE(m, nullptr);
+    }
+
+    std::string CatalogueTitle;
+    RecordingSink sink;
+    std::unique_ptr<ZvModel> model;
+    M* m = nullptr;
+};
 
 // A numeric constant, or a list constant when Items is not empty (Default is then the index).
 struct ConstRow {
-    const char* Name;
-    const char* Units;
+    std::string Name;
+    std::string Units;
     double Default;
     double Min;
     double Max;
-    std::vector<std::string> Items;
-};
-
-struct VarRow {
-    const char* Name;
-    const char* Units;
-    double Scale;
-    double Offset;
-    double DisplayFactor;
-    bool Shown;
-    bool State;
+    std::vector<std::string> Items = {};
 };
 
 inline void ExpectConstants(const ZvBenchTop& bench, const std::vector<ConstRow>& rows) {
@@ -50,6 +70,8 @@ inline void ExpectConstants(const ZvBenchTop& bench, const std::vector<ConstRow>
         EXPECT_EQ(c.Units, row.Units);
         if (row.Items.empty()) {
             EXPECT_TRUE(c.IsNumeric);
+            EXPECT_FALSE(c.IsList);
+            EXPECT_EQ(c.DefaultValue, row.Default);
             EXPECT_EQ(c.Value, row.Default);
             EXPECT_EQ(c.Min, row.Min);
             EXPECT_EQ(c.Max, row.Max);
@@ -61,19 +83,31 @@ inline void ExpectConstants(const ZvBenchTop& bench, const std::vector<ConstRow>
     }
 }
 
-// "Time" first, then the rows in creation order.
-inline void ExpectVariables(const ZvBenchTop& bench, double timeScale,
+struct VarRow {
+    std::string Name;
+    std::string Units;
+    double Scale;
+    double Offset;
+    double DisplayFactor;
+    bool Shown;
+    bool State;
+};
+
+// "Time" (shown as simulated) with its units and scale, then the model's own variables in
+// creation order; the blocks' internal states are left out.
+inline void ExpectVariables(const ZvBenchTop& bench, const std::string& timeUnits, double timeScale,
                             const std::vector<VarRow>& rows) {
     ASSERT_NE(bench.TimeVar, nullptr);
     EXPECT_EQ(bench.TimeVar->Name, "Time");
-    EXPECT_EQ(bench.TimeVar->Units, "sec");
+    EXPECT_EQ(bench.TimeVar->Units, timeUnits);
     EXPECT_EQ(bench.TimeVar->Scale, timeScale);
-    std::vector<const ZvVar*> visible;
+    EXPECT_EQ(bench.TimeVar->DisplayFactor, 1.0);
+    std::vector<const ZvVar*> own;
     for (const ZvVar* v : bench.Vars)
-        if (!v->Internal) visible.push_back(v);
-    ASSERT_EQ(visible.size(), rows.size());
+        if (!v->Internal) own.push_back(v);
+    ASSERT_EQ(own.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ZvVar& v = *visible[i];
+        const ZvVar& v = *own[i];
         const VarRow& row = rows[i];
         SCOPED_TRACE(row.Name);
         EXPECT_EQ(v.Name, row.Name);
@@ -93,23 +127,132 @@ inline std::vector<std::string> Names(const std::vector<ZvInstrument*>& instrume
     return names;
 }
 
-// One event at a time, drawing completed sweeps as the display timer would.
-inline void Step(ZvModel& model) {
-    if (model.AnyScopeSweepPending()) model.RefreshInstruments();
-    model.Advance();
+struct ButtonRow {
+    int Number;
+    std::string Caption;
+    std::string Input;
+    std::string Output;
+};
+
+// The listed measurement buttons are visible with their captions and pairs, all others hidden.
+inline void ExpectButtons(TZvXferF& xfer, const std::vector<ButtonRow>& rows) {
+    for (int n = 1; n <= TZvXferF::ButtonCount; ++n) {
+        SCOPED_TRACE(n);
+        const ButtonRow* row = nullptr;
+        for (const ButtonRow& r : rows)
+            if (r.Number == n) row = &r;
+        EXPECT_EQ(xfer.ChannelButton(n).Visible, row != nullptr);
+        if (!row) continue;
+        const ZvXferButtonPair& pair = xfer.ButtonPairs[n - 1];
+        EXPECT_EQ(xfer.ChannelButton(n).Caption, row->Caption);
+        EXPECT_EQ(xfer.Channels[pair.Input]->GetName(), row->Input);
+        EXPECT_EQ(xfer.Channels[pair.Output]->GetName(), row->Output);
+    }
 }
 
-inline void RunUntil(ZvModel& model, double t) {
-    while (model.GetTime() < t)
+inline void ExpectSelectedPair(const TZvXferF& xfer, const std::string& input,
+                               const std::string& output) {
+    ASSERT_TRUE(xfer.InputChannel && xfer.OutputChannel);
+    EXPECT_EQ(xfer.InputChannel->GetName(), input);
+    EXPECT_EQ(xfer.OutputChannel->GetName(), output);
+}
+
+// The one analyzer with its largest order, order, sample time and measurement buttons.
+inline void ExpectAnalyzer(const ZvBenchTop& bench, int maxOrder, int order, double tSample,
+                           const std::vector<ButtonRow>& buttons) {
+    ASSERT_EQ(bench.Xfers.size(), 1u);
+    auto* xfer = dynamic_cast<TZvXferF*>(bench.Xfers[0]);
+    ASSERT_NE(xfer, nullptr);
+    EXPECT_EQ(xfer->MaxOrder, maxOrder);
+    EXPECT_EQ(xfer->Order, order);
+    EXPECT_EQ(xfer->tSample, tSample);
+    ExpectButtons(*xfer, buttons);
+    // The axis fitted to this order and sample time, not to those the analyzer started with.
+    EXPECT_EQ(xfer->FreqMax, 0.25 / tSample);
+    EXPECT_EQ(xfer->FreqMin, NextHighest(1 / (tSample * (1 << order))));
+}
+
+struct GeneratorRow {
+    std::string Name;
+    std::string Caption;
+    double Amplitude;
+    double FreqHz;
+    int Waveform;
+    double DutyCycle;
+};
+
+// The generators in creation order; none has an offset or a phase.
+inline void ExpectGenerators(const ZvBenchTop& bench, const std::vector<GeneratorRow>& rows) {
+    ASSERT_EQ(bench.WaveGens.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* gen = dynamic_cast<TZvWaveGenF*>(bench.WaveGens[i]);
+        ASSERT_NE(gen, nullptr);
+        const GeneratorRow& r = rows[i];
+        SCOPED_TRACE(r.Name);
+        EXPECT_EQ(gen->Name, r.Name);
+        EXPECT_EQ(gen->Window.Caption, r.Caption);
+        EXPECT_EQ(gen->GetAmplitude(), r.Amplitude);
+        EXPECT_EQ(gen->GetFreqHz(), r.FreqHz);
+        EXPECT_EQ(gen->GetWaveform(), r.Waveform);
+        EXPECT_EQ(gen->GetDutyCycle(), r.DutyCycle);
+        EXPECT_EQ(gen->GetOffset(), 0.0);
+        EXPECT_EQ(gen->GetPhaseDeg(), 0.0);
+    }
+}
+
+// "MainScope" with its size, trigger mode and trigger source.
+inline void ExpectMainScope(const ZvBenchTop& bench, bool autoMode, const std::string& source) {
+    ASSERT_EQ(bench.Scopes.size(), 1u);
+    auto* scope = dynamic_cast<TZvScopeF*>(bench.Scopes[0]);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->Name, "MainScope");
+    EXPECT_EQ(scope->Length, 401);
+    EXPECT_EQ(scope->HistoryLength, 802);
+    EXPECT_EQ(scope->Trigger->IsAuto(), autoMode);
+    EXPECT_EQ(scope->Trigger->IsNormal(), !autoMode);
+    ASSERT_NE(scope->Trigger->GetSource(), nullptr);
+    EXPECT_EQ(scope->Trigger->GetSource()->Var->Name, source);
+}
+
+// One event of the run loop; a completed sweep is released at once, as the display timer
+// would.
+inline void Step(ZvModel& model) {
+    model.Advance();
+    if (model.AnyScopeSweepPending()) model.RefreshInstruments();
+}
+
+// Events until the bench time reaches until or, as the run loop stops, a state overflows.
+// watch() runs after every event.
+template <class Watch> void RunUntil(ZvModel& model, double until, Watch&& watch) {
+    int stuck = 0;
+    while (model.GetTime() < until) {
+        const double before = model.GetTime();
         Step(model);
+        watch();
+        if (model.Overflowed()) return;
+        stuck = model.GetTime() > before ? 0 : stuck + 1;
+        if (stuck > 10) {
+            ADD_FAILURE() << "simulated time stands still at " << before;
+            return;
+        }
+    }
+}
+
+inline void RunUntil(ZvModel& model, double until) {
+    RunUntil(model, until, [] {});
+}
+
+inline void ExpectAllFinite(const ZvBenchTop& bench) {
+    for (const ZvVar* v : bench.Vars)
+        EXPECT_TRUE(std::isfinite(v->Value)) << v->Name << " = " << v->Value;
 }
 
 // Runs the model with its default commands and checks that no variable left the finite range.
 inline void ExpectFiniteRun(ZvModel& model, double until) {
     RunUntil(model, until);
+    EXPECT_GE(model.GetTime(), until);
     EXPECT_FALSE(model.Overflowed());
-    for (const ZvVar* v : model.Bench->Vars)
-        EXPECT_TRUE(std::isfinite(v->Value)) << v->Name;
+    ExpectAllFinite(*model.Bench);
 }
 
 // Runs to the first solver step at or after each instant start + k * interval (k = 0 .. n-1)
@@ -129,6 +272,22 @@ inline bool Measure(ZvModel& model, TZvXferF& xfer) {
     while (!xfer.MeasurementComplete() && model.GetTime() < limit)
         Step(model);
     return xfer.MeasurementComplete();
+}
+
+// A continuous reference as a function of s.
+using ContinuousResponse = std::function<std::complex<double>(std::complex<double> s)>;
+
+// The selected pair's gain and phase in bins first .. last, each within its tolerance of the
+// reference at s = j 2 pi f.
+inline void ExpectResponse(TZvXferF& xfer, int first, int last, const ContinuousResponse& h,
+                           double gainDb, double phaseDeg) {
+    for (int k = first; k <= last; ++k) {
+        const double f = xfer.BinFrequency(k);
+        SCOPED_TRACE(f);
+        const std::complex<double> g = h(std::complex<double>(0, 6.2831852 * f));
+        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(g)), gainDb);
+        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(g) * 180 / 3.1415926, phaseDeg);
+    }
 }
 
 // The first frequency at which the selected pair's gain falls through level, interpolated
