@@ -88,6 +88,12 @@ std::string FormatNumber(double v) {
     return digits;
 }
 
+std::string FormatRecordNumber(double v) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
 std::string AppendLineEnd(const std::string& s) {
     return s + "\r\n";
 }

@@ -6,6 +6,8 @@
 
 // The one display format: general notation, 5 significant digits, right-aligned in 8.
 std::string FormatNumber(double v);
+// A number in a workbench record: general notation, up to 15 significant digits, C locale.
+std::string FormatRecordNumber(double v);
 // Appends the record end every written line carries: carriage return, line feed.
 std::string AppendLineEnd(const std::string& s);
 // Cuts a scope label ("Name (units)") back to the bare name.

@@ -17,12 +17,6 @@
 
 namespace {
 
-// General notation, up to 15 significant digits, C locale.
-std::string RecordNumber(double v) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
-    return std::string(buffer, result.ptr);
-}
 
 std::string Flag(bool on) {
     return on ? "1" : "0";
@@ -42,9 +36,9 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
     const std::string head = "Scope," + Name + ",";
     auto channelRecord = [&](const ZvChannel* c) {
         file << AppendLineEnd(head + "Channel," + c->Var->Name + "," + Flag(c->Showing) + "," +
-                              RecordNumber(c->YScale) + "," + RecordNumber(c->YOffset) + "," +
-                              Flag(c->XMapped) + "," + RecordNumber(c->XScale) + "," +
-                              RecordNumber(c->XOffset));
+                              FormatRecordNumber(c->YScale) + "," + FormatRecordNumber(c->YOffset) + "," +
+                              Flag(c->XMapped) + "," + FormatRecordNumber(c->XScale) + "," +
+                              FormatRecordNumber(c->XOffset));
     };
     // The X channel goes first so that reading the time channel's record after it cannot
     // leave time on the horizontal axis.
@@ -67,18 +61,18 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
     const std::pair<const char*, std::string> trigger[] = {
         {"Channel", t.Source ? t.Source->Var->Name : std::string()},
         {"PosSlope", Flag(t.PosSlope)},
-        {"Level", RecordNumber(t.Level)},
-        {"Position", RecordNumber(std::trunc(t.Position))},
+        {"Level", FormatRecordNumber(t.Level)},
+        {"Position", FormatRecordNumber(std::trunc(t.Position))},
         {"AutoMode", Flag(t.AutoMode)},
         {"ContinuousMode", Flag(t.ContinuousMode)},
         {"NormalMode", Flag(t.NormalMode)},
         {"RollMode", Flag(t.RollMode)},
         {"InitDelay", Flag(t.InitDelay)},
-        {"TInitDelay", RecordNumber(t.TInitDelay)},
+        {"TInitDelay", FormatRecordNumber(t.TInitDelay)},
         {"CountEvents", Flag(t.CountEvents)},
         {"NumEvents", std::to_string(t.NumEvents)},
         {"DelayAfter", Flag(t.DelayAfter)},
-        {"TDelayAfter", RecordNumber(t.TDelayAfter)},
+        {"TDelayAfter", FormatRecordNumber(t.TDelayAfter)},
         {"StopModel", Flag(CBSingleShot.Checked)},
     };
     for (const auto& [key, value] : trigger)

@@ -16,12 +16,6 @@ const char* const WaveformNames[ZvWave::WaveformCount] = {
     "Bipolar Pulse", "Trapezoid", "S-Curve",  "DC (None)",
 };
 
-// General notation, up to 15 significant digits, C locale.
-std::string RecordNumber(double v) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
-    return std::string(buffer, result.ptr);
-}
 
 double NudgeUp(double v) {
     return NextHighestThisArray(v, NudgeSteps, NudgeStepCount);
@@ -227,12 +221,12 @@ bool TZvWaveGenF::FormCloseQuery() {
 void TZvWaveGenF::SaveRecords(std::ostream& file) {
     const std::string head = "WaveGen," + Name + ",";
     file << AppendLineEnd(head + "Display," + DisplayFields());
-    file << AppendLineEnd(head + "Waveform," + RecordNumber(Wave->GetWaveform()));
-    file << AppendLineEnd(head + "Amplitude," + RecordNumber(Wave->GetAmplitude()));
-    file << AppendLineEnd(head + "FreqHz," + RecordNumber(Wave->GetFreqHz()));
-    file << AppendLineEnd(head + "Offset," + RecordNumber(Wave->GetOffset()));
-    file << AppendLineEnd(head + "PhaseDeg," + RecordNumber(Wave->GetPhaseDeg()));
-    file << AppendLineEnd(head + "DutyCycle," + RecordNumber(Wave->GetDutyCycle()));
+    file << AppendLineEnd(head + "Waveform," + FormatRecordNumber(Wave->GetWaveform()));
+    file << AppendLineEnd(head + "Amplitude," + FormatRecordNumber(Wave->GetAmplitude()));
+    file << AppendLineEnd(head + "FreqHz," + FormatRecordNumber(Wave->GetFreqHz()));
+    file << AppendLineEnd(head + "Offset," + FormatRecordNumber(Wave->GetOffset()));
+    file << AppendLineEnd(head + "PhaseDeg," + FormatRecordNumber(Wave->GetPhaseDeg()));
+    file << AppendLineEnd(head + "DutyCycle," + FormatRecordNumber(Wave->GetDutyCycle()));
 }
 
 void TZvWaveGenF::LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
