@@ -48,6 +48,8 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
     LTime.Caption = "0.00";
     ModelCmB.Hint = "Select Model";
     ModelCmB.OnChange = [this] { ModelCmBClick(); };
+    ModelCmB.OnEnter = [this] { ModelCmBEnter(); };
+    Window.OnCloseQuery = [this] { return FormCloseQuery(); };
     SpeedButton1.Hint = "Load file";
     SpeedButton1.OnClick = [this] { MILoadClick(); };
     SBSave.Visible = false;

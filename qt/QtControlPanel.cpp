@@ -48,8 +48,6 @@ QtControlPanel::QtControlPanel(ZvModelFactory models)
     BuildMenus();
     BuildControls();
     resize(sizeHint());
-    // The binder's close check runs before any closeEvent: a refusal keeps the window open.
-    engine->Window.OnCloseQuery = [this] { return engine->FormCloseQuery(); };
     binder->Bind(engine->Window);
     // Only the main window's close ends the program (closeEvent); an automatic quit would
     // first try to close the generators, which refuse.
@@ -121,7 +119,6 @@ void QtControlPanel::BuildControls() {
     models->setCompleter(nullptr);
     models->setMinimumContentsLength(28);
     models->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    e.ModelCmB.OnEnter = [&e] { e.ModelCmBEnter(); };
     binder->Bind(e.ModelCmB, models);
     row->addWidget(named(models, "ModelCmB"));
     row->addSpacing(8);

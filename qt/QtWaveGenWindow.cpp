@@ -22,7 +22,6 @@ QAbstractButton* SmallButton(QtBinder& binder, platform::Button& control, const 
 QtWaveGenWindow::QtWaveGenWindow(TZvWaveGenF& g, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
-    g.Window.OnCloseQuery = [&g] { return g.FormCloseQuery(); };
     auto* binder = new QtBinder(this);
 
     auto* grid = new QGridLayout(this);
@@ -35,7 +34,6 @@ QtWaveGenWindow::QtWaveGenWindow(TZvWaveGenF& g, QWidget* owner)
     auto* waveform = new QComboBox(this);
     waveform->setObjectName(QStringLiteral("CmBWaveform"));
     waveform->setMaxVisibleItems(TZvWaveGenF::WaveformRowsShown);
-    g.CmBWaveform.OnDoubleClick = [&g] { g.CmBWaveformDblClick(); };
     binder->Bind(g.CmBWaveform, waveform);
     grid->addWidget(waveform, 1, column++);
     grid->setColumnMinimumWidth(column++, 8);

@@ -16,7 +16,6 @@ const char* const WaveformNames[ZvWave::WaveformCount] = {
     "Bipolar Pulse", "Trapezoid", "S-Curve",  "DC (None)",
 };
 
-
 double NudgeUp(double v) {
     return NextHighestThisArray(v, NudgeSteps, NudgeStepCount);
 }
@@ -62,6 +61,8 @@ void TZvWaveGenF::SetUpControls() {
         b->SetCaption("+/-");
 
     CmBWaveform.OnChange = [this] { CmBWaveformChange(); };
+    CmBWaveform.OnDoubleClick = [this] { CmBWaveformDblClick(); };
+    Window.OnCloseQuery = [this] { return FormCloseQuery(); };
     struct EditBinding {
         platform::Edit& Box;
         void (TZvWaveGenF::*Exit)();

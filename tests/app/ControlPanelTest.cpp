@@ -480,3 +480,16 @@ TEST_F(ControlPanel, AboutBoxIsShownModally) {
     panel->About1.UserClick();
     EXPECT_EQ(host.ModalCaptions, std::vector<std::string>{"About"});
 }
+
+TEST_F(ControlPanel, EnterInTheModelListAndTheCloseRequestReachTheirHandlers) {
+    Start();
+    panel->ModelCmB.UserType("No Such Model");
+    panel->ModelCmB.UserEnter();
+    EXPECT_EQ(sink.Last(), "Could not find model No Such Model");
+    ASSERT_NE(panel->CurrentModel(), nullptr);
+    panel->CurrentModel()->Bench->ParametersSaved = false;
+    sink.Answers = {ZvAnswer::Cancel};
+    panel->Window.Show();
+    EXPECT_FALSE(panel->Window.UserClose());
+    EXPECT_TRUE(panel->Window.Visible);
+}

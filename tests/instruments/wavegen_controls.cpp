@@ -207,3 +207,16 @@ TEST_F(WaveGenControls, ShownAndHiddenByTheBench) {
 }
 
 } // namespace
+
+TEST(WaveGenEvents, DoubleClickAndCloseRequestReachTheirHandlers) {
+    RecordingSink sink;
+    TestModel model;
+    // The bench owns its generator.
+    TZvWaveGenF& gen = *new TZvWaveGenF(nullptr, 50, 0, 0, 1, 50, 1, nullptr, model.Bench);
+    const int before = gen.GetWaveform();
+    gen.CmBWaveform.UserDoubleClick();
+    EXPECT_NE(gen.GetWaveform(), before);
+    gen.Window.Show();
+    EXPECT_FALSE(gen.Window.UserClose());
+    EXPECT_EQ(sink.Last(), "Waveform Generator cannot be closed.");
+}
