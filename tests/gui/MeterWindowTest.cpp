@@ -88,6 +88,24 @@ private slots:
         QVERIFY(sink.Texts.isEmpty());
     }
 
+    void outlivesItsMeter() {
+        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
+        QVERIFY(model);
+        TZvMeterF* m = TZvMeterF::Create(nullptr, "M1", model->Bench);
+        QVERIFY(m);
+        std::unique_ptr<QWidget> window(CreateMeterWindow(*m, nullptr));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        model.reset();
+        window->findChild<QAbstractButton*>(QStringLiteral("SBShowSetup"))->click();
+        auto* lpf = window->findChild<QLineEdit*>(QStringLiteral("ELpf"));
+        lpf->setFocus();
+        QTest::keyClicks(lpf, "3");
+        QTest::keyClick(lpf, Qt::Key_Return);
+        window->resize(window->width(), window->height() + 40);
+        QVERIFY(window->close());
+        QVERIFY(sink.Texts.isEmpty());
+    }
+
 private:
     RecordingGuiSink sink;
     std::unique_ptr<QtMessageSinkScope> installed;
