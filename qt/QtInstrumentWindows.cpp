@@ -6,6 +6,7 @@
 #include "instruments/xfer/TZvXferF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtMeterWindow.h"
+#include "qt/QtXferWindow.h"
 #include "qt/QtWaveGenWindow.h"
 
 #include <QLabel>
@@ -31,14 +32,6 @@ template <class T> T* As(ZvInstrument& i) {
 
 QWidget* CreateScopeWindow(TZvScopeF& scope, QWidget* owner) {
     return StandIn(scope, owner);
-}
-
-QWidget* CreateXferWindow(TZvXferF& xfer, QWidget* owner) {
-    return StandIn(xfer, owner);
-}
-
-QWidget* CreateMeterWindow(TZvMeterF& meter, QWidget* owner) {
-    return new QtMeterWindow(meter, owner);
 }
 
 QWidget* CreateWaveGenWindow(TZvWaveGenF& generator, QWidget* owner) {

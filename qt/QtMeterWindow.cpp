@@ -3,66 +3,286 @@
 #include "instruments/meter/TZvMeterF.h"
 #include "qt/QtBinder.h"
 
-#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
-// A panel is a plain control the binder has no widget for: only its visibility shows.
-void FollowVisible(platform::Control& panel, QWidget* widget) {
-    panel.Changed = [&panel, w = QPointer<QWidget>(widget)] {
-        if (w && w->isHidden() == panel.Visible) w->setVisible(panel.Visible);
-    };
-    panel.Notify();
+
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }
+
+QLabel* Text(const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text));
+    label->setWordWrap(true);
+    return label;
+}
+
+QVBoxLayout* Column(QWidget* parent, int margin) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(2);
+    return layout;
+}
+
+// An edit, its unit after it.
+QHBoxLayout* WithUnit(QWidget* edit, const char* unit) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(edit, 1);
+    if (unit) row->addWidget(new QLabel(QString::fromUtf8(unit)));
+    return row;
+}
+
+bool IsEnterKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
 } // namespace
 
-QtMeterWindow::QtMeterWindow(TZvMeterF& m, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
-    auto* binder = new QtBinder(this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(2);
+QtMeterWindow::QtMeterWindow(TZvMeterF& meter, QWidget* parent)
+    : QWidget(parent, Qt::Window), m(meter), life(meter.PSetup.Changed),
+      binder(new QtBinder(this)) {
+    setObjectName(QString::fromStdString(m.Name));
+    // The window is as narrow as the engine's design; the smaller type keeps the pages legible.
+    QFont small = font();
+    if (small.pointSizeF() > 0) {
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        setFont(small);
+    }
 
-    // The reading is the meter's output, not an input.
-    QLineEdit* value = binder->Bind(m.EValue);
-    value->setObjectName(QStringLiteral("EValue"));
-    value->setReadOnly(true);
-    value->setAlignment(Qt::AlignRight);
-    QLineEdit* units = binder->Bind(m.EUnits);
-    units->setObjectName(QStringLiteral("EUnits"));
-    units->setReadOnly(true);
-    QAbstractButton* setup = binder->Bind(m.SBShowSetup);
-    setup->setObjectName(QStringLiteral("SBShowSetup"));
-    setup->setText(QStringLiteral("..."));
-    grid->addWidget(value, 0, 0);
-    grid->addWidget(units, 0, 1);
-    grid->addWidget(setup, 0, 2);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-
-    auto* harmonic = new QWidget(this);
-    auto* phase = new QHBoxLayout(harmonic);
-    phase->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* angle = binder->Bind(m.EHarmonicAngle, new QLineEdit(harmonic));
-    angle->setObjectName(QStringLiteral("EHarmonicAngle"));
-    angle->setReadOnly(true);
-    angle->setAlignment(Qt::AlignRight);
-    phase->addWidget(angle, 3);
-    phase->addWidget(binder->Bind(m.LDeg, new QLabel(harmonic)), 2);
-    grid->addWidget(harmonic, 1, 0, 1, 3);
-    FollowVisible(m.PHarmonic, harmonic);
-
-    auto* variable = new QComboBox(this);
-    variable->setObjectName(QStringLiteral("CmBVariable"));
-    binder->Bind(m.CmBVariable, variable);
-    grid->addWidget(variable, 2, 0, 1, 3);
-    grid->setRowStretch(3, 1);
+    auto* column = Column(this, 0);
+    column->setSpacing(0);
+    column->addWidget(BuildReading());
+    column->addWidget(BuildPhase());
+    column->addWidget(BuildSetup());
+    column->addStretch();
+    // The engine sets the height; hidden panels must not hold the window open.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     binder->Bind(m.Window);
+    installEventFilter(this);
+    RefitToFrame();
+}
+
+QWidget* QtMeterWindow::BuildReading() {
+    auto* panel = new QWidget;
+    panel->setFixedHeight(TZvMeterF::TopPanelHeight);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    auto* value = Named(new QLineEdit, "EValue");
+    value->setReadOnly(true);
+    value->setAlignment(Qt::AlignRight);
+    row->addWidget(BindControl(*binder, m.EValue, value), 4);
+    auto* units = Named(new QLineEdit, "EUnits");
+    units->setReadOnly(true);
+    row->addWidget(BindControl(*binder, m.EUnits, units), 2);
+
+    // A grouped toggle: the press flips it, then the click is reported.
+    auto* show = Named(new QToolButton, "SBShowSetup");
+    show->setCheckable(true);
+    show->setArrowType(Qt::DownArrow);
+    Follow(m.SBShowSetup.Changed, show, [this, show] {
+        if (show->isChecked() != m.SBShowSetup.Down) show->setChecked(m.SBShowSetup.Down);
+        MirrorControl(m.SBShowSetup, show);
+    });
+    connect(show, &QAbstractButton::clicked, this, [this, show] {
+        if (!life.Alive()) return;
+        m.SBShowSetup.UserClick(std::vector<platform::Button*>{});
+        show->setChecked(m.SBShowSetup.Down);
+    });
+    row->addWidget(show);
+    return panel;
+}
+
+QWidget* QtMeterWindow::BuildPhase() {
+    auto* panel = Named(new QWidget, "PHarmonic");
+    panel->setFixedHeight(TZvMeterF::PhasePanelHeight);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 0, 2, 2);
+    row->setSpacing(2);
+    auto* angle = Named(new QLineEdit, "EHarmonicAngle");
+    angle->setReadOnly(true);
+    angle->setAlignment(Qt::AlignRight);
+    row->addWidget(BindControl(*binder, m.EHarmonicAngle, angle), 1);
+    row->addWidget(BindControl(*binder, m.LDeg, new QLabel));
+    FollowControl(m.PHarmonic, panel);
+    return panel;
+}
+
+QWidget* QtMeterWindow::BuildSetup() {
+    auto* panel = Named(new QWidget, "PSetup");
+    panel->setFixedHeight(TZvMeterF::SetupHeight);
+    auto* column = Column(panel, 2);
+    column->addWidget(BindControl(*binder, m.CmBVariable, Named(new QComboBox, "CmBVariable")));
+    auto* pages = Named(new QTabWidget, "PCSetup");
+    pages->setUsesScrollButtons(true);
+    pages->addTab(BuildTypePage(), QString());
+    pages->addTab(BuildAdvancedPage(), QString());
+    pages->addTab(BuildHarmonicPage(), QString());
+    pages->addTab(BuildExcitationPage(), QString());
+    column->addWidget(BindControl(*binder, m.PCSetup, pages), 1);
+    FollowControl(m.PSetup, panel);
+    return panel;
+}
+
+QWidget* QtMeterWindow::BuildTypePage() {
+    auto* page = new QWidget;
+    auto* column = Column(page, 2);
+    // Radio buttons with one parent form one set: coupling in its frame, type beside it.
+    auto* coupling = new QGroupBox;
+    auto* couplingRow = new QHBoxLayout(coupling);
+    couplingRow->setContentsMargins(4, 2, 4, 2);
+    couplingRow->addWidget(BindControl(*binder, m.RBDC, Named(new QRadioButton(coupling), "RBDC")));
+    couplingRow->addWidget(BindControl(*binder, m.RBAC, Named(new QRadioButton(coupling), "RBAC")));
+    column->addWidget(coupling);
+    auto* types = new QWidget;
+    auto* typeColumn = Column(types, 0);
+    const std::pair<platform::RadioButton*, const char*> radios[] = {{&m.RBRMS, "RBRMS"},
+                                                                     {&m.RBAverage, "RBAverage"},
+                                                                     {&m.RBHarmonic, "RBHarmonic"},
+                                                                     {&m.RBCorr, "RBCorr"}};
+    for (const auto& [radio, name] : radios)
+        typeColumn->addWidget(BindControl(*binder, *radio, Named(new QRadioButton(types), name)));
+    typeColumn->addWidget(BindControl(*binder, m.CmBCorrVar, Named(new QComboBox, "CmBCorrVar")));
+    column->addWidget(types);
+    column->addStretch();
+    return page;
+}
+
+QWidget* QtMeterWindow::BuildAdvancedPage() {
+    auto* page = new QWidget;
+    auto* column = Column(page, 2);
+    column->addWidget(Text("High-Pass Filter (AC only)"));
+    column->addLayout(WithUnit(NumberEdit(m.EACHpf, "EACHpf"), "Hz"));
+    column->addWidget(Text("Low-Pass Filter"));
+    column->addLayout(WithUnit(NumberEdit(m.ELpf, "ELpf"), "Hz"));
+    column->addWidget(Text("Sample Time"));
+    column->addLayout(WithUnit(NumberEdit(m.ETSample, "ETSample"), "Sec."));
+    column->addWidget(BindControl(*binder, m.CBUseDB, Named(new QCheckBox, "CBUseDB")));
+    column->addStretch();
+    return page;
+}
+
+QWidget* QtMeterWindow::BuildHarmonicPage() {
+    auto* page = new QWidget;
+    auto* column = Column(page, 2);
+    column->addWidget(Text("(Harmonic Meter Only)"));
+    column->addWidget(Text("Harmonic Frequency"));
+    column->addLayout(WithUnit(NumberEdit(m.EHarmonicFreq, "EHarmonicFreq"), "Hz"));
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(1);
+    struct Step {
+        platform::Button& Button;
+        const char* Name;
+        bool Bold;
+    };
+    const Step buttons[] = {{m.BHarmDown, "BHarmDown", true},
+                            {m.BHarmNudgeDown, "BHarmNudgeDown", true},
+                            {m.BHarmDinkyNudgeDown, "BHarmDinkyNudgeDown", false},
+                            {m.BHarmDinkyNudgeUp, "BHarmDinkyNudgeUp", false},
+                            {m.BHarmNudgeUp, "BHarmNudgeUp", true},
+                            {m.BHarmUp, "BHarmUp", true}};
+    for (const Step& s : buttons) {
+        QAbstractButton* b = BindControl(*binder, s.Button, Named(new QToolButton, s.Name));
+        QFont f = b->font();
+        f.setBold(s.Bold);
+        b->setFont(f);
+        steps->addWidget(b);
+    }
+    column->addLayout(steps);
+    auto* window = new QHBoxLayout;
+    QLabel* label = BindControl(*binder, m.LTWindow, Named(new QLabel, "LTWindow"));
+    label->installEventFilter(this);
+    tWindowLabel = label;
+    window->addWidget(label);
+    window->addWidget(NumberEdit(m.ETWindow, "ETWindow"), 1);
+    column->addLayout(window);
+    column->addWidget(
+        BindControl(*binder, m.CBHarmonicXfer, Named(new QCheckBox, "CBHarmonicXfer")));
+    column->addWidget(
+        BindControl(*binder, m.CmBHarmonicXferVar, Named(new QComboBox, "CmBHarmonicXferVar")));
+    column->addStretch();
+    return page;
+}
+
+QWidget* QtMeterWindow::BuildExcitationPage() {
+    auto* page = new QWidget;
+    auto* column = Column(page, 2);
+    column->addWidget(Text("(Harmonic Meter Only)"));
+    column->addWidget(
+        BindControl(*binder, m.CBUseExcitation, Named(new QCheckBox, "CBUseExcitation")));
+    column->addWidget(Text("Excitation Magnitude"));
+    column->addWidget(NumberEdit(m.EExcitationMag, "EExcitationMag"));
+    column->addWidget(Text("Excitation Offset"));
+    column->addWidget(NumberEdit(m.EExcitationOff, "EExcitationOff"));
+    column->addWidget(Text("Excitation Multiplier"));
+    column->addWidget(NumberEdit(m.EExcitationMult, "EExcitationMult"));
+    column->addStretch();
+    return page;
+}
+
+QLineEdit* QtMeterWindow::NumberEdit(platform::Edit& edit, const char* name) {
+    QLineEdit* widget = BindControl(*binder, edit, Named(new QLineEdit, name));
+    // Installed after the binding's filter, so this one sees each key first.
+    widget->installEventFilter(this);
+    numberEdits.emplace_back(widget, &edit);
+    const QColor normal = widget->palette().color(QPalette::Text);
+    const QColor pending = widget->palette().color(QPalette::Highlight);
+    Follow(edit.Changed, widget, [this, &edit, widget, normal, pending] {
+        const QColor wanted = m.NumberEditHighlighted(edit) ? pending : normal;
+        if (widget->palette().color(QPalette::Text) == wanted) return;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Text, wanted);
+        widget->setPalette(palette);
+    });
+    return widget;
+}
+
+void QtMeterWindow::RefitToFrame() {
+    if (!life.Alive() || m.Window.FrameHeight == fittedFrameHeight) return;
+    fittedFrameHeight = m.Window.FrameHeight;
+    m.UpdateSetup();
+}
+
+bool QtMeterWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!life.Alive()) return false;
+    if (watched == this) {
+        // The binding learns the frame from the same events, after this filter.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                this, [this] { RefitToFrame(); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (watched == tWindowLabel) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m.LTWindowClick();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEnterKey(key) || key->text().isEmpty()) return false;
+        for (const auto& [widget, edit] : numberEdits)
+            if (widget == watched) m.NumberEditKeyPress(*edit);
+    }
+    return false;
+}
+
+QWidget* CreateMeterWindow(TZvMeterF& meter, QWidget* parent) {
+    return new QtMeterWindow(meter, parent);
 }

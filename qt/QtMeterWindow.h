@@ -1,13 +1,51 @@
 #pragma once
-// A meter's window: the reading, its units and the set-up toggle, with the variable box, bound
-// to TZvMeterF. The set-up pages are not built yet.
+// A meter's window on the desktop: the reading with its units, the phase of the harmonic
+// meter and the set-up pages, all bound to TZvMeterF, which decides what shows and how tall
+// the window is. The widget may be destroyed before or after its meter.
+
+#include "qt/QtFollow.h"
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
+class QLineEdit;
+class QtBinder;
 class TZvMeterF;
+
+namespace platform {
+struct Edit;
+}
 
 class QtMeterWindow : public QWidget {
     Q_OBJECT
 public:
-    QtMeterWindow(TZvMeterF& meter, QWidget* owner);
+    explicit QtMeterWindow(TZvMeterF& meter, QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildReading();
+    QWidget* BuildPhase();
+    QWidget* BuildSetup();
+    QWidget* BuildTypePage();
+    QWidget* BuildAdvancedPage();
+    QWidget* BuildHarmonicPage();
+    QWidget* BuildExcitationPage();
+    QLineEdit* NumberEdit(platform::Edit& edit, const char* name);
+    // The set-up adds to the client height; once the frame is known the height is re-derived.
+    void RefitToFrame();
+
+    TZvMeterF& m;
+    QtEngineLife life;
+    QtBinder* binder;
+    QWidget* tWindowLabel = nullptr;
+    std::vector<std::pair<QObject*, platform::Edit*>> numberEdits;
+    int fittedFrameHeight = 0;
 };
+
+// The meter's window, a top-level window owned by parent (which may be null). The window
+// shows and hides as the meter's Window says.
+QWidget* CreateMeterWindow(TZvMeterF& meter, QWidget* parent);
