@@ -1,0 +1,81 @@
+#include "app/ZvWorkbenchFile.h"
+#include "instruments/scope/TZvScopeF.h"
+#include "instruments/wavegen/TZvWaveGenF.h"
+#include "instruments/xfer/TZvXferF.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace {
+std::string Saved(ZvModel& model) {
+    std::ostringstream file;
+    model.Save(file);
+    return file.str();
+}
+
+// Changes the first numeric constant, the scope's time scale and trigger, the first
+// generator's amplitude and the analyzer's order, as a user would before saving.
+void ChangeSettings(ZvModel& model) {
+    for (ZvConst* c : model.Bench->Consts)
+        if (c->IsNumeric) {
+            c->NudgeUp();
+            break;
+        }
+    for (ZvConst* c : model.Bench->Consts)
+        if (c->IsList) {
+            c->NudgeUp();
+            break;
+        }
+    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
+    scope.SetTimeScale(0.05);
+    scope.SetTriggerPosition(35);
+    scope.SetAutoMode();
+    if (!model.Bench->WaveGens.empty())
+        static_cast<TZvWaveGenF&>(*model.Bench->WaveGens.front()).SetAmplitude(7.5);
+    if (!model.Bench->Xfers.empty())
+        static_cast<TZvXferF&>(*model.Bench->Xfers.front()).SetOrder(9);
+    // A file keeps a constant as the grid shows it (five digits): the settings made by hand are
+    // those texts typed in.
+    for (ZvConst* c : model.Bench->Consts)
+        c->SetFromText(c->ValueText);
+}
+} // namespace
+
+// Every model: save, load into a fresh model, save again: the two files are the same bytes,
+// the load leaves the workbench saved, and the loaded model runs exactly as the same settings
+// made by hand do.
+TEST(WorkbenchRoundTrip, EveryModelSavesLoadsAndSavesTheSameBytes) {
+    RecordingSink sink;
+    const auto path = std::filesystem::temp_directory_path() / "zelvo-roundtrip.zvf";
+    for (int index = 0; index < ModelCount; ++index) {
+        SCOPED_TRACE(ModelTitle(index));
+        std::unique_ptr<ZvModel> changed(LoadModel(index, nullptr));
+        ChangeSettings(*changed);
+        const std::string first = Saved(*changed);
+        ASSERT_TRUE(SaveWorkbenchFile(*changed, path.string()));
+
+        std::unique_ptr<ZvModel> loaded(LoadModel(index, nullptr));
+        ASSERT_TRUE(LoadWorkbenchFile(loaded, path.string())) << sink.Last();
+        EXPECT_TRUE(loaded->Bench->ParametersSaved);
+        EXPECT_EQ(Saved(*loaded), first);
+
+        for (int event = 0; event < 200; ++event) {
+            changed->Advance();
+            loaded->Advance();
+            for (ZvModel* m : {changed.get(), loaded.get()})
+                if (m->AnyScopeSweepPending()) m->RefreshInstruments();
+        }
+        ASSERT_EQ(changed->GetTime(), loaded->GetTime());
+        for (int i = 0; i < changed->Bench->Vars.Count(); ++i)
+            EXPECT_EQ(changed->Bench->Vars.VarAt(i)->Value, loaded->Bench->Vars.VarAt(i)->Value)
+                << changed->Bench->Vars.VarAt(i)->Name;
+    }
+    std::filesystem::remove(path);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+}
