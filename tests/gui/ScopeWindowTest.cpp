@@ -175,6 +175,21 @@ private slots:
         QVERIFY(adjust.isNull());
     }
 
+    void aWindowDestroyedFirstLeavesTheScopeDrawingNothing() {
+        QuietSink sink;
+        ScopeOnScreen on;
+        QVERIFY(on.Window);
+        QCOMPARE(on.Scope->GetCanvas(), &on.Window->Screen()->Canvas());
+        delete on.Window;
+        QCOMPARE(on.Scope->GetCanvas(), nullptr);
+        QVERIFY(!on.Scope->RunAddDialog);
+        for (int events = 0; !on.Model->AnyScopeSweepPending() && events < 200000; ++events)
+            on.Model->Advance();
+        on.Model->RefreshInstruments();
+        on.Scope->PTrigLamp.Notify();
+        QVERIFY2(sink.Texts.isEmpty(), qPrintable(sink.Texts.join(QLatin1Char('\n'))));
+    }
+
     void buttonsMouseAndChannelDialogReachTheScope() {
         QuietSink sink;
         ScopeOnScreen on;
