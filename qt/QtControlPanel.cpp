@@ -1,5 +1,7 @@
 #include "qt/QtControlPanel.h"
 
+#include "qt/QtAdjustWindow.h"
+
 #include "instruments/meter/TZvMeterF.h"
 #include "platform/Host.h"
 #include "qt/QtBinder.h"
@@ -42,6 +44,7 @@ QtControlPanel::QtControlPanel(ZvModelFactory models)
             if (meter) AddInstrumentWindow(InstrumentKind::Meter, *meter);
             return meter;
         });
+    engine->AdjustFormCreated = AttachAdjustWindow;
     binder = new QtBinder(this);
     idle = new QtIdle([this] { return engine->AppIdle(); }, this);
 

@@ -6,8 +6,9 @@
 #include "instruments/xfer/TZvXferF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtMeterWindow.h"
-#include "qt/QtXferWindow.h"
+#include "qt/QtScopeWindow.h"
 #include "qt/QtWaveGenWindow.h"
+#include "qt/QtXferWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,10 +30,6 @@ template <class T> T* As(ZvInstrument& i) {
     return dynamic_cast<T*>(&i);
 }
 } // namespace
-
-QWidget* CreateScopeWindow(TZvScopeF& scope, QWidget* owner) {
-    return StandIn(scope, owner);
-}
 
 QWidget* CreateWaveGenWindow(TZvWaveGenF& generator, QWidget* owner) {
     return new QtWaveGenWindow(generator, owner);

@@ -1,0 +1,142 @@
+#include "qt/QtAdjustWindow.h"
+
+#include "qt/QtBinder.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int StepButtonWidth = 20;
+
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+struct QtAdjustWindow::Life {
+    QPointer<QtAdjustWindow> Window;
+    ~Life() {
+        if (Window) Window->DialogGone();
+    }
+};
+
+QtAdjustWindow::QtAdjustWindow(TZvAdjustF& d)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      dialog(&d) {
+    auto* binder = new QtBinder(this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(3, 3, 3, 3);
+    root->setSpacing(2);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(2);
+    QAbstractButton* sign = Named(binder->Bind(d.BChgSign), "BChgSign");
+    sign->setFixedWidth(StepButtonWidth + 6);
+    top->addWidget(sign);
+    value = Named(binder->Bind(d.EValue), "EValue");
+    value->setAlignment(Qt::AlignRight);
+    value->setMinimumWidth(56);
+    top->addWidget(value, 1);
+    QLabel* unitsLabel = Named(binder->Bind(d.LUnits), "LUnits");
+    unitsLabel->installEventFilter(this);
+    units = unitsLabel;
+    top->addWidget(unitsLabel);
+    root->addLayout(top);
+
+    struct Step {
+        platform::Button& Button;
+        const char* Name;
+    };
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(1);
+    setTabOrder(value, sign);
+    QWidget* previous = sign;
+    for (const Step& s :
+         {Step{d.BBDown, "BBDown"}, Step{d.BBNudgeDown, "BBNudgeDown"},
+          Step{d.BBDinkyNudgeDown, "BBDinkyNudgeDown"}, Step{d.BBDinkyNudgeUp, "BBDinkyNudgeUp"},
+          Step{d.BBNudgeUp, "BBNudgeUp"}, Step{d.BBUp, "BBUp"}}) {
+        QAbstractButton* button = Named(binder->Bind(s.Button), s.Name);
+        button->setFixedWidth(StepButtonWidth);
+        // A press takes the focus, so a value typed into the edit applies before the step.
+        button->setFocusPolicy(Qt::StrongFocus);
+        QFont font = button->font();
+        font.setBold(d.IsBold(s.Button));
+        button->setFont(font);
+        steps->addWidget(button);
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    root->addLayout(steps);
+
+    auto* closing = new QHBoxLayout;
+    closing->setSpacing(2);
+    auto* ok = Named(new QPushButton(this), "BBOK");
+    auto* cancel = Named(new QPushButton(this), "BBCancel");
+    binder->Bind(d.BBOK, ok);
+    binder->Bind(d.BBCancel, cancel);
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);
+        closing->addWidget(b);
+    }
+    setTabOrder(previous, ok);
+    setTabOrder(ok, cancel);
+    root->addLayout(closing);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, cancel, &QAbstractButton::click);
+
+    auto tie = std::make_shared<Life>();
+    tie->Window = this;
+    life = tie;
+    // The close box is Cancel; the engine hides the window itself.
+    d.Window.OnCloseQuery = [this, tie] {
+        if (dialog) dialog->FormClose();
+        return true;
+    };
+    d.Window.OnActivate = [this] {
+        if (dialog) dialog->FormActivate();
+    };
+    binder->Bind(d.Window);
+}
+
+QtAdjustWindow::~QtAdjustWindow() {
+    if (std::shared_ptr<Life> tie = life.lock()) tie->Window = nullptr;
+    if (!dialog) return;
+    dialog->Window.OnActivate = nullptr;
+    dialog->Window.OnCloseQuery = nullptr;
+}
+
+void QtAdjustWindow::DialogGone() {
+    dialog = nullptr;
+    hide();
+    // The dialog's form is still being destroyed; the bindings let go of it first.
+    deleteLater();
+}
+
+void QtAdjustWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    value->setFocus(Qt::OtherFocusReason);
+}
+
+bool QtAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == units && event->type() == QEvent::MouseButtonDblClick && dialog) {
+        dialog->LUnitsDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AttachAdjustWindow(TZvAdjustF& dialog) {
+    new QtAdjustWindow(dialog);
+}

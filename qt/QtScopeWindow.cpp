@@ -1,0 +1,555 @@
+#include "qt/QtScopeWindow.h"
+
+#include "qt/QtBinder.h"
+#include "qt/QtCanvas.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int SmallButtonWidth = 20;
+constexpr int SwatchSize = 14;
+// The window was laid out for this size; the controls column is only 161 pixels wide.
+constexpr int ControlFontPoints = 8;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Mirrors a control the binder has no widget kind for. The owner guards the mirror, so a
+// notification after the window is gone does nothing.
+template <class F> void Follow(platform::Control& control, QObject* owner, F mirror) {
+    QPointer<QObject> guard(owner);
+    control.Changed = [guard, mirror] {
+        if (guard) mirror();
+    };
+    mirror();
+}
+
+void MirrorState(const platform::Control& c, QWidget* w) {
+    if (w->isEnabled() != c.Enabled) w->setEnabled(c.Enabled);
+    if (w->isHidden() == c.Visible) w->setVisible(c.Visible);
+    if (w->toolTip() != Q(c.Hint)) w->setToolTip(Q(c.Hint));
+}
+
+// A negative colour leaves the widget in the window's own colour.
+void MirrorColour(QWidget* w, int colour) {
+    w->setAutoFillBackground(colour >= 0);
+    if (colour < 0) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(ToQRgb(static_cast<platform::Colour>(colour))));
+    w->setPalette(p);
+}
+
+QIcon SlopeIcon(bool rising) {
+    QPixmap picture(16, 12);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::black, 1.5));
+    const int low = 10, high = 2;
+    const QPoint edge[] = {{1, rising ? low : high},
+                           {6, rising ? low : high},
+                           {10, rising ? high : low},
+                           {15, rising ? high : low}};
+    p.drawPolyline(edge, 4);
+    return QIcon(picture);
+}
+
+std::optional<TZvScopeF::MouseButton> ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton:
+        return TZvScopeF::MouseButton::Left;
+    case Qt::MiddleButton:
+        return TZvScopeF::MouseButton::Middle;
+    case Qt::RightButton:
+        return TZvScopeF::MouseButton::Right;
+    default:
+        return std::nullopt;
+    }
+}
+
+Qt::WindowStates QtStateOf(TZvScopeF::WindowStates s) {
+    switch (s) {
+    case TZvScopeF::WindowStates::Minimized:
+        return Qt::WindowMinimized;
+    case TZvScopeF::WindowStates::Maximized:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+TZvScopeF::WindowStates EngineStateOf(Qt::WindowStates s) {
+    if (s & Qt::WindowMinimized) return TZvScopeF::WindowStates::Minimized;
+    if (s & Qt::WindowMaximized) return TZvScopeF::WindowStates::Maximized;
+    return TZvScopeF::WindowStates::Normal;
+}
+
+// Narrow tab padding, so that the three tabs fit the controls column.
+class NarrowTabs : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QTableWidget* PlainGrid(QWidget* parent, int rowHeight) {
+    auto* grid = new QTableWidget(parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return grid;
+}
+
+// The small buttons beside an edit: sign before it, down and up after it.
+QHBoxLayout* StepRow(QtBinder& b, platform::Button& sign, const char* signName,
+                     platform::Edit& edit, const char* editName, platform::Button& down,
+                     const char* downName, platform::Button& up, const char* upName) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(1);
+    QAbstractButton* buttons[] = {Named(b.Bind(sign), signName), Named(b.Bind(down), downName),
+                                  Named(b.Bind(up), upName)};
+    for (QAbstractButton* button : buttons)
+        button->setFixedWidth(SmallButtonWidth);
+    QLineEdit* line = Named(b.Bind(edit), editName);
+    line->setMinimumWidth(40);
+    row->addWidget(buttons[0]);
+    row->addWidget(line, 1);
+    row->addWidget(buttons[1]);
+    row->addWidget(buttons[2]);
+    return row;
+}
+
+} // namespace
+
+struct QtScopeWindow::Life {
+    QPointer<QtScopeWindow> Window;
+    ~Life() {
+        if (Window) Window->ScopeGone();
+    }
+};
+
+QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
+    : QWidget(parent, Qt::Window), scope(&s), binder(new QtBinder(this)) {
+    auto tie = std::make_shared<Life>();
+    tie->Window = this;
+    life = tie;
+    s.RunAddDialog = [this, tie](TZvAddDialogF& dialog) { RunChannelDialog(dialog); };
+    QFont small = font();
+    small.setPointSize(ControlFontPoints);
+    setFont(small);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    // The engine sizes the window, down to the 256 pixels of a capture; what does not fit is
+    // cut off rather than widening the window.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    root->addLayout(body, 1);
+
+    auto* tabs = Named(new QTabWidget(this), "PCControls");
+    tabs->setFixedWidth(TZvScopeF::ControlsWidth);
+    tabs->setUsesScrollButtons(false);
+    tabs->setDocumentMode(true);
+    auto* tabStyle = new NarrowTabs;
+    tabStyle->setParent(tabs);
+    tabs->tabBar()->setStyle(tabStyle);
+    for (const std::string& tab : s.PCControls.Tabs) {
+        QWidget* page = tab == "Scale"       ? BuildScalePage()
+                        : tab == "Trigger"   ? BuildTriggerPage()
+                        : tab == "Constants" ? BuildConstantsPage()
+                                             : new QWidget;
+        tabs->addTab(page, Q(tab));
+    }
+    binder->Bind(s.PCControls, tabs);
+    body->addWidget(tabs);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    body->addLayout(right, 1);
+    screen = Named(new QtPaintBox(this, TZvScopeF::ScreenColour), "PBScreen");
+    screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    screen->setMinimumSize(40, 32);
+    right->addWidget(screen, 1);
+
+    auto* scales = Named(new QWidget(this), "PScales");
+    auto* scalesLayout = new QVBoxLayout(scales);
+    scalesLayout->setContentsMargins(0, 0, 0, 0);
+    QPlainTextEdit* memo = Named(binder->Bind(s.MScales), "MScales");
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont scaleFont = memo->font();
+    scaleFont.setPointSize(s.ScaleFontSize);
+    memo->setFont(scaleFont);
+    memo->setTabStopDistance(QFontMetricsF(scaleFont).horizontalAdvance(QLatin1Char(' ')) * 4);
+    scalesLayout->addWidget(memo);
+    right->addWidget(scales);
+    // The panel's height follows the screen's resolution, which only the toolkit knows.
+    s.PixelsPerInch = logicalDpiY();
+    s.RefreshScaleDisplay();
+    Follow(s.PScales, scales, [this, scales] {
+        MirrorState(scope->PScales, scales);
+        scales->setFixedHeight(scope->ScalesPanelHeight);
+    });
+
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(TZvScopeF::BottomBarHeight);
+    BuildBar(bar);
+    root->addWidget(bar);
+
+    BuildCursorWindow();
+    BindScreen();
+    binder->Bind(s.Window);
+    FollowWindowState();
+}
+
+QtScopeWindow::~QtScopeWindow() {
+    if (std::shared_ptr<Life> tie = life.lock()) tie->Window = nullptr;
+    if (!scope) return;
+    scope->SetCanvas(nullptr);
+    scope->RunAddDialog = nullptr;
+}
+
+void QtScopeWindow::ScopeGone() {
+    scope = nullptr;
+    hide();
+    if (cursorWindow) cursorWindow->hide();
+    // The scope's window form is still being destroyed; the bindings let go of it first.
+    deleteLater();
+}
+
+void QtScopeWindow::BuildBar(QWidget* bar) {
+    TZvScopeF& s = *scope;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+
+    auto* lamp = Named(new QLabel(bar), "PTrigLamp");
+    lamp->setAlignment(Qt::AlignCenter);
+    lamp->setFrameShape(QFrame::Panel);
+    lamp->setFrameShadow(QFrame::Sunken);
+    lamp->setFixedWidth(32);
+    Follow(s.PTrigLamp, lamp, [this, lamp] {
+        MirrorState(scope->PTrigLamp, lamp);
+        if (lamp->text() != Q(scope->PTrigLamp.Caption)) lamp->setText(Q(scope->PTrigLamp.Caption));
+        MirrorColour(lamp, scope->TriggerLampColour);
+    });
+    row->addWidget(lamp);
+
+    struct Item {
+        platform::Button& Button;
+        const char* Name;
+    };
+    row->addWidget(Named(binder->Bind(s.BHideControls), "BHideControls"));
+    row->addWidget(Named(binder->Bind(s.CBSingleShot), "CBSingleShot"));
+    for (const Item& i : {Item{s.SBShowScales, "SBShowScales"}, Item{s.SBNoCursors, "SBNoCursors"},
+                          Item{s.SBOneCursor, "SBOneCursor"}, Item{s.SBTwoCursors, "SBTwoCursors"},
+                          Item{s.BMathFunction, "BMathFunction"}, Item{s.BTest1, "BTest1"},
+                          Item{s.BTest2, "BTest2"}})
+        row->addWidget(Named(binder->Bind(i.Button), i.Name));
+    row->addStretch(1);
+}
+
+QWidget* QtScopeWindow::BuildScalePage() {
+    TZvScopeF& s = *scope;
+    QtBinder& b = *binder;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(2, 2, 2, 2);
+
+    auto* vertical = new QGroupBox(QStringLiteral("Vertical"), page);
+    auto* v = new QVBoxLayout(vertical);
+    v->setContentsMargins(3, 3, 3, 3);
+    v->setSpacing(2);
+    auto* chan = new QHBoxLayout;
+    auto* swatch = Named(new QLabel(vertical), "PVertColour");
+    swatch->setFixedSize(SwatchSize, SwatchSize);
+    swatch->setFrameShape(QFrame::Box);
+    Follow(s.PVertColour, swatch, [this, swatch] {
+        MirrorState(scope->PVertColour, swatch);
+        MirrorColour(swatch, scope->VertColour);
+    });
+    chan->addWidget(swatch);
+    chan->addWidget(Named(b.Bind(s.CmBVertChan), "CmBVertChan"), 1);
+    v->addLayout(chan);
+    auto* addRemove = new QHBoxLayout;
+    addRemove->addWidget(Named(b.Bind(s.BVertAdd), "BVertAdd"), 1);
+    addRemove->addWidget(Named(b.Bind(s.BVertRemove), "BVertRemove"), 1);
+    v->addLayout(addRemove);
+    v->addLayout(StepRow(b, s.BVertScaleSign, "BVertScaleSign", s.EVertScale, "EVertScale",
+                         s.BVertScaleDown, "BVertScaleDown", s.BVertScaleUp, "BVertScaleUp"));
+    v->addLayout(StepRow(b, s.BVertOffsetSign, "BVertOffsetSign", s.EVertOffset, "EVertOffset",
+                         s.BVertOffsetDown, "BVertOffsetDown", s.BVertOffsetUp, "BVertOffsetUp"));
+    auto* vButtons = new QHBoxLayout;
+    vButtons->addWidget(Named(b.Bind(s.BVertAuto), "BVertAuto"), 1);
+    vButtons->addWidget(Named(b.Bind(s.BVertFill), "BVertFill"), 1);
+    vButtons->addWidget(Named(b.Bind(s.BVertZero), "BVertZero"), 1);
+    v->addLayout(vButtons);
+    column->addWidget(vertical);
+
+    auto* horizontal = new QGroupBox(QStringLiteral("Horizontal"), page);
+    auto* h = new QVBoxLayout(horizontal);
+    h->setContentsMargins(3, 3, 3, 3);
+    h->setSpacing(2);
+    h->addWidget(Named(b.Bind(s.CmBHorizChan), "CmBHorizChan"));
+    h->addLayout(StepRow(b, s.BHorizScaleSign, "BHorizScaleSign", s.EHorizScale, "EHorizScale",
+                         s.BHorizScaleDown, "BHorizScaleDown", s.BHorizScaleUp, "BHorizScaleUp"));
+    h->addLayout(StepRow(b, s.BHorizOffsetSign, "BHorizOffsetSign", s.EHorizOffset, "EHorizOffset",
+                         s.BHorizOffsetDown, "BHorizOffsetDown", s.BHorizOffsetUp,
+                         "BHorizOffsetUp"));
+    auto* hButtons = new QHBoxLayout;
+    hButtons->addWidget(Named(b.Bind(s.BHorizAuto), "BHorizAuto"), 1);
+    hButtons->addWidget(Named(b.Bind(s.BHorizZero), "BHorizZero"), 1);
+    h->addLayout(hButtons);
+    column->addWidget(horizontal);
+    column->addStretch(1);
+
+    // Wide buttons take the space they are given.
+    for (QToolButton* button : page->findChildren<QToolButton*>())
+        if (button->maximumWidth() > SmallButtonWidth)
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return page;
+}
+
+QWidget* QtScopeWindow::BuildTriggerPage() {
+    TZvScopeF& s = *scope;
+    QtBinder& b = *binder;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+
+    auto* fields = new QGridLayout;
+    fields->setSpacing(2);
+    fields->addWidget(new QLabel(QStringLiteral("Source"), page), 0, 0);
+    fields->addWidget(Named(b.Bind(s.CmBTrigSource), "CmBTrigSource"), 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Level"), page), 1, 0);
+    fields->addWidget(Named(b.Bind(s.ETrigLevel), "ETrigLevel"), 1, 1);
+    // The slope buttons need a parent of their own to form a set.
+    auto* slopes = new QWidget(page);
+    auto* slopeRow = new QHBoxLayout(slopes);
+    slopeRow->setContentsMargins(0, 0, 0, 0);
+    for (auto [button, name, rising] : {std::tuple{&s.RBTrigPos, "RBTrigPos", true},
+                                        std::tuple{&s.RBTrigNeg, "RBTrigNeg", false}}) {
+        auto* radio = Named(new QRadioButton(slopes), name);
+        radio->setIcon(SlopeIcon(rising));
+        b.Bind(*button, radio);
+        slopeRow->addWidget(radio);
+    }
+    slopeRow->addStretch(1);
+    fields->addWidget(new QLabel(QStringLiteral("Slope"), page), 2, 0);
+    fields->addWidget(slopes, 2, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Position"), page), 3, 0);
+    fields->addWidget(Named(b.Bind(s.ETrigPosition), "ETrigPosition"), 3, 1);
+    column->addLayout(fields);
+
+    auto* mode = Named(new QGroupBox(page), "RGTrigMode");
+    auto* modeRow = new QVBoxLayout(mode);
+    modeRow->setContentsMargins(3, 1, 3, 1);
+    auto buttons = std::make_shared<std::vector<QRadioButton*>>();
+    Follow(s.RGTrigMode, mode, [this, mode, modeRow, buttons] {
+        const ZvRadioGroup& group = scope->RGTrigMode;
+        bool same = buttons->size() == group.Items.size();
+        for (std::size_t i = 0; same && i < buttons->size(); ++i)
+            same = (*buttons)[i]->text() == Q(group.Items[i]);
+        if (!same) {
+            for (QRadioButton* r : *buttons)
+                delete r;
+            buttons->clear();
+            for (std::size_t i = 0; i < group.Items.size(); ++i) {
+                auto* r = new QRadioButton(Q(group.Items[i]), mode);
+                // Checked only as the engine says, so that a group may have none chosen.
+                r->setAutoExclusive(false);
+                const int item = static_cast<int>(i);
+                connect(r, &QAbstractButton::clicked, this, [this, item] {
+                    if (scope) scope->RGTrigMode.UserSelect(item);
+                });
+                modeRow->addWidget(r);
+                buttons->push_back(r);
+            }
+        }
+        if (mode->title() != Q(group.Caption)) mode->setTitle(Q(group.Caption));
+        for (std::size_t i = 0; i < buttons->size(); ++i)
+            (*buttons)[i]->setChecked(static_cast<int>(i) == group.ItemIndex);
+        MirrorState(group, mode);
+    });
+    column->addWidget(mode);
+
+    column->addWidget(Named(b.Bind(s.CBTrigRoll), "CBTrigRoll"));
+    auto* delays = new QGridLayout;
+    delays->setSpacing(2);
+    struct Delay {
+        platform::CheckBox& Box;
+        const char* BoxName;
+        platform::Edit& Edit;
+        const char* EditName;
+    };
+    int r = 0;
+    for (const Delay& d :
+         {Delay{s.CBTrigInitDelay, "CBTrigInitDelay", s.ETrigTInitDelay, "ETrigTInitDelay"},
+          Delay{s.CBTrigNumEvents, "CBTrigNumEvents", s.ETrigNumEvents, "ETrigNumEvents"},
+          Delay{s.CBTrigDelayAfter, "CBTrigDelayAfter", s.ETrigTDelayAfter, "ETrigTDelayAfter"}}) {
+        delays->addWidget(Named(b.Bind(d.Box), d.BoxName), r, 0);
+        delays->addWidget(Named(b.Bind(d.Edit), d.EditName), r, 1);
+        ++r;
+    }
+    column->addLayout(delays);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* QtScopeWindow::BuildConstantsPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    QTableWidget* grid = PlainGrid(page, TZvScopeF::GridRowHeight);
+    binder->Bind(scope->SGConsts, Named(grid, "SGConsts"));
+    grid->setColumnWidth(0, TZvScopeF::GridFirstColumnWidth);
+    column->addWidget(grid);
+    return page;
+}
+
+void QtScopeWindow::BuildCursorWindow() {
+    TZvCursorF& form = scope->CursorForm;
+    cursorWindow = Named(new QWidget(this, Qt::Tool), "CursorForm");
+    auto* layout = new QVBoxLayout(cursorWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* cursorBinder = new QtBinder(cursorWindow);
+    QTableWidget* grid = PlainGrid(cursorWindow, TZvCursorF::RowHeight);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cursorBinder->Bind(form.SGDisplay, Named(grid, "SGDisplay"));
+    grid->setColumnWidth(0, form.FirstColumnWidth);
+    layout->addWidget(grid);
+    cursorBinder->Bind(form.Window);
+}
+
+void QtScopeWindow::BindScreen() {
+    auto pointer = [this] {
+        if (scope && scope->PointingHand)
+            screen->setCursor(Qt::PointingHandCursor);
+        else
+            screen->unsetCursor();
+    };
+    screen->OnResize = [this](int w, int h) {
+        if (scope) scope->FormResize(w, h);
+    };
+    screen->OnMouseDown = [this, pointer](const QtPaintBox::Mouse& m) {
+        const auto button = ButtonOf(m.Button);
+        if (!scope || !button) return;
+        scope->PBScreenMouseDown(*button, m.X, m.Y);
+        pointer();
+    };
+    screen->OnMouseMove = [this](const QtPaintBox::Mouse& m) {
+        if (scope) scope->PBScreenMouseMove(m.X, m.Y);
+    };
+    screen->OnMouseUp = [this, pointer](const QtPaintBox::Mouse& m) {
+        const auto button = ButtonOf(m.Button);
+        if (!scope || !button) return;
+        scope->PBScreenMouseUp(*button, m.X, m.Y);
+        pointer();
+    };
+    // The canvas keeps its image between paints; only a resize clears it, and FormResize
+    // asks for the full redraw then.
+    scope->SetCanvas(&screen->Canvas());
+}
+
+void QtScopeWindow::FollowWindowState() {
+    // The form's binding mirrors the rest of the form; the window state rides on its Changed.
+    platform::Form& form = scope->Window;
+    QPointer<QtScopeWindow> self(this);
+    form.Changed = [bound = std::move(form.Changed), self] {
+        if (bound) bound();
+        if (!self || !self->scope) return;
+        const Qt::WindowStates wanted = QtStateOf(self->scope->WindowState);
+        const Qt::WindowStates shown =
+            self->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+        if (shown != wanted) self->setWindowState(wanted);
+    };
+    form.Notify();
+}
+
+void QtScopeWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && scope)
+        scope->WindowState = EngineStateOf(windowState());
+    QWidget::changeEvent(event);
+}
+
+void QtScopeWindow::RunChannelDialog(TZvAddDialogF& d) {
+    QDialog dialog(this);
+    auto* b = new QtBinder(&dialog);
+    auto* grid = new QGridLayout(&dialog);
+    grid->addWidget(Named(b->Bind(d.LShowing), "LShowing"), 0, 0);
+    grid->addWidget(Named(b->Bind(d.LNotShowing), "LNotShowing"), 0, 2);
+    grid->addWidget(Named(b->Bind(d.LBShowing), "LBShowing"), 1, 0);
+    auto* moves = new QVBoxLayout;
+    moves->addStretch(1);
+    struct Item {
+        platform::Button& Button;
+        const char* Name;
+    };
+    for (const Item& i :
+         {Item{d.BShowSelected, "BShowSelected"}, Item{d.BSelectAll, "BSelectAll"},
+          Item{d.BUnshowSelected, "BUnshowSelected"}, Item{d.BUnshowAll, "BUnshowAll"}})
+        moves->addWidget(Named(b->Bind(i.Button), i.Name));
+    moves->addStretch(1);
+    grid->addLayout(moves, 1, 1);
+    grid->addWidget(Named(b->Bind(d.LBNotShowing), "LBNotShowing"), 1, 2);
+    auto* closing = new QHBoxLayout;
+    closing->addStretch(1);
+    auto* ok = Named(new QPushButton(&dialog), "BOkay");
+    ok->setDefault(true);
+    closing->addWidget(b->Bind(d.BOkay, ok));
+    closing->addWidget(b->Bind(d.BCancel, Named(new QPushButton(&dialog), "BCancel")));
+    grid->addLayout(closing, 2, 0, 1, 3);
+    b->Bind(d.Window);
+    // exec shows the dialog; the form learns that it is showing without a mirror of a plain
+    // show, so that OK, Cancel and the close box end the dialog by hiding it.
+    d.Window.Visible = true;
+    dialog.exec();
+    d.Window.Visible = false;
+}
+
+QWidget* CreateScopeWindow(TZvScopeF& scope, QWidget* parent) {
+    return new QtScopeWindow(scope, parent);
+}
