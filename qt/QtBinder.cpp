@@ -652,6 +652,15 @@ private:
     bool enabled = false;
 };
 
+template <class W> W* Widget(W* given, QWidget* window);
+
+// Creates the widget when none is given and ties a binding of the control to it.
+template <class Binding, class C, class W> W* Attach(C& control, W* widget, QWidget* window) {
+    widget = Widget(widget, window);
+    new Binding(control, widget);
+    return widget;
+}
+
 template <class W> W* Widget(W* given, QWidget* window) {
     return given ? given : new W(window);
 }
@@ -670,9 +679,7 @@ void QtBinder::Bind(platform::Form& form) {
 }
 
 QLineEdit* QtBinder::Bind(platform::Edit& control, QLineEdit* widget) {
-    widget = Widget(widget, window);
-    new EditBinding(control, widget);
-    return widget;
+    return Attach<EditBinding>(control, widget, window);
 }
 
 QAbstractButton* QtBinder::Bind(platform::Button& control, QAbstractButton* widget) {
@@ -682,9 +689,7 @@ QAbstractButton* QtBinder::Bind(platform::Button& control, QAbstractButton* widg
 }
 
 QCheckBox* QtBinder::Bind(platform::CheckBox& control, QCheckBox* widget) {
-    widget = Widget(widget, window);
-    new CheckBoxBinding(control, widget);
-    return widget;
+    return Attach<CheckBoxBinding>(control, widget, window);
 }
 
 QRadioButton* QtBinder::Bind(platform::RadioButton& control, QRadioButton* widget) {
@@ -694,45 +699,31 @@ QRadioButton* QtBinder::Bind(platform::RadioButton& control, QRadioButton* widge
 }
 
 QComboBox* QtBinder::Bind(platform::ComboBox& control, QComboBox* widget) {
-    widget = Widget(widget, window);
-    new ComboBoxBinding(control, widget);
-    return widget;
+    return Attach<ComboBoxBinding>(control, widget, window);
 }
 
 QListWidget* QtBinder::Bind(platform::ListBox& control, QListWidget* widget) {
-    widget = Widget(widget, window);
-    new ListBoxBinding(control, widget);
-    return widget;
+    return Attach<ListBoxBinding>(control, widget, window);
 }
 
 QTabWidget* QtBinder::Bind(platform::PageControl& control, QTabWidget* widget) {
-    widget = Widget(widget, window);
-    new PageControlBinding(control, widget);
-    return widget;
+    return Attach<PageControlBinding>(control, widget, window);
 }
 
 QTableWidget* QtBinder::Bind(platform::StringGrid& control, QTableWidget* widget) {
-    widget = Widget(widget, window);
-    new StringGridBinding(control, widget);
-    return widget;
+    return Attach<StringGridBinding>(control, widget, window);
 }
 
 QPlainTextEdit* QtBinder::Bind(platform::Memo& control, QPlainTextEdit* widget) {
-    widget = Widget(widget, window);
-    new MemoBinding(control, widget);
-    return widget;
+    return Attach<MemoBinding>(control, widget, window);
 }
 
 QLabel* QtBinder::Bind(platform::Label& control, QLabel* widget) {
-    widget = Widget(widget, window);
-    new LabelBinding(control, widget);
-    return widget;
+    return Attach<LabelBinding>(control, widget, window);
 }
 
 QLabel* QtBinder::Bind(platform::Image& control, QLabel* widget) {
-    widget = Widget(widget, window);
-    new ImageBinding(control, widget);
-    return widget;
+    return Attach<ImageBinding>(control, widget, window);
 }
 
 QAction* QtBinder::Bind(platform::MenuItem& control, QAction* action) {
