@@ -1,5 +1,7 @@
 #include "app/TZvControlPanelF.h"
 
+#include "instruments/meter/TZvMeterF.h"
+
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
@@ -380,7 +382,7 @@ void TZvControlPanelF::MIAddMeterClick() {
     }
     if (!CreateMeter) return;
     const platform::Host& host = platform::CurrentHost();
-    const std::string name = "Meter from Main Menu " + host.ShortDate() + " " + host.ShortTime();
+    const std::string name = MainMenuMeterName(host.ShortDate(), host.ShortTime());
     ZvInstrument* meter = CreateMeter(*Model->Bench, name, &Window);
     // The bench owns every instrument, whoever made it.
     if (meter && std::find(meters.begin(), meters.end(), meter) == meters.end())

@@ -7,6 +7,7 @@
 #include "app/ZvSmallWindows.h"
 #include "app/ZvWorkbenchFile.h"
 #include "core/ZvModel.h"
+#include "instruments/meter/TZvMeterF.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Host.h"
@@ -26,7 +27,7 @@ public:
     using MeterFactory =
         std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name, platform::Form*)>;
 
-    static constexpr int MaxMeters = 15;
+    static constexpr int MaxMeters = TZvMeterF::MaxMetersPerBench;
     static constexpr int EventsPerIdleCall = 25;
 
     explicit TZvControlPanelF(ZvModelFactory modelFactory = LoadModel,

@@ -21,15 +21,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-// A main-menu meter; the engine named it from the same date and time, and the meter unit
-// keeps the names on one bench apart so a saved workbench reloads every meter.
-ZvInstrument* MainMenuMeter(ZvBenchTop& bench, platform::Form* owner) {
-    const platform::Host& host = platform::CurrentHost();
-    return AddMeterFromMainMenu(bench, owner, host.ShortDate(), host.ShortTime());
-}
-} // namespace
-
 QtControlPanel::QtControlPanel(ZvModelFactory models)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -39,8 +30,8 @@ QtControlPanel::QtControlPanel(ZvModelFactory models)
         [this, models](int index, platform::Form* owner) {
             return CreateModel(models, index, owner);
         },
-        [this](ZvBenchTop& bench, const std::string&, platform::Form* owner) -> ZvInstrument* {
-            ZvInstrument* meter = MainMenuMeter(bench, owner);
+        [this](ZvBenchTop& bench, const std::string& name, platform::Form* owner) -> ZvInstrument* {
+            ZvInstrument* meter = OpenMeter(bench, name, owner);
             if (meter) AddInstrumentWindow(InstrumentKind::Meter, *meter);
             return meter;
         });

@@ -689,20 +689,23 @@ bool MeterNameUsed(const ZvBenchTop& bench, const std::string& name) {
 
 } // namespace
 
+TZvMeterF* OpenMeter(ZvBenchTop& bench, const std::string& name, platform::Form* owner) {
+    // The time text may have no seconds; two meters of one name would merge on reloading.
+    std::string unique = name;
+    for (int k = 2; MeterNameUsed(bench, unique); ++k)
+        unique = name + " (" + std::to_string(k) + ")";
+    TZvMeterF* meter = TZvMeterF::Create(owner, unique, &bench);
+    if (meter) meter->SetShowSetup(true);
+    return meter;
+}
+
 TZvMeterF* AddMeterFromMainMenu(ZvBenchTop& bench, platform::Form* owner, const std::string& date,
                                 const std::string& time) {
     if (static_cast<int>(bench.Meters.size()) >= TZvMeterF::MaxMetersPerBench) {
         ShowError("Too many meters");
         return nullptr;
     }
-    // The time text may have no seconds; two meters of one name would merge on reloading.
-    const std::string base = MainMenuMeterName(date, time);
-    std::string name = base;
-    for (int k = 2; MeterNameUsed(bench, name); ++k)
-        name = base + " (" + std::to_string(k) + ")";
-    TZvMeterF* meter = TZvMeterF::Create(owner, name, &bench);
-    if (meter) meter->SetShowSetup(true);
-    return meter;
+    return OpenMeter(bench, MainMenuMeterName(date, time), owner);
 }
 
 std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)>

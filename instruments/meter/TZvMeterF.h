@@ -190,6 +190,10 @@ private:
 // The name of a meter added from the main menu, from the platform's short date and time texts.
 std::string MainMenuMeterName(const std::string& date, const std::string& time);
 
+// A meter named name (made unique on the bench with " (2)", " (3)" ...) with its set-up pages
+// showing; null on a full bench. The main window's "Add Meter" creates its meters with it.
+TZvMeterF* OpenMeter(ZvBenchTop& bench, const std::string& name, platform::Form* owner);
+
 // "Add Meter": refuses with "Too many meters" when the bench is full; otherwise a new meter
 // with its set-up pages showing. A name already used on the bench gets a " (2)", " (3)" ...
 // suffix so that a saved workbench keeps both meters apart.
