@@ -101,7 +101,10 @@ private:
 
 void MirrorControl(const platform::Control& c, QWidget* w) {
     w->setEnabled(c.Enabled);
-    if (w->isHidden() == c.Visible) w->setVisible(c.Visible);
+    // A widget never shown or hidden by anyone looks hidden, yet shows with its parent: it takes
+    // the control's state explicitly the first time.
+    if (w->isHidden() == c.Visible || !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        w->setVisible(c.Visible);
     const QString tip = Q(c.Hint);
     if (w->toolTip() != tip) w->setToolTip(tip);
 }

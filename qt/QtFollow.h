@@ -24,15 +24,6 @@ void MirrorControl(const platform::Control& control, QWidget* widget);
 // Follows a control that only shows or hides a widget (a panel, a paint box).
 void FollowControl(platform::Control& control, QWidget* widget);
 
-// Binds a control to the given widget. QtBinder takes a widget that was never shown for a
-// hidden one and leaves it to show with its parent, so a control that is invisible when it
-// is bound has its widget hidden first.
-template <class Control, class Widget>
-auto BindControl(QtBinder& binder, Control& control, Widget* widget) {
-    if (!control.Visible) widget->hide();
-    return binder.Bind(control, widget);
-}
-
 // Tells whether an engine object still exists: a token put into the Changed of one of its
 // controls dies with the control. Use a control that nothing binds afterwards.
 class QtEngineLife {

@@ -87,10 +87,10 @@ QWidget* QtMeterWindow::BuildReading() {
     auto* value = Named(new QLineEdit, "EValue");
     value->setReadOnly(true);
     value->setAlignment(Qt::AlignRight);
-    row->addWidget(BindControl(*binder, m.EValue, value), 4);
+    row->addWidget(binder->Bind(m.EValue, value), 4);
     auto* units = Named(new QLineEdit, "EUnits");
     units->setReadOnly(true);
-    row->addWidget(BindControl(*binder, m.EUnits, units), 2);
+    row->addWidget(binder->Bind(m.EUnits, units), 2);
 
     // A grouped toggle: the press flips it, then the click is reported.
     auto* show = Named(new QToolButton, "SBShowSetup");
@@ -118,8 +118,8 @@ QWidget* QtMeterWindow::BuildPhase() {
     auto* angle = Named(new QLineEdit, "EHarmonicAngle");
     angle->setReadOnly(true);
     angle->setAlignment(Qt::AlignRight);
-    row->addWidget(BindControl(*binder, m.EHarmonicAngle, angle), 1);
-    row->addWidget(BindControl(*binder, m.LDeg, new QLabel));
+    row->addWidget(binder->Bind(m.EHarmonicAngle, angle), 1);
+    row->addWidget(binder->Bind(m.LDeg, new QLabel));
     FollowControl(m.PHarmonic, panel);
     return panel;
 }
@@ -128,14 +128,14 @@ QWidget* QtMeterWindow::BuildSetup() {
     auto* panel = Named(new QWidget, "PSetup");
     panel->setFixedHeight(TZvMeterF::SetupHeight);
     auto* column = Column(panel, 2);
-    column->addWidget(BindControl(*binder, m.CmBVariable, Named(new QComboBox, "CmBVariable")));
+    column->addWidget(binder->Bind(m.CmBVariable, Named(new QComboBox, "CmBVariable")));
     auto* pages = Named(new QTabWidget, "PCSetup");
     pages->setUsesScrollButtons(true);
     pages->addTab(BuildTypePage(), QString());
     pages->addTab(BuildAdvancedPage(), QString());
     pages->addTab(BuildHarmonicPage(), QString());
     pages->addTab(BuildExcitationPage(), QString());
-    column->addWidget(BindControl(*binder, m.PCSetup, pages), 1);
+    column->addWidget(binder->Bind(m.PCSetup, pages), 1);
     FollowControl(m.PSetup, panel);
     return panel;
 }
@@ -147,8 +147,8 @@ QWidget* QtMeterWindow::BuildTypePage() {
     auto* coupling = new QGroupBox;
     auto* couplingRow = new QHBoxLayout(coupling);
     couplingRow->setContentsMargins(4, 2, 4, 2);
-    couplingRow->addWidget(BindControl(*binder, m.RBDC, Named(new QRadioButton(coupling), "RBDC")));
-    couplingRow->addWidget(BindControl(*binder, m.RBAC, Named(new QRadioButton(coupling), "RBAC")));
+    couplingRow->addWidget(binder->Bind(m.RBDC, Named(new QRadioButton(coupling), "RBDC")));
+    couplingRow->addWidget(binder->Bind(m.RBAC, Named(new QRadioButton(coupling), "RBAC")));
     column->addWidget(coupling);
     auto* types = new QWidget;
     auto* typeColumn = Column(types, 0);
@@ -157,8 +157,8 @@ QWidget* QtMeterWindow::BuildTypePage() {
                                                                      {&m.RBHarmonic, "RBHarmonic"},
                                                                      {&m.RBCorr, "RBCorr"}};
     for (const auto& [radio, name] : radios)
-        typeColumn->addWidget(BindControl(*binder, *radio, Named(new QRadioButton(types), name)));
-    typeColumn->addWidget(BindControl(*binder, m.CmBCorrVar, Named(new QComboBox, "CmBCorrVar")));
+        typeColumn->addWidget(binder->Bind(*radio, Named(new QRadioButton(types), name)));
+    typeColumn->addWidget(binder->Bind(m.CmBCorrVar, Named(new QComboBox, "CmBCorrVar")));
     column->addWidget(types);
     column->addStretch();
     return page;
@@ -173,7 +173,7 @@ QWidget* QtMeterWindow::BuildAdvancedPage() {
     column->addLayout(WithUnit(NumberEdit(m.ELpf, "ELpf"), "Hz"));
     column->addWidget(Text("Sample Time"));
     column->addLayout(WithUnit(NumberEdit(m.ETSample, "ETSample"), "Sec."));
-    column->addWidget(BindControl(*binder, m.CBUseDB, Named(new QCheckBox, "CBUseDB")));
+    column->addWidget(binder->Bind(m.CBUseDB, Named(new QCheckBox, "CBUseDB")));
     column->addStretch();
     return page;
 }
@@ -198,7 +198,7 @@ QWidget* QtMeterWindow::BuildHarmonicPage() {
                             {m.BHarmNudgeUp, "BHarmNudgeUp", true},
                             {m.BHarmUp, "BHarmUp", true}};
     for (const Step& s : buttons) {
-        QAbstractButton* b = BindControl(*binder, s.Button, Named(new QToolButton, s.Name));
+        QAbstractButton* b = binder->Bind(s.Button, Named(new QToolButton, s.Name));
         QFont f = b->font();
         f.setBold(s.Bold);
         b->setFont(f);
@@ -206,16 +206,15 @@ QWidget* QtMeterWindow::BuildHarmonicPage() {
     }
     column->addLayout(steps);
     auto* window = new QHBoxLayout;
-    QLabel* label = BindControl(*binder, m.LTWindow, Named(new QLabel, "LTWindow"));
+    QLabel* label = binder->Bind(m.LTWindow, Named(new QLabel, "LTWindow"));
     label->installEventFilter(this);
     tWindowLabel = label;
     window->addWidget(label);
     window->addWidget(NumberEdit(m.ETWindow, "ETWindow"), 1);
     column->addLayout(window);
+    column->addWidget(binder->Bind(m.CBHarmonicXfer, Named(new QCheckBox, "CBHarmonicXfer")));
     column->addWidget(
-        BindControl(*binder, m.CBHarmonicXfer, Named(new QCheckBox, "CBHarmonicXfer")));
-    column->addWidget(
-        BindControl(*binder, m.CmBHarmonicXferVar, Named(new QComboBox, "CmBHarmonicXferVar")));
+        binder->Bind(m.CmBHarmonicXferVar, Named(new QComboBox, "CmBHarmonicXferVar")));
     column->addStretch();
     return page;
 }
@@ -224,8 +223,7 @@ QWidget* QtMeterWindow::BuildExcitationPage() {
     auto* page = new QWidget;
     auto* column = Column(page, 2);
     column->addWidget(Text("(Harmonic Meter Only)"));
-    column->addWidget(
-        BindControl(*binder, m.CBUseExcitation, Named(new QCheckBox, "CBUseExcitation")));
+    column->addWidget(binder->Bind(m.CBUseExcitation, Named(new QCheckBox, "CBUseExcitation")));
     column->addWidget(Text("Excitation Magnitude"));
     column->addWidget(NumberEdit(m.EExcitationMag, "EExcitationMag"));
     column->addWidget(Text("Excitation Offset"));
@@ -237,7 +235,7 @@ QWidget* QtMeterWindow::BuildExcitationPage() {
 }
 
 QLineEdit* QtMeterWindow::NumberEdit(platform::Edit& edit, const char* name) {
-    QLineEdit* widget = BindControl(*binder, edit, Named(new QLineEdit, name));
+    QLineEdit* widget = binder->Bind(edit, Named(new QLineEdit, name));
     // Installed after the binding's filter, so this one sees each key first.
     widget->installEventFilter(this);
     numberEdits.emplace_back(widget, &edit);

@@ -117,13 +117,13 @@ QWidget* QtXferWindow::BuildControls() {
 
     auto* selectors = new QGridLayout;
     selectors->setSpacing(2);
-    selectors->addWidget(Named(BindControl(*binder, x.LOutput, new QLabel), "LOutput"), 0, 0);
-    selectors->addWidget(BindControl(*binder, x.CmBOutput, Selector("CmBOutput")), 0, 1);
-    selectors->addWidget(Named(BindControl(*binder, x.LInput, new QLabel), "LInput"), 1, 0);
-    selectors->addWidget(BindControl(*binder, x.CmBInput, Selector("CmBInput")), 1, 1);
+    selectors->addWidget(Named(binder->Bind(x.LOutput, new QLabel), "LOutput"), 0, 0);
+    selectors->addWidget(binder->Bind(x.CmBOutput, Selector("CmBOutput")), 0, 1);
+    selectors->addWidget(Named(binder->Bind(x.LInput, new QLabel), "LInput"), 1, 0);
+    selectors->addWidget(binder->Bind(x.CmBInput, Selector("CmBInput")), 1, 1);
     selectors->setColumnStretch(1, 1);
     column->addLayout(selectors);
-    column->addWidget(BindControl(*binder, x.CBSpectrum, Named(new QCheckBox, "CBSpectrum")));
+    column->addWidget(binder->Bind(x.CBSpectrum, Named(new QCheckBox, "CBSpectrum")));
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(2);
@@ -132,8 +132,7 @@ QWidget* QtXferWindow::BuildControls() {
         auto* button = new QToolButton;
         button->setObjectName(QLatin1String(name));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        buttons->addWidget(BindControl(*binder, x.ChannelButton(n), button), (n - 1) / 2,
-                           (n - 1) % 2);
+        buttons->addWidget(binder->Bind(x.ChannelButton(n), button), (n - 1) / 2, (n - 1) % 2);
     }
     column->addLayout(buttons);
 
@@ -143,7 +142,7 @@ QWidget* QtXferWindow::BuildControls() {
                                       "CBColor4"};
     for (int slot = 0; slot < TZvXferF::SlotCount; ++slot) {
         ZvTraceCheckBox& box = x.TraceBox(slot);
-        QCheckBox* widget = BindControl(*binder, box, Named(new QCheckBox, traceNames[slot]));
+        QCheckBox* widget = binder->Bind(box, Named(new QCheckBox, traceNames[slot]));
         PaintBackground(widget, box.Colour);
         traces->addWidget(widget);
     }
@@ -154,10 +153,10 @@ QWidget* QtXferWindow::BuildControls() {
     auto scaleRow = [this](QGridLayout* grid, int row, platform::Label& label,
                            platform::Button& down, platform::Edit& edit, platform::Button& up,
                            const char* editName) {
-        grid->addWidget(BindControl(*binder, label, new QLabel), row, 0, 1, 3);
-        grid->addWidget(BindControl(*binder, down, new QToolButton), row + 1, 0);
-        grid->addWidget(BindControl(*binder, edit, Named(new QLineEdit, editName)), row + 1, 1);
-        grid->addWidget(BindControl(*binder, up, new QToolButton), row + 1, 2);
+        grid->addWidget(binder->Bind(label, new QLabel), row, 0, 1, 3);
+        grid->addWidget(binder->Bind(down, new QToolButton), row + 1, 0);
+        grid->addWidget(binder->Bind(edit, Named(new QLineEdit, editName)), row + 1, 1);
+        grid->addWidget(binder->Bind(up, new QToolButton), row + 1, 2);
     };
     struct ScaleTab {
         platform::Label& FirstLabel;
@@ -193,12 +192,12 @@ QWidget* QtXferWindow::BuildControls() {
         grid->setSpacing(2);
         scaleRow(grid, 0, t.FirstLabel, t.FirstDown, t.First, t.FirstUp, t.FirstName);
         scaleRow(grid, 2, t.SecondLabel, t.SecondDown, t.Second, t.SecondUp, t.SecondName);
-        grid->addWidget(BindControl(*binder, t.Extra, Named(new QToolButton, t.ExtraName)), 4, 0, 1,
-                        3, Qt::AlignLeft);
+        grid->addWidget(binder->Bind(t.Extra, Named(new QToolButton, t.ExtraName)), 4, 0, 1, 3,
+                        Qt::AlignLeft);
         grid->setColumnStretch(1, 1);
         pages->addTab(page, QString());
     }
-    column->addWidget(BindControl(*binder, x.PCScales, pages));
+    column->addWidget(binder->Bind(x.PCScales, pages));
 
     auto* progress = Named(new QProgressBar, "PBDataCollect");
     progress->setTextVisible(false);
@@ -269,7 +268,7 @@ QWidget* QtXferWindow::BuildPlots() {
     const std::pair<platform::Label*, const char*> scales[] = {
         {&x.LScales3, "LScales3"}, {&x.LScales, "LScales"}, {&x.LScales2, "LScales2"}};
     for (const auto& [scale, name] : scales) {
-        QLabel* label = BindControl(*binder, *scale, Named(new QLabel, name));
+        QLabel* label = binder->Bind(*scale, Named(new QLabel, name));
         label->setAlignment(Qt::AlignCenter);
         labels->addWidget(label);
     }
@@ -289,8 +288,8 @@ QWidget* QtXferWindow::BuildPlots() {
 QWidget* QtXferWindow::BuildToolBar() {
     auto* bar = Named(new QToolBar, "ToolBar");
     bar->setIconSize(QSize(16, 16));
-    bar->addWidget(BindControl(*binder, x.SBRun, Named(new QToolButton, "SBRun")));
-    bar->addWidget(BindControl(*binder, x.SBControls, Named(new QToolButton, "SBControls")));
+    bar->addWidget(binder->Bind(x.SBRun, Named(new QToolButton, "SBRun")));
+    bar->addWidget(binder->Bind(x.SBControls, Named(new QToolButton, "SBControls")));
     // The click runs inside a host of our own, so that the set-up dialog opens even when the
     // host in effect has no dialog for it; the slots around the binding's run before and after.
     auto* setup = Named(new QToolButton, "SBSetup");
@@ -301,7 +300,7 @@ QWidget* QtXferWindow::BuildToolBar() {
             *previous, [this, previous](platform::Form& form) { ShowModal(form, *previous); });
         hostBefore = platform::SetHost(setupHost.get());
     });
-    bar->addWidget(BindControl(*binder, x.SBSetup, setup));
+    bar->addWidget(binder->Bind(x.SBSetup, setup));
     connect(setup, &QAbstractButton::clicked, this, [this] {
         if (!setupHost) return;
         platform::SetHost(hostBefore);
@@ -311,16 +310,16 @@ QWidget* QtXferWindow::BuildToolBar() {
     auto* find = Named(new QToolButton, "SBFind");
     find->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
                                    style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    bar->addWidget(BindControl(*binder, x.SBFind, find));
+    bar->addWidget(binder->Bind(x.SBFind, find));
     auto* findType = Named(new QComboBox, "CmBFindType");
     findType->setEditable(true);
     findType->setMinimumContentsLength(8);
     findType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    bar->addWidget(BindControl(*binder, x.CmBFindType, findType));
+    bar->addWidget(binder->Bind(x.CmBFindType, findType));
     bar->addSeparator();
-    bar->addWidget(BindControl(*binder, x.SBNoCursors, Named(new QToolButton, "SBNoCursors")));
-    bar->addWidget(BindControl(*binder, x.SBOneCursor, Named(new QToolButton, "SBOneCursor")));
-    bar->addWidget(BindControl(*binder, x.SBTwoCursors, Named(new QToolButton, "SBTwoCursors")));
+    bar->addWidget(binder->Bind(x.SBNoCursors, Named(new QToolButton, "SBNoCursors")));
+    bar->addWidget(binder->Bind(x.SBOneCursor, Named(new QToolButton, "SBOneCursor")));
+    bar->addWidget(binder->Bind(x.SBTwoCursors, Named(new QToolButton, "SBTwoCursors")));
     return bar;
 }
 
@@ -362,7 +361,7 @@ void QtXferWindow::BuildCursorWindow() {
         ZvTraceRadioButton& button = c.SlotButton(slot);
         auto* radio = Named(new QRadioButton(cursorWindow), names[slot]);
         PaintBackground(radio, button.Colour);
-        slotRow->addWidget(BindControl(*cursorBinder, button, radio));
+        slotRow->addWidget(cursorBinder->Bind(button, radio));
     }
     slotRow->addStretch();
     column->addLayout(slotRow);
@@ -379,7 +378,7 @@ void QtXferWindow::BuildCursorWindow() {
     const int rowHeight = grid->fontMetrics().height() + 4;
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    BindControl(*cursorBinder, c.SGDisplay, grid);
+    cursorBinder->Bind(c.SGDisplay, grid);
     grid->setFixedHeight(3 * rowHeight + 2 * grid->frameWidth());
     Follow(c.SGDisplay.Changed, grid, [this, grid] {
         const TZvXferCursorF& cursors = x.Cursors;
@@ -423,15 +422,15 @@ void QtXferWindow::BuildSetupDialog() {
     grid->setSpacing(2);
     int r = 0;
     for (const Row& row : rows) {
-        grid->addWidget(BindControl(*b, row.Label, new QLabel), r++, 0, 1, 3);
-        grid->addWidget(BindControl(*b, row.Down, new QToolButton), r, 0);
-        grid->addWidget(BindControl(*b, row.Edit, Named(new QLineEdit, row.Name)), r, 1);
-        grid->addWidget(BindControl(*b, row.Up, new QToolButton), r++, 2);
+        grid->addWidget(b->Bind(row.Label, new QLabel), r++, 0, 1, 3);
+        grid->addWidget(b->Bind(row.Down, new QToolButton), r, 0);
+        grid->addWidget(b->Bind(row.Edit, Named(new QLineEdit, row.Name)), r, 1);
+        grid->addWidget(b->Bind(row.Up, new QToolButton), r++, 2);
     }
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
-    QLabel* active = BindControl(*b, d.LActiveSampleTime, Named(new QLabel, "LActiveSampleTime"));
+    QLabel* active = b->Bind(d.LActiveSampleTime, Named(new QLabel, "LActiveSampleTime"));
     QPalette palette = active->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
     active->setPalette(palette);
@@ -442,16 +441,16 @@ void QtXferWindow::BuildSetupDialog() {
         excitation->setTitle(QString::fromStdString(d.GBExcitation.Caption));
     });
     auto* fields = new QGridLayout(excitation);
-    fields->addWidget(BindControl(*b, d.LAmplitude, new QLabel), 0, 0);
-    fields->addWidget(BindControl(*b, d.EAmplitude, Named(new QLineEdit, "EAmplitude")), 0, 1);
-    fields->addWidget(BindControl(*b, d.LOffset, new QLabel), 1, 0);
-    fields->addWidget(BindControl(*b, d.EOffset, Named(new QLineEdit, "EOffset")), 1, 1);
+    fields->addWidget(b->Bind(d.LAmplitude, new QLabel), 0, 0);
+    fields->addWidget(b->Bind(d.EAmplitude, Named(new QLineEdit, "EAmplitude")), 0, 1);
+    fields->addWidget(b->Bind(d.LOffset, new QLabel), 1, 0);
+    fields->addWidget(b->Bind(d.EOffset, Named(new QLineEdit, "EOffset")), 1, 1);
     column->addWidget(excitation);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BindControl(*b, d.BOK, Named(new QPushButton, "BOK")));
-    buttons->addWidget(BindControl(*b, d.BCancel, Named(new QPushButton, "BCancel")));
+    buttons->addWidget(b->Bind(d.BOK, Named(new QPushButton, "BOK")));
+    buttons->addWidget(b->Bind(d.BCancel, Named(new QPushButton, "BCancel")));
     column->addLayout(buttons);
     b->Bind(d.Window);
 }

@@ -96,6 +96,21 @@ private slots:
         QCOMPARE(exits, 0);
     }
 
+    void controlInvisibleWhenBoundStaysHiddenWithItsParent() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Button hidden;
+        hidden.Visible = false;
+        platform::Button shown;
+        QAbstractButton* h = binder->Bind(hidden);
+        QAbstractButton* s = binder->Bind(shown);
+        window.show();
+        QVERIFY(!h->isVisible());
+        QVERIFY(s->isVisible());
+        hidden.SetVisible(true);
+        QVERIFY(h->isVisible());
+    }
+
     void buttonGroupKeepsOneDown() {
         QWidget window;
         auto* binder = new QtBinder(&window);
