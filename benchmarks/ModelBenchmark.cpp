@@ -2,6 +2,7 @@
 // beside the same equations written as one flat loop over plain doubles (the physical limit of
 // this machine), and the cost of one Bode measurement of the model at order 14.
 
+#include "core/ZvMath.h"
 #include "core/ZvModel.h"
 #include "instruments/xfer/TZvXferF.h"
 
@@ -44,13 +45,17 @@ struct FlatTachEncoder {
 
     double x[4] = {0, 0, 0, 0}; // vM, pM, current loop output, its rate
     double time = 0, nextSample = 0, hold = 0, previousPosition = 0;
-    double vF = 0, iC = 0, integral = 0, loopIn = 0;
+    double vF = 0, iC = 0, integral = 0, loopIn = 0, vC = 0, commandTime = -1;
     bool sampleFlag = false;
 
     void Equations(double t, const double* s, double* d) {
-        const double x = t * freqHz + phaseCycles;
-        const double p = x - std::floor(x);
-        const double vC = (p < 0.5 ? amplitude : -amplitude) * (6.2831852 / 60);
+        // The two middle stages share one time, so the command is computed once for both.
+        if (t != commandTime) {
+            const double x = t * freqHz + phaseCycles;
+            const double p = x - FloorOf(x);
+            vC = (p < 0.5 ? amplitude : -amplitude) * (6.2831852 / 60);
+            commandTime = t;
+        }
         if (sampleFlag) {
             const double pF = s[1];
             vF = (pF - previousPosition) / tSample;

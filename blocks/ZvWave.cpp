@@ -1,6 +1,7 @@
 #include "blocks/ZvWave.h"
 
 #include "core/ZvBenchTop.h"
+#include "core/ZvMath.h"
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ ZvWave::ZvWave(ZvBenchTop* bench, int waveform, double freqHz, double amplitude,
 
 void ZvWave::SetFreqHz(double f) {
     FreqHz = std::fabs(f);
+    Forget();
 }
 
 void ZvWave::SetDutyCycle(double d) {
@@ -21,6 +23,7 @@ void ZvWave::SetDutyCycle(double d) {
     else if (d > 100)
         d = 100;
     DutyCycle = d;
+    Forget();
 }
 
 void ZvWave::SetWaveform(int i) {
@@ -29,11 +32,14 @@ void ZvWave::SetWaveform(int i) {
     else if (i > 8)
         i = 8;
     Waveform = i;
+    Forget();
 }
 
 void ZvWave::Calc(double t) {
+    if (t == OutTime) return;
+    OutTime = t;
     const double x = t * FreqHz + PhaseCycles;
-    const double p = x - std::floor(x);
+    const double p = x - FloorOf(x);
     const double a = Amplitude;
     const double o = Offset;
     const double d = DutyCycle;

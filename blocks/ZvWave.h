@@ -5,6 +5,7 @@
 #include "core/ZvLibraryClass.h"
 
 #include <cstdint>
+#include <limits>
 
 class ZvBenchTop;
 
@@ -27,11 +28,18 @@ public:
     ZvWave(ZvBenchTop* bench, int waveform, double freqHz, double amplitude, double offset,
            double phaseDeg, double dutyCycle);
 
-    void SetAmplitude(double a) { Amplitude = a; }
-    void SetOffset(double o) { Offset = o; }
+    void SetAmplitude(double a) {
+        Amplitude = a;
+        Forget();
+    }
+    void SetOffset(double o) {
+        Offset = o;
+        Forget();
+    }
     void SetPhaseDeg(double p) {
         PhaseDeg = p;
         PhaseCycles = p / 360;
+        Forget();
     }
     void SetFreqHz(double f);
     void SetDutyCycle(double d);
@@ -54,4 +62,10 @@ public:
     double DutyCycle;
     std::int32_t Waveform;
     double Out = 0.0;
+
+private:
+    // The two middle stages of a solver step share one time: Out is kept for the time it was
+    // computed at, until a setter changes the wave.
+    void Forget() { OutTime = std::numeric_limits<double>::quiet_NaN(); }
+    double OutTime = std::numeric_limits<double>::quiet_NaN();
 };

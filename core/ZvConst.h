@@ -39,10 +39,12 @@ public:
     void SetNearZero();
     bool IsAtMax() const;
     bool IsAtMin() const;
+    // Read at every solver stage: clears the flag only when it is set, so the common case
+    // is a load, not a store.
     bool TakeChanged() {
-        bool was = Changed;
+        if (!Changed) return false;
         Changed = false;
-        return was;
+        return true;
     }
 
     void Undo(const ZvUndoStruct& record) override;

@@ -41,67 +41,113 @@ void RK::Reset() {
     }
 }
 
-void RK::RunUntil(double tEnd) {
-    while (Bench->Time < tEnd)
-        Step(Bench->Time);
+namespace {
+
+// What a run of steps needs from the solver and the bench, read once per run: neither the
+// tables nor the stage-object list change while the solver steps.
+struct StepFrame {
+    ZvStateVar* const* X;
+    double* X0;
+    double* KSum;
+    int N;
+    double H;
+    ZvModel* Model;
+    ZvLibraryClass* const* FirstStage;
+    ZvLibraryClass* const* LastStage;
+    ZvBenchTop* Bench;
+};
+
+StepFrame FrameOf(RK& rk) {
+    const auto& stages = rk.Bench->StageObjects;
+    return {rk.States.get(), rk.X0.get(),       rk.KSum.get(),
+            rk.Count,        rk.StepSize,       rk.Model,
+            stages.data(),   stages.data() + stages.size(), rk.Bench};
 }
 
-void RK::Step(double t) {
-    const double h = StepSize;
+[[gnu::always_inline]] inline void Evaluate(const StepFrame& f, double at) {
+    f.Model->StateEquations(at);
+    for (ZvLibraryClass* const* o = f.FirstStage; o != f.LastStage; ++o)
+        (*o)->Calc(at);
+}
+
+// One step over Count states; Count is the template argument when it is small, so the loops
+// over the states unroll into straight arithmetic (0: the count is read at run time).
+template <int Count> [[gnu::always_inline]] inline void StepOnce(const StepFrame& f, double t) {
+    ZvStateVar* const* x = f.X;
+    double* const x0 = f.X0;
+    double* const kSum = f.KSum;
+    const int n = Count > 0 ? Count : f.N;
+    const double h = f.H;
     const double halfStep = 0.5 * h;
-    ZvStateVar* const* x = States.get();
-    double* x0 = X0.get();
-    double* kSum = KSum.get();
-    const int n = Count;
-    ZvModel* const model = Model;
-    // Stage objects cannot register during a step, so the list is read once.
-    ZvLibraryClass* const* stageObjects = Bench->StageObjects.data();
-    const std::size_t stageCount = Bench->StageObjects.size();
-    auto evaluate = [&](double at) {
-        model->StateEquations(at);
-        for (std::size_t k = 0; k < stageCount; ++k)
-            stageObjects[k]->Calc(at);
-    };
 
-    for (int i = 0; i < n; ++i)
-        x0[i] = x[i]->Value;
-
-    evaluate(t);
+    // The equations never write a state's value (they force one with SetPending, applied at
+    // the end), so the first stage still sees the step's start values and X0 is taken there.
+    Evaluate(f, t);
     for (int i = 0; i < n; ++i) {
-        double k1 = x[i]->Derivative;
+        const double k1 = x[i]->Derivative;
+        const double start = x[i]->Value;
+        x0[i] = start;
         kSum[i] = k1;
-        x[i]->Value = x0[i] + 0.5 * h * k1;
+        x[i]->Value = start + halfStep * k1;
     }
 
-    evaluate(t + halfStep);
+    Evaluate(f, t + halfStep);
     for (int i = 0; i < n; ++i) {
-        double k2 = x[i]->Derivative;
+        const double k2 = x[i]->Derivative;
         kSum[i] += 2 * k2;
-        x[i]->Value = x0[i] + 0.5 * h * k2;
+        x[i]->Value = x0[i] + halfStep * k2;
     }
 
-    evaluate(t + halfStep);
+    Evaluate(f, t + halfStep);
     for (int i = 0; i < n; ++i) {
-        double k3 = x[i]->Derivative;
+        const double k3 = x[i]->Derivative;
         kSum[i] += 2 * k3;
         x[i]->Value = x0[i] + h * k3;
     }
 
-    evaluate(t + h);
+    Evaluate(f, t + h);
     for (int i = 0; i < n; ++i) {
-        double k4 = x[i]->Derivative;
-        kSum[i] += k4;
-        x[i]->Value = x0[i] + h * kSum[i] / 6;
+        ZvStateVar* const v = x[i];
+        const double sum = kSum[i] + v->Derivative;
+        kSum[i] = sum;
+        // A forced value wins over the integration result of the same step.
+        if (v->PendingSet) {
+            v->Value = v->Pending;
+            v->PendingSet = false;
+        } else {
+            v->Value = x0[i] + h * sum / 6;
+        }
     }
 
-    for (int i = 0; i < n; ++i)
-        if (x[i]->PendingSet) {
-            x[i]->Value = x[i]->Pending;
-            x[i]->PendingSet = false;
-        }
+    if (ZvTimeVar* const tv = f.Bench->TimeVar) tv->Value = t;
+    f.Bench->AdvanceTime(h);
+}
 
-    if (Bench->TimeVar) Bench->TimeVar->Value = t;
-    Bench->AdvanceTime(h);
+template <int Count> void RunSteps(const StepFrame& f, double tEnd) {
+    while (f.Bench->Time < tEnd)
+        StepOnce<Count>(f, f.Bench->Time);
+}
+
+} // namespace
+
+void RK::RunUntil(double tEnd) {
+    const StepFrame frame = FrameOf(*this);
+    // The built-in models have between two and twelve states.
+    switch (Count) {
+    case 1: return RunSteps<1>(frame, tEnd);
+    case 2: return RunSteps<2>(frame, tEnd);
+    case 3: return RunSteps<3>(frame, tEnd);
+    case 4: return RunSteps<4>(frame, tEnd);
+    case 5: return RunSteps<5>(frame, tEnd);
+    case 6: return RunSteps<6>(frame, tEnd);
+    case 7: return RunSteps<7>(frame, tEnd);
+    case 8: return RunSteps<8>(frame, tEnd);
+    default: return RunSteps<0>(frame, tEnd);
+    }
+}
+
+void RK::Step(double t) {
+    StepOnce<0>(FrameOf(*this), t);
 }
 
 bool RK::StatesFinite() const {

@@ -36,6 +36,13 @@ public:
     ZvDPi* Controller;
     TZvScopeF* Scope;
 
+private:
+    // Out of line, so the equations of an ordinary stage save no registers: a changed
+    // constant is rare, and one stage in a hundred takes a sample.
+    [[gnu::noinline]] void Retune();
+    [[gnu::noinline]] void TakeSample(double t);
+
+public:
     double PreviousPosition = 0;
     double HoldTime = 0;
 };

@@ -160,4 +160,32 @@ TEST(Wave, EvaluatedAtEveryStageByTheBench) {
     EXPECT_NEAR(w->Out - seenByModel, 2 * 10 * 0.5e-5, 1e-9);
 }
 
+// The two middle solver stages share one time and the wave keeps its value for it; a parameter
+// changed in between must still show at the repeated time, through every setter.
+TEST(Wave, SetterActsAtARepeatedTime) {
+    struct Case {
+        const char* What;
+        void (*Change)(ZvWave&);
+        double Expected; // sawtooth at p = 0.25, amplitude 2, offset 0.5, else as changed
+    };
+    const Case cases[] = {
+        {"amplitude", [](ZvWave& w) { w.SetAmplitude(4); }, -2 + 0.5},
+        {"offset", [](ZvWave& w) { w.SetOffset(1.5); }, -1 + 1.5},
+        {"phase", [](ZvWave& w) { w.SetPhaseDeg(90); }, 0 + 0.5},
+        {"frequency", [](ZvWave& w) { w.SetFreqHz(2); }, 0 + 0.5},
+        {"waveform", [](ZvWave& w) { w.SetWaveform(ZvWave::DC); }, 0.5},
+        {"duty cycle", [](ZvWave& w) { w.SetWaveform(ZvWave::Pulse); w.SetDutyCycle(10); }, -2 + 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TestModel model;
+        auto* w = new ZvWave(model.Bench, ZvWave::Sawtooth, 1.0, A, O, 0, 50);
+        w->Calc(0.25);
+        ASSERT_DOUBLE_EQ(w->Out, (2 * 0.25 - 1) * A + O);
+        c.Change(*w);
+        w->Calc(0.25);
+        EXPECT_DOUBLE_EQ(w->Out, c.Expected);
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 struct Counter : ZvLibraryClass {
@@ -127,4 +129,39 @@ TEST(Solver, DetectsNonFiniteStates) {
     model.Rk().Step(1);
     EXPECT_FALSE(model.Solver->StatesFinite());
     EXPECT_TRUE(model.Overflowed());
+}
+
+// RunUntil takes a path specialised to the state count; Step takes the general one. For every
+// count either side of the specialised range both must give the same states, bit for bit,
+// including a value forced in the middle of the run.
+TEST(Solver, RunUntilMatchesSingleStepsForEveryStateCount) {
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        struct Rig {
+            explicit Rig(int n) {
+                for (int i = 0; i < n; ++i)
+                    X.push_back(new ZvStateVar(Model.Bench, "x" + std::to_string(i), "", 1, 0, 1,
+                                               false, 1.0 + i, false));
+                Model.Equations = [this](double t) {
+                    // Coupled, time-varying and forced: every state's derivative depends on its
+                    // neighbour, and one state is forced once.
+                    for (std::size_t i = 0; i < X.size(); ++i)
+                        X[i]->Derivative = -X[i]->Value + 0.5 * X[(i + 1) % X.size()]->Value +
+                                           std::sin(100 * t);
+                    if (++Calls == 41) X.back()->SetPending(-3.0);
+                };
+            }
+            TestModel Model{1e-3};
+            std::vector<ZvStateVar*> X;
+            int Calls = 0;
+        };
+        Rig run(n), stepped(n);
+        run.Model.Solver->RunUntil(0.05);
+        while (stepped.Model.Bench->Time < 0.05)
+            stepped.Model.Rk().Step(stepped.Model.Bench->Time);
+        ASSERT_EQ(run.Model.Bench->Time, stepped.Model.Bench->Time);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(run.X[i]->Value, stepped.X[i]->Value) << "state " << i;
+        EXPECT_FALSE(run.X.back()->PendingSet);
+    }
 }
