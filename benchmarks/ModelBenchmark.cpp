@@ -1,6 +1,7 @@
 // Simulated seconds per wall-clock second of "4-1 Digital PI Controller" with its scope running,
 // beside the same equations written as one flat loop over plain doubles (the physical limit of
-// this machine), and the cost of one Bode measurement of the model at order 14.
+// this machine), the ratio of the two, and the cost of one Bode measurement of the model at
+// order 14.
 
 #include "core/ZvMath.h"
 #include "core/ZvModel.h"
@@ -8,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -16,17 +19,22 @@ namespace {
 constexpr double Chunk = 0.01;
 const char* const Title = "4-1 Digital PI Controller";
 
+// Runs the model with its instruments for `span` simulated seconds, as the workbench does.
+void RunWithInstruments(ZvModel& model, double span) {
+    const double until = model.GetTime() + span;
+    while (model.GetTime() < until) {
+        model.Advance();
+        // Headless nothing draws, so a completed sweep is released at once.
+        if (model.AnyScopeSweepPending()) model.RefreshInstruments();
+    }
+}
+
 void BM_TachEncoderWithScope(benchmark::State& state) {
     std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
     double simulated = 0;
     for (auto _ : state) {
-        const double until = model->GetTime() + Chunk;
         const double start = model->GetTime();
-        while (model->GetTime() < until) {
-            model->Advance();
-            // Headless nothing draws, so a completed sweep is released at once.
-            if (model->AnyScopeSweepPending()) model->RefreshInstruments();
-        }
+        RunWithInstruments(*model, Chunk);
         simulated += model->GetTime() - start;
     }
     state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
@@ -126,6 +134,34 @@ void BM_TachEncoderFlatLoop(benchmark::State& state) {
     state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 
+// The engine against the flat loop in short turns, keeping the best turn of each: on a machine
+// shared with other work the two separate benchmarks above can run at different speeds of the
+// processor, which this ratio does not.
+void BM_TachEncoderEngineToFlatRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr double turn = 0.002;
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+    FlatTachEncoder flat;
+    benchmark::DoNotOptimize(&flat);
+    double bestEngine = 1e9;
+    double bestFlat = 1e9;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        RunWithInstruments(*model, turn);
+        const auto t1 = Clock::now();
+        const double start = flat.time;
+        while (flat.time < start + turn)
+            flat.Step();
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(flat.x[0]);
+        bestEngine = std::min(bestEngine, std::chrono::duration<double>(t1 - t0).count());
+        bestFlat = std::min(bestFlat, std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["engine_sim_s_per_s"] = turn / bestEngine;
+    state.counters["flat_sim_s_per_s"] = turn / bestFlat;
+    state.counters["engine_to_flat"] = bestFlat / bestEngine;
+}
+
 void BM_TachEncoderBodeOrder14(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
@@ -144,4 +180,5 @@ void BM_TachEncoderBodeOrder14(benchmark::State& state) {
 
 BENCHMARK(BM_TachEncoderWithScope)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TachEncoderFlatLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TachEncoderEngineToFlatRatio)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TachEncoderBodeOrder14)->Unit(benchmark::kMillisecond);

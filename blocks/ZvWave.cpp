@@ -7,8 +7,8 @@
 
 ZvWave::ZvWave(ZvBenchTop* bench, int waveform, double freqHz, double amplitude, double offset,
                double phaseDeg, double dutyCycle)
-    : Amplitude(amplitude), FreqHz(freqHz), PhaseDeg(phaseDeg), PhaseCycles(phaseDeg / 360), Offset(offset),
-      DutyCycle(dutyCycle), Waveform(waveform) {
+    : Amplitude(amplitude), FreqHz(freqHz), PhaseDeg(phaseDeg), PhaseCycles(phaseDeg / 360),
+      Offset(offset), DutyCycle(dutyCycle), Waveform(waveform) {
     bench->AddStageObject(this);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 RK::RK(ZvBenchTop* bench, double stepSize, ZvModel* model, int maxOrder)
     : ZvSolver(bench, model), StepSize(stepSize), MaxOrder(maxOrder) {
@@ -55,24 +56,39 @@ struct StepFrame {
     ZvLibraryClass* const* FirstStage;
     ZvLibraryClass* const* LastStage;
     ZvBenchTop* Bench;
+    ZvTimeVar* TimeVar;
 };
 
 StepFrame FrameOf(RK& rk) {
     const auto& stages = rk.Bench->StageObjects;
-    return {rk.States.get(), rk.X0.get(),       rk.KSum.get(),
-            rk.Count,        rk.StepSize,       rk.Model,
-            stages.data(),   stages.data() + stages.size(), rk.Bench};
+    return {rk.States.get(), rk.X0.get(),      rk.KSum.get(), rk.Count,
+            rk.StepSize,     rk.Model,         stages.data(), stages.data() + stages.size(),
+            rk.Bench,        rk.Bench->TimeVar};
 }
 
-[[gnu::always_inline]] inline void Evaluate(const StepFrame& f, double at) {
+template <std::size_t... I>
+[[gnu::always_inline]] inline void CallEach(ZvLibraryClass* const* o, double at,
+                                            std::index_sequence<I...>) {
+    (o[I]->Calc(at), ...);
+}
+
+// The model, then the stage objects in registration order. With their count a template
+// argument each object has a call instruction of its own, whose target the processor then
+// predicts every time; one call in a loop would cycle through them all (0: a loop).
+template <int Stages> [[gnu::always_inline]] inline void Evaluate(const StepFrame& f, double at) {
     f.Model->StateEquations(at);
-    for (ZvLibraryClass* const* o = f.FirstStage; o != f.LastStage; ++o)
-        (*o)->Calc(at);
+    if constexpr (Stages > 0) {
+        CallEach(f.FirstStage, at, std::make_index_sequence<Stages>{});
+    } else {
+        for (ZvLibraryClass* const* o = f.FirstStage; o != f.LastStage; ++o)
+            (*o)->Calc(at);
+    }
 }
 
-// One step over Count states; Count is the template argument when it is small, so the loops
-// over the states unroll into straight arithmetic (0: the count is read at run time).
-template <int Count> [[gnu::always_inline]] inline void StepOnce(const StepFrame& f, double t) {
+// One step over Count states; Count is a template argument when it is small, so the loops over
+// the states unroll into straight arithmetic (0: the count is read at run time).
+template <int Count, int Stages>
+[[gnu::always_inline]] inline void StepOnce(const StepFrame& f, double t) {
     ZvStateVar* const* x = f.X;
     double* const x0 = f.X0;
     double* const kSum = f.KSum;
@@ -82,7 +98,7 @@ template <int Count> [[gnu::always_inline]] inline void StepOnce(const StepFrame
 
     // The equations never write a state's value (they force one with SetPending, applied at
     // the end), so the first stage still sees the step's start values and X0 is taken there.
-    Evaluate(f, t);
+    Evaluate<Stages>(f, t);
     for (int i = 0; i < n; ++i) {
         const double k1 = x[i]->Derivative;
         const double start = x[i]->Value;
@@ -91,21 +107,21 @@ template <int Count> [[gnu::always_inline]] inline void StepOnce(const StepFrame
         x[i]->Value = start + halfStep * k1;
     }
 
-    Evaluate(f, t + halfStep);
+    Evaluate<Stages>(f, t + halfStep);
     for (int i = 0; i < n; ++i) {
         const double k2 = x[i]->Derivative;
         kSum[i] += 2 * k2;
         x[i]->Value = x0[i] + halfStep * k2;
     }
 
-    Evaluate(f, t + halfStep);
+    Evaluate<Stages>(f, t + halfStep);
     for (int i = 0; i < n; ++i) {
         const double k3 = x[i]->Derivative;
         kSum[i] += 2 * k3;
         x[i]->Value = x0[i] + h * k3;
     }
 
-    Evaluate(f, t + h);
+    Evaluate<Stages>(f, t + h);
     for (int i = 0; i < n; ++i) {
         ZvStateVar* const v = x[i];
         const double sum = kSum[i] + v->Derivative;
@@ -119,35 +135,60 @@ template <int Count> [[gnu::always_inline]] inline void StepOnce(const StepFrame
         }
     }
 
-    if (ZvTimeVar* const tv = f.Bench->TimeVar) tv->Value = t;
+    if (f.TimeVar) f.TimeVar->Value = t;
     f.Bench->AdvanceTime(h);
 }
 
-template <int Count> void RunSteps(const StepFrame& f, double tEnd) {
+template <int Count, int Stages> void RunSteps(const StepFrame& frame, double tEnd) {
+    // A copy of its own: the calls in a step cannot reach it, so nothing is read twice.
+    const StepFrame f = frame;
     while (f.Bench->Time < tEnd)
-        StepOnce<Count>(f, f.Bench->Time);
+        StepOnce<Count, Stages>(f, f.Bench->Time);
+}
+
+template <int Count> void RunStepsWithStages(const StepFrame& f, double tEnd) {
+    // No built-in model has more than five stage objects.
+    switch (f.LastStage - f.FirstStage) {
+    case 1:
+        return RunSteps<Count, 1>(f, tEnd);
+    case 2:
+        return RunSteps<Count, 2>(f, tEnd);
+    case 3:
+        return RunSteps<Count, 3>(f, tEnd);
+    case 4:
+        return RunSteps<Count, 4>(f, tEnd);
+    case 5:
+        return RunSteps<Count, 5>(f, tEnd);
+    default:
+        return RunSteps<Count, 0>(f, tEnd);
+    }
 }
 
 } // namespace
 
 void RK::RunUntil(double tEnd) {
     const StepFrame frame = FrameOf(*this);
-    // The built-in models have between two and twelve states.
+    // No built-in model has more than six states; larger counts take the general loop.
     switch (Count) {
-    case 1: return RunSteps<1>(frame, tEnd);
-    case 2: return RunSteps<2>(frame, tEnd);
-    case 3: return RunSteps<3>(frame, tEnd);
-    case 4: return RunSteps<4>(frame, tEnd);
-    case 5: return RunSteps<5>(frame, tEnd);
-    case 6: return RunSteps<6>(frame, tEnd);
-    case 7: return RunSteps<7>(frame, tEnd);
-    case 8: return RunSteps<8>(frame, tEnd);
-    default: return RunSteps<0>(frame, tEnd);
+    case 1:
+        return RunStepsWithStages<1>(frame, tEnd);
+    case 2:
+        return RunStepsWithStages<2>(frame, tEnd);
+    case 3:
+        return RunStepsWithStages<3>(frame, tEnd);
+    case 4:
+        return RunStepsWithStages<4>(frame, tEnd);
+    case 5:
+        return RunStepsWithStages<5>(frame, tEnd);
+    case 6:
+        return RunStepsWithStages<6>(frame, tEnd);
+    default:
+        return RunStepsWithStages<0>(frame, tEnd);
     }
 }
 
 void RK::Step(double t) {
-    StepOnce<0>(FrameOf(*this), t);
+    StepOnce<0, 0>(FrameOf(*this), t);
 }
 
 bool RK::StatesFinite() const {

@@ -32,28 +32,30 @@ MTachEncoder::MTachEncoder(platform::Form* owner, const std::string& title) : Zv
 }
 
 void MTachEncoder::StateEquations(double t) {
-    if (TSample->Changed || CLoop->Changed) Retune();
+    // Nearly every stage changes no constant and takes no sample: it needs only the command and
+    // the plant, and no stack frame. The other stages go the whole way.
+    if (TSample->Changed || CLoop->Changed || Clock->IsSampleTime()) return AllEquations(t);
     V.vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;
-    if (Clock->IsSampleTime()) TakeSample(t);
     DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
 }
 
-void MTachEncoder::Retune() {
+void MTachEncoder::AllEquations(double t) {
     if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
     if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
-}
-
-void MTachEncoder::TakeSample(double t) {
-    V.pF->Value = SampledPosition(V.pM->Value, UseRes->Index == 1, Res->Value);
-    if (Feedback->Index == 0) {
-        V.vF->Value = V.vM->Value;
-    } else {
-        // a = 0: backward difference; a = 1: inverse of trapezoidal integration.
-        const double d = (V.pF->Value - PreviousPosition) / TSample->Value;
-        V.vF->Value = d + (d - V.vF->Value) * A->Value;
+    V.vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;
+    if (Clock->IsSampleTime()) {
+        V.pF->Value = SampledPosition(V.pM->Value, UseRes->Index == 1, Res->Value);
+        if (Feedback->Index == 0) {
+            V.vF->Value = V.vM->Value;
+        } else {
+            // a = 0: backward difference; a = 1: inverse of trapezoidal integration.
+            const double d = (V.pF->Value - PreviousPosition) / TSample->Value;
+            V.vF->Value = d + (d - V.vF->Value) * A->Value;
+        }
+        PreviousPosition = V.pF->Value;
+        V.iC->Value = Controller->Calc(V.vC->Value, V.vF->Value, 0.0);
+        HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
+        V.vE->Value = Controller->Error;
     }
-    PreviousPosition = V.pF->Value;
-    V.iC->Value = Controller->Calc(V.vC->Value, V.vF->Value, 0.0);
-    HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
-    V.vE->Value = Controller->Error;
+    DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
 }

@@ -37,10 +37,8 @@ public:
     TZvScopeF* Scope;
 
 private:
-    // Out of line, so the equations of an ordinary stage save no registers: a changed
-    // constant is rare, and one stage in a hundred takes a sample.
-    [[gnu::noinline]] void Retune();
-    [[gnu::noinline]] void TakeSample(double t);
+    // The equations in full, for the stages that retune a block or take a sample.
+    [[gnu::noinline]] void AllEquations(double t);
 
 public:
     double PreviousPosition = 0;

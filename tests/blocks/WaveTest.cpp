@@ -174,7 +174,12 @@ TEST(Wave, SetterActsAtARepeatedTime) {
         {"phase", [](ZvWave& w) { w.SetPhaseDeg(90); }, 0 + 0.5},
         {"frequency", [](ZvWave& w) { w.SetFreqHz(2); }, 0 + 0.5},
         {"waveform", [](ZvWave& w) { w.SetWaveform(ZvWave::DC); }, 0.5},
-        {"duty cycle", [](ZvWave& w) { w.SetWaveform(ZvWave::Pulse); w.SetDutyCycle(10); }, -2 + 0.5},
+        {"duty cycle",
+         [](ZvWave& w) {
+             w.SetWaveform(ZvWave::Pulse);
+             w.SetDutyCycle(10);
+         },
+         -2 + 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

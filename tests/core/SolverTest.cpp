@@ -146,8 +146,8 @@ TEST(Solver, RunUntilMatchesSingleStepsForEveryStateCount) {
                     // Coupled, time-varying and forced: every state's derivative depends on its
                     // neighbour, and one state is forced once.
                     for (std::size_t i = 0; i < X.size(); ++i)
-                        X[i]->Derivative = -X[i]->Value + 0.5 * X[(i + 1) % X.size()]->Value +
-                                           std::sin(100 * t);
+                        X[i]->Derivative =
+                            -X[i]->Value + 0.5 * X[(i + 1) % X.size()]->Value + std::sin(100 * t);
                     if (++Calls == 41) X.back()->SetPending(-3.0);
                 };
             }
