@@ -34,6 +34,13 @@ MDigitalPID::MDigitalPID(platform::Form* owner, const std::string& title) : ZvMo
 }
 
 void MDigitalPID::StateEquations(double t) {
+    // As in 4-1: an ordinary stage needs only the command and the plant.
+    if (TSample->Changed || CLoop->Changed || Clock->IsSampleTime()) return AllEquations(t);
+    V.vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;
+    DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
+}
+
+void MDigitalPID::AllEquations(double t) {
     if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
     if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
     V.vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;

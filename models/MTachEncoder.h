@@ -36,11 +36,10 @@ public:
     ZvDPi* Controller;
     TZvScopeF* Scope;
 
+    double PreviousPosition = 0;
+    double HoldTime = 0;
+
 private:
     // The equations in full, for the stages that retune a block or take a sample.
     [[gnu::noinline]] void AllEquations(double t);
-
-public:
-    double PreviousPosition = 0;
-    double HoldTime = 0;
 };

@@ -186,3 +186,45 @@ TEST(DigitalPid, DerivativeGainDampsTheStepResponse) {
     EXPECT_GT(without, 1) << "the PI alone overshoots";
     EXPECT_LT(with, without);
 }
+
+// Both models skip the retuning on ordinary stages; a constant changed mid-run must still reach
+// its block at the next evaluation, whichever of the two changes alone.
+TEST(VelocityLoopModels, RetuneAtTheNextEvaluationAfterAMidRunChange) {
+    struct Model {
+        const char* Title;
+        ZvConst* (*CLoop)(ZvModel&);
+        ZvConst* (*TSample)(ZvModel&);
+        ZvLowPass2* (*Loop)(ZvModel&);
+        ZvDController* (*Clock)(ZvModel&);
+    };
+    const Model models[] = {
+        {"4-1 Digital PI Controller",
+         [](ZvModel& m) { return static_cast<MTachEncoder&>(m).CLoop; },
+         [](ZvModel& m) { return static_cast<MTachEncoder&>(m).TSample; },
+         [](ZvModel& m) { return static_cast<MTachEncoder&>(m).CurrentLoop; },
+         [](ZvModel& m) { return static_cast<MTachEncoder&>(m).Clock; }},
+        {"6-1 PID Controller", [](ZvModel& m) { return static_cast<MDigitalPID&>(m).CLoop; },
+         [](ZvModel& m) { return static_cast<MDigitalPID&>(m).TSample; },
+         [](ZvModel& m) { return static_cast<MDigitalPID&>(m).CurrentLoop; },
+         [](ZvModel& m) { return static_cast<MDigitalPID&>(m).Clock; }},
+    };
+    for (const Model& c : models) {
+        SCOPED_TRACE(c.Title);
+        RecordingSink sink;
+        std::unique_ptr<ZvModel> m = Load(c.Title);
+        // Between samples (every 0.25 ms), so the next stages are ordinary ones.
+        m->Solver->RunUntil(0.0011);
+        ASSERT_EQ(c.Loop(*m)->FreqHz, 800);
+        ASSERT_EQ(c.Clock(*m)->GetTSample(), 0.00025);
+
+        c.CLoop(*m)->SetFromText("2000");
+        m->Solver->RunUntil(m->GetTime() + 1e-5);
+        EXPECT_EQ(c.Loop(*m)->FreqHz, 2000);
+        EXPECT_EQ(c.Clock(*m)->GetTSample(), 0.00025);
+
+        c.TSample(*m)->SetFromText("0.0005");
+        m->Solver->RunUntil(m->GetTime() + 1e-5);
+        EXPECT_EQ(c.Clock(*m)->GetTSample(), 0.0005);
+        EXPECT_EQ(c.Loop(*m)->FreqHz, 2000);
+    }
+}
