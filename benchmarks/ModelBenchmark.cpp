@@ -42,7 +42,9 @@ void BM_TachEncoderWithScope(benchmark::State& state) {
 
 // The model's equations over plain doubles, inlined: square command, sampled PI with anti-wind-up
 // and calculation delay, encoder feedback, second-order current loop, motor. The constants are
-// runtime values, as they are on the workbench, where the user may change any of them.
+// runtime values, as they are on the workbench, where the user may change any of them. It uses
+// every shortcut the engine's blocks use (the same floor, the command kept for a repeated time),
+// so the ratio measures the engine's structure and nothing else.
 struct FlatTachEncoder {
     double h = 1e-5;
     double kvp = 0.72, kvi = 100, tSample = 0.00025, tCalc = 65, kt = 1, j = 0.002;
@@ -57,7 +59,7 @@ struct FlatTachEncoder {
     bool sampleFlag = false;
 
     void Equations(double t, const double* s, double* d) {
-        // The two middle stages share one time, so the command is computed once for both.
+        // Stages that share a time share the command, as the engine's waveform block does.
         if (t != commandTime) {
             const double x = t * freqHz + phaseCycles;
             const double p = x - FloorOf(x);

@@ -64,8 +64,8 @@ public:
     double Out = 0.0;
 
 private:
-    // The two middle stages of a solver step share one time: Out is kept for the time it was
-    // computed at, until a setter changes the wave.
+    // Stages share times (a step's two middle ones, and its last with the next step's first):
+    // Out is kept for the time it was computed at, until a setter changes the wave.
     void Forget() { OutTime = std::numeric_limits<double>::quiet_NaN(); }
     double OutTime = std::numeric_limits<double>::quiet_NaN();
 };
