@@ -53,17 +53,16 @@ struct StepFrame {
     int N;
     double H;
     ZvModel* Model;
-    ZvLibraryClass* const* FirstStage;
-    ZvLibraryClass* const* LastStage;
+    ZvLibraryClass* const* StageObjects;
+    std::size_t StageCount;
     ZvBenchTop* Bench;
     ZvTimeVar* TimeVar;
 };
 
 StepFrame FrameOf(RK& rk) {
     const auto& stages = rk.Bench->StageObjects;
-    return {rk.States.get(), rk.X0.get(),      rk.KSum.get(), rk.Count,
-            rk.StepSize,     rk.Model,         stages.data(), stages.data() + stages.size(),
-            rk.Bench,        rk.Bench->TimeVar};
+    return {rk.States.get(), rk.X0.get(),   rk.KSum.get(), rk.Count, rk.StepSize,
+            rk.Model,        stages.data(), stages.size(), rk.Bench, rk.Bench->TimeVar};
 }
 
 template <std::size_t... I>
@@ -74,14 +73,13 @@ template <std::size_t... I>
 
 // The model, then the stage objects in registration order. With their count a template
 // argument each object has a call instruction of its own, whose target the processor then
-// predicts every time; one call in a loop would cycle through them all (0: a loop).
+// predicts every time; the bench's one call in a loop would cycle through them all (0: that loop).
 template <int Stages> [[gnu::always_inline]] inline void Evaluate(const StepFrame& f, double at) {
     f.Model->StateEquations(at);
     if constexpr (Stages > 0) {
-        CallEach(f.FirstStage, at, std::make_index_sequence<Stages>{});
+        CallEach(f.StageObjects, at, std::make_index_sequence<Stages>{});
     } else {
-        for (ZvLibraryClass* const* o = f.FirstStage; o != f.LastStage; ++o)
-            (*o)->Calc(at);
+        f.Bench->EvaluateStageObjects(at);
     }
 }
 
@@ -148,7 +146,7 @@ template <int Count, int Stages> void RunSteps(const StepFrame& frame, double tE
 
 template <int Count> void RunStepsWithStages(const StepFrame& f, double tEnd) {
     // No built-in model has more than five stage objects.
-    switch (f.LastStage - f.FirstStage) {
+    switch (f.StageCount) {
     case 1:
         return RunSteps<Count, 1>(f, tEnd);
     case 2:
