@@ -40,10 +40,10 @@ void InitItem(platform::MenuItem& item, const char* caption, platform::Event onC
 TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory meterFactory)
     : CreateModel(std::move(modelFactory)), CreateMeter(std::move(meterFactory)) {
     SBRun.Caption = "Run";
-    SBRun.Group = 1;
+    RunGroup.Add(SBRun);
     SBRun.OnClick = [this] { SBRunClick(); };
     SBStop.Caption = "Stop";
-    SBStop.Group = 1;
+    RunGroup.Add(SBStop);
     SBStop.Down = true;
     SBStop.OnClick = [this] { SBStopClick(); };
     Label1.Caption = "Time = ";
@@ -121,6 +121,9 @@ void TZvControlPanelF::FormCreate() {
         ShowFatal("Fault in TZvControlPanelF :: FormCreate");
         return;
     }
+    platform::AnnounceForm(*ModelDisplay);
+    platform::AnnounceForm(*ModelDisplayText);
+    platform::AnnounceForm(*Splash);
     Splash->Window.Show();
 
     std::vector<std::string> titles;
@@ -147,6 +150,7 @@ void TZvControlPanelF::ShowTitle(const std::string& title) {
 void TZvControlPanelF::SetModel(ZvModel* model) {
     Model = model;
     if (Model) {
+        Model->Bench->AnnounceInstruments();
         FillScreen();
         Model->ShowInstruments();
     }
@@ -165,9 +169,7 @@ void TZvControlPanelF::SetModel(ZvModel* model) {
         Model->Bench->Undo->Observer = [this](const ZvUndo& h) { MirrorUndo(h); };
         if (!Model->Bench->ConstForms) {
             auto forms = std::make_unique<TZvAdjustForms>(&Window);
-            forms->Created = [this](TZvAdjustF& d) {
-                if (AdjustFormCreated) AdjustFormCreated(d);
-            };
+            forms->Created = [](TZvAdjustF& d) { platform::AnnounceForm(d); };
             Model->Bench->ConstForms = std::move(forms);
         }
     }
@@ -409,6 +411,7 @@ void TZvControlPanelF::About1Click() {
         ShowFatal("Fault in TZvControlPanelF :: About1Click");
         return;
     }
+    platform::AnnounceForm(*box);
     platform::CurrentHost().ShowModal(box->Window);
 }
 

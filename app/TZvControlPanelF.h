@@ -83,6 +83,7 @@ public:
 
     platform::Button SBRun;
     platform::Button SBStop;
+    platform::ButtonGroup RunGroup{1};
     platform::Label Label1;
     platform::Label LTime;
     platform::ComboBox ModelCmB;
@@ -121,8 +122,6 @@ public:
     std::unique_ptr<TZvModelDisplayF> ModelDisplay;
     std::unique_ptr<TZvModelDisplayTextF> ModelDisplayText;
     std::unique_ptr<TZvSplashF> Splash;
-    // Told about every adjust dialog a model's bench creates, so a toolkit can show it.
-    std::function<void(TZvAdjustF&)> AdjustFormCreated;
 
 private:
     void PressRun();

@@ -99,6 +99,12 @@ void ZvBenchTop::ShowInstruments() {
             i->ShowInstrument();
 }
 
+void ZvBenchTop::AnnounceInstruments() {
+    for (auto* list : {&WaveGens, &Xfers, &Scopes, &Meters})
+        for (ZvInstrument* i : *list)
+            i->Announce();
+}
+
 void ZvBenchTop::HideInstruments() {
     for (auto* list : {&Scopes, &Meters, &Xfers, &WaveGens})
         for (ZvInstrument* i : *list)

@@ -51,6 +51,8 @@ public:
     void StartInstruments();
     void RefreshInstruments();
     void ShowInstruments();
+    // Tells the toolkit of every instrument's window (once each), before they are shown.
+    void AnnounceInstruments();
     void HideInstruments();
 
     void ResetVars();

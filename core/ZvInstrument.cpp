@@ -19,7 +19,7 @@ const WindowStateName WindowStateNames[] = {
 std::string ZvInstrument::DisplayFields() const {
     const char* state = "wsNormal";
     for (const WindowStateName& n : WindowStateNames)
-        if (n.State == WindowState) state = n.Name;
+        if (n.State == Window.State) state = n.Name;
     return std::string(state) + "," + std::to_string(Window.Height) + "," +
            std::to_string(Window.Left) + "," + std::to_string(Window.Top) + "," +
            std::to_string(Window.Width);
@@ -33,7 +33,7 @@ void ZvInstrument::LoadDisplayFields(const ZvFields& fields, const std::string& 
     bool known = false;
     for (const WindowStateName& n : WindowStateNames)
         if (fields[3] == n.Name) {
-            WindowState = n.State;
+            Window.State = n.State;
             known = true;
         }
     if (!known) ShowError("File error:  Illegal Window State in " + line);

@@ -39,8 +39,11 @@ public:
     // FFT analyzers: height in pixels of the upper plot area.
     virtual void SetUpperPlotHeight(int) {}
 
+    // Tells the toolkit of this instrument's window, as its own class.
+    virtual void Announce() {}
+
     // Window placement as the "Display" record of every instrument kind stores it.
-    enum class WindowStates { Normal, Minimized, Maximized };
+    using WindowStates = platform::WindowState;
     // "wsNormal,height,left,top,width"
     std::string DisplayFields() const;
     // Applies a "Display" record (kind, name, "Display", state, height, left, top, width),
@@ -49,5 +52,4 @@ public:
 
     std::string Name;
     platform::Form Window;
-    WindowStates WindowState = WindowStates::Normal;
 };

@@ -3,9 +3,10 @@
 // read and write their state; headless they are only state, and the Qt layer binds each to a
 // real widget, mirroring the state and forwarding the user's events to the callbacks.
 //
-// Setting state from code never fires the user-event callbacks (as with the original
-// toolkit's programmatic changes, except where a handler calls another explicitly); each
-// change fires Changed so a bound widget can follow.
+// Setting state from code never fires the user-event callbacks (a handler that wants another
+// calls it explicitly); each change fires Changed so a bound widget can follow. Exclusive
+// groups of buttons and radio buttons are the engine's (ButtonGroup, RadioSet): a bound
+// widget never decides which member is down.
 
 #include <functional>
 #include <string>
@@ -13,19 +14,26 @@
 
 namespace platform {
 
+class Canvas;
+
 using Event = std::function<void()>;
+
+// A fill colour (0x00BBGGRR) or none, for controls drawn in a trace's or a lamp's colour.
+constexpr int NoColour = -1;
 
 struct Control {
     std::string Caption;
     std::string Hint;
     bool Enabled = true;
     bool Visible = true;
+    int Colour = NoColour;
     // Notifies a bound widget that the engine changed this control's state.
     Event Changed;
 
     void SetEnabled(bool on) { Set(Enabled, on); }
     void SetVisible(bool on) { Set(Visible, on); }
     void SetCaption(std::string text) { Set(Caption, std::move(text)); }
+    void SetColour(int colour) { Set(Colour, colour); }
     void Notify() const {
         if (Changed) Changed();
     }
@@ -47,9 +55,12 @@ inline void Fire(const Event& e) {
 // (OnEnter; the key is consumed).
 struct Edit : Control {
     std::string Text;
+    // Typed text not yet applied, shown in the highlight colour.
+    bool Highlighted = false;
     Event OnExit;
     Event OnEnter;
     void SetText(std::string text) { Set(Text, std::move(text)); }
+    void SetHighlighted(bool on) { Set(Highlighted, on); }
     // What the user does: type, then leave the edit or press Enter.
     void UserType(std::string text) {
         Text = std::move(text);
@@ -59,30 +70,54 @@ struct Edit : Control {
     void UserEnter() { Fire(OnEnter); }
 };
 
-// Speed button or bit button. Buttons with the same non-zero Group act as radio buttons: at
-// most one is down. AllowAllUp lets the down one be released by a second press.
+class ButtonGroup;
+
+// Speed button or bit button. Buttons of one ButtonGroup act as radio buttons: at most one is
+// down. AllowAllUp lets the down one be released by a second press.
 struct Button : Control {
     bool Down = false;
     int Group = 0;
     bool AllowAllUp = false;
     Event OnClick;
+    // Set by ButtonGroup::Add.
+    ButtonGroup* Joined = nullptr;
     void SetDown(bool down) { Set(Down, down); }
-    void UserClick() { Fire(OnClick); }
-    // A press as the toolkit handles it, with the buttons of the window: a grouped button goes
-    // down and releases the others of its Group; a down one comes up only with AllowAllUp.
-    void UserClick(const std::vector<Button*>& window) {
-        if (Group != 0) {
-            if (!Down) {
-                SetDown(true);
-                for (Button* b : window)
-                    if (b != this && b->Group == Group) b->SetDown(false);
-            } else if (AllowAllUp) {
-                SetDown(false);
-            }
-        }
-        Fire(OnClick);
-    }
+    // A press as the toolkit handles it: a grouped button goes down and releases the others of
+    // its group; a down one comes up only with AllowAllUp. Then OnClick.
+    void UserClick();
 };
+
+// The engine-owned exclusive set of a form's buttons with the same Group.
+class ButtonGroup {
+public:
+    explicit ButtonGroup(int group = 0) : group(group) {}
+    ButtonGroup(const ButtonGroup&) = delete;
+    ButtonGroup& operator=(const ButtonGroup&) = delete;
+    void Add(Button& b) {
+        b.Group = group;
+        b.Joined = this;
+        members.push_back(&b);
+    }
+    void Press(Button& pressed) {
+        if (!pressed.Down) {
+            pressed.SetDown(true);
+            for (Button* b : members)
+                if (b != &pressed) b->SetDown(false);
+        } else if (pressed.AllowAllUp) {
+            pressed.SetDown(false);
+        }
+    }
+    const std::vector<Button*>& Members() const { return members; }
+
+private:
+    int group;
+    std::vector<Button*> members;
+};
+
+inline void Button::UserClick() {
+    if (Joined) Joined->Press(*this);
+    Fire(OnClick);
+}
 
 struct CheckBox : Control {
     bool Checked = false;
@@ -95,20 +130,61 @@ struct CheckBox : Control {
     }
 };
 
+class RadioSet;
+
 struct RadioButton : Control {
     bool Checked = false;
     Event OnClick;
+    // Set by RadioSet::Add.
+    RadioSet* Joined = nullptr;
     void SetChecked(bool on) { Set(Checked, on); }
-    void UserClick() {
-        Checked = true;
+    // A click as the toolkit handles it: this one on, the others of its set off, then OnClick.
+    void UserClick();
+};
+
+// The engine-owned set of radio buttons of which one is checked.
+class RadioSet {
+public:
+    RadioSet() = default;
+    RadioSet(const RadioSet&) = delete;
+    RadioSet& operator=(const RadioSet&) = delete;
+    void Add(RadioButton& r) {
+        r.Joined = this;
+        members.push_back(&r);
+    }
+    void Check(RadioButton& chosen) {
+        for (RadioButton* r : members)
+            if (r != &chosen) r->SetChecked(false);
+        chosen.SetChecked(true);
+    }
+
+private:
+    std::vector<RadioButton*> members;
+};
+
+inline void RadioButton::UserClick() {
+    if (Joined)
+        Joined->Check(*this);
+    else
+        SetChecked(true);
+    Fire(OnClick);
+}
+
+// A group box of radio buttons given by their texts; the chosen one is ItemIndex.
+struct RadioGroup : Control {
+    std::vector<std::string> Items;
+    int ItemIndex = -1;
+    Event OnClick;
+    void SetItemIndex(int i) { Set(ItemIndex, i); }
+    const std::string& ItemText() const {
+        static const std::string none;
+        return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex]
+                                                                             : none;
+    }
+    void UserSelect(int i) {
+        ItemIndex = i;
         Notify();
         Fire(OnClick);
-    }
-    // A click as the toolkit handles it: the other radio buttons of the same set go off.
-    void UserClick(const std::vector<RadioButton*>& set) {
-        for (RadioButton* r : set)
-            if (r != this) r->SetChecked(false);
-        UserClick();
     }
 };
 
@@ -216,6 +292,8 @@ struct StringGrid : Control {
     int Col = 0;
     int Row = 0;
     std::vector<std::vector<std::string>> Cells;
+    // Pixel width of each column; a column without a positive entry takes the toolkit's.
+    std::vector<int> ColWidths;
     // Cells the user may edit: every column from FixedCols on, when Editing.
     bool Editing = false;
     int FixedCols = 0;
@@ -242,6 +320,21 @@ struct StringGrid : Control {
         Notify();
     }
     bool CellEditable(int col) const { return Editing && col >= FixedCols && col < ColCount; }
+    int ColWidth(int col) const {
+        return col >= 0 && col < static_cast<int>(ColWidths.size()) ? ColWidths[col] : 0;
+    }
+    void SetColWidth(int col, int width) {
+        if (col < 0 || ColWidth(col) == width) return;
+        if (col >= static_cast<int>(ColWidths.size())) ColWidths.resize(col + 1, 0);
+        ColWidths[col] = width;
+        Notify();
+    }
+    // The user dragged a column's edge.
+    void UserSetColWidth(int col, int width) {
+        if (col < 0) return;
+        if (col >= static_cast<int>(ColWidths.size())) ColWidths.resize(col + 1, 0);
+        ColWidths[col] = width;
+    }
     void UserSelectCell(int col, int row) { SetCurrent(col, row); }
     void UserEdit(int col, int row, std::string text) {
         SetCell(col, row, std::move(text));
@@ -263,6 +356,39 @@ struct Memo : Control {
 };
 
 struct Label : Control {};
+
+// An area that only shows, hides or takes a colour (a panel, a lamp); Height > 0 fixes its
+// height in pixels.
+struct Panel : Control {
+    int Height = 0;
+    void SetHeight(int h) { Set(Height, h); }
+};
+
+// An area a plot is drawn on. Whoever shows the window hands it a canvas of the area's size
+// (the desktop an image-backed one, tests a RasterCanvas); without one nothing is drawn.
+struct PaintBox : Control {
+    platform::Canvas* Canvas = nullptr;
+};
+
+struct ProgressBar : Control {
+    int Min = 0;
+    int Max = 100;
+    int Position = 0;
+    void SetPosition(int p) { Set(Position, p); }
+};
+
+// Two panes one above the other. FirstSize is the height the engine asks for the upper pane
+// (0: as laid out); the user's drag reports through OnMoved.
+struct Splitter : Control {
+    int FirstSize = 0;
+    Event OnMoved;
+    // Asks again even for the same height: the window may have been resized since.
+    void SetFirstSize(int h) {
+        FirstSize = h;
+        Notify();
+    }
+    void UserMove() { Fire(OnMoved); }
+};
 
 // A picture loaded from a bitmap file; the toolkit does the loading.
 struct Image : Control {

@@ -1,22 +1,34 @@
 #pragma once
-// Placement and visibility of one window, as the engine sees it. Headless it is plain state;
-// the Qt layer mirrors it onto a real window and reports user moves back.
+// Placement, visibility and window state of one window, as the engine sees it. Headless it is
+// plain state; the toolkit mirrors it onto a real window and reports user changes back.
 
 #include <functional>
 #include <string>
 
 namespace platform {
 
+enum class WindowState { Normal, Minimized, Maximized };
+
 struct Form {
+    Form() = default;
+    // A form is its owner's window; the toolkit keeps a window per form, so forms never copy.
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    // Tells the toolkit the window is gone, when it was told of it (AnnounceForm).
+    ~Form();
+
     int Left = 0;
     int Top = 0;
     int Width = 0;
     int Height = 0;
     bool Visible = false;
     bool StayOnTop = false;
+    WindowState State = WindowState::Normal;
     std::string Caption;
     // Height taken by the title bar and borders; the toolkit sets it, headless it is 0.
     int FrameHeight = 0;
+    // Set once the toolkit was told of this form.
+    bool Announced = false;
     // Called after any change the engine makes, so a bound window can follow.
     std::function<void()> Changed;
     // Asked when the user closes the window; false keeps it open. Unset, the window hides.
@@ -43,6 +55,10 @@ struct Form {
         Visible = false;
         Notify();
     }
+    void SetState(WindowState s) {
+        State = s;
+        Notify();
+    }
     void Notify() {
         if (Changed) Changed();
     }
@@ -64,6 +80,8 @@ struct Form {
         Height = height;
         if (resized && OnResize) OnResize();
     }
+    // The user minimised, maximised or restored the window.
+    void UserSetState(WindowState s) { State = s; }
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Host.h"
 
+#include "platform/Form.h"
+
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -33,6 +35,10 @@ std::string Host::ExecutableFolder() const {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     fs::path folder = ec ? fs::current_path(ec) : exe.parent_path();
     return folder.string();
+}
+
+Form::~Form() {
+    if (Announced) CurrentHost().FormDestroyed(*this);
 }
 
 Host& CurrentHost() {

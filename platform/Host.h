@@ -7,6 +7,7 @@
 #include "platform/Form.h"
 
 #include <string>
+#include <typeinfo>
 
 namespace platform {
 
@@ -32,13 +33,26 @@ public:
     // True when the user chose a file; headless there is nobody to choose.
     virtual bool RunOpenDialog(FileDialog&) { return false; }
     virtual bool RunSaveDialog(FileDialog&) { return false; }
-    // Shows a form modally and returns when it is closed.
+    // The one modal path: shows a form modally and returns once it is hidden again.
     virtual void ShowModal(Form&) {}
+    // An engine window came into being: owner is the object of class kind whose Window is
+    // form, complete with its controls. The toolkit builds the window it shows the form in.
+    virtual void FormCreated(Form&, const std::type_info& /*kind*/, void* /*owner*/) {}
+    // The form is being destroyed (its owner's controls may already be gone).
+    virtual void FormDestroyed(Form&) {}
 };
 
 // The host in effect; a headless default until someone installs another. Not owned.
 Host& CurrentHost();
 // Installs a host and returns the previous one (null restores the default).
 Host* SetHost(Host* host);
+
+// Tells the host in effect of owner's window (owner.Window); the form tells it again when it
+// goes. Call once the owner is complete.
+template <class T> void AnnounceForm(T& owner) {
+    if (owner.Window.Announced) return;
+    owner.Window.Announced = true;
+    CurrentHost().FormCreated(owner.Window, typeid(T), &owner);
+}
 
 } // namespace platform

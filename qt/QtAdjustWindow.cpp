@@ -23,13 +23,6 @@ template <class W> W* Named(W* widget, const char* name) {
 
 } // namespace
 
-struct QtAdjustWindow::Life {
-    QPointer<QtAdjustWindow> Window;
-    ~Life() {
-        if (Window) Window->DialogGone();
-    }
-};
-
 QtAdjustWindow::QtAdjustWindow(TZvAdjustF& d)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -96,32 +89,13 @@ QtAdjustWindow::QtAdjustWindow(TZvAdjustF& d)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, cancel, &QAbstractButton::click);
 
-    auto tie = std::make_shared<Life>();
-    tie->Window = this;
-    life = tie;
     // The close box is Cancel; the engine hides the window itself.
-    d.Window.OnCloseQuery = [this, tie] {
-        if (dialog) dialog->FormClose();
+    d.Window.OnCloseQuery = [&d] {
+        d.FormClose();
         return true;
     };
-    d.Window.OnActivate = [this] {
-        if (dialog) dialog->FormActivate();
-    };
+    d.Window.OnActivate = [&d] { d.FormActivate(); };
     binder->Bind(d.Window);
-}
-
-QtAdjustWindow::~QtAdjustWindow() {
-    if (std::shared_ptr<Life> tie = life.lock()) tie->Window = nullptr;
-    if (!dialog) return;
-    dialog->Window.OnActivate = nullptr;
-    dialog->Window.OnCloseQuery = nullptr;
-}
-
-void QtAdjustWindow::DialogGone() {
-    dialog = nullptr;
-    hide();
-    // The dialog's form is still being destroyed; the bindings let go of it first.
-    deleteLater();
 }
 
 void QtAdjustWindow::showEvent(QShowEvent* event) {
@@ -135,8 +109,4 @@ bool QtAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void AttachAdjustWindow(TZvAdjustF& dialog) {
-    new QtAdjustWindow(dialog);
 }

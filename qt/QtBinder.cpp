@@ -1,12 +1,22 @@
 #include "qt/QtBinder.h"
 
+#include "qt/QtCanvas.h"
+#include "qt/QtText.h"
+
 #include <QAbstractItemDelegate>
 #include <QAction>
-#include <QButtonGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -25,14 +35,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 QString Q(const std::string& s) {
-    return QString::fromStdString(s);
+    return ToQString(s);
 }
 
 bool IsEnter(QEvent* e) {
@@ -99,14 +108,32 @@ private:
     bool mirroring = false;
 };
 
+// A trace's or a lamp's colour fills the widget; without one it keeps the style's.
+void MirrorColour(const platform::Control& c, QWidget* w) {
+    const bool filled = c.Colour != platform::NoColour;
+    if (!filled && !w->autoFillBackground()) return;
+    QPalette p = w->palette();
+    if (filled) {
+        const QColor colour = QColor::fromRgb(ToQRgb(static_cast<platform::Colour>(c.Colour)));
+        if (w->autoFillBackground() && p.color(QPalette::Window) == colour) return;
+        p.setColor(QPalette::Window, colour);
+        p.setColor(QPalette::Button, colour);
+        w->setPalette(p);
+    } else {
+        w->setPalette(QPalette());
+    }
+    w->setAutoFillBackground(filled);
+}
+
 void MirrorControl(const platform::Control& c, QWidget* w) {
-    w->setEnabled(c.Enabled);
+    if (w->isEnabled() != c.Enabled) w->setEnabled(c.Enabled);
     // A widget never shown or hidden by anyone looks hidden, yet shows with its parent: it takes
     // the control's state explicitly the first time.
     if (w->isHidden() == c.Visible || !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
         w->setVisible(c.Visible);
     const QString tip = Q(c.Hint);
     if (w->toolTip() != tip) w->setToolTip(tip);
+    MirrorColour(c, w);
 }
 
 template <class W> void MirrorText(W* w, const std::string& text) {
@@ -122,17 +149,7 @@ QStringList ToList(const std::vector<std::string>& items) {
     return list;
 }
 
-class ButtonBinding;
-class RadioBinding;
-
 } // namespace
-
-struct QtBinder::Registry {
-    QWidget* Window;
-    std::vector<ButtonBinding*> Buttons;
-    std::vector<RadioBinding*> Radios;
-    std::map<int, QPointer<QButtonGroup>> Groups;
-};
 
 namespace {
 
@@ -156,6 +173,13 @@ protected:
         if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != f.StayOnTop)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, f.StayOnTop);
         Place();
+        const Qt::WindowStates state = f.State == platform::WindowState::Minimized
+                                           ? Qt::WindowMinimized
+                                       : f.State == platform::WindowState::Maximized
+                                           ? Qt::WindowMaximized
+                                           : Qt::WindowNoState;
+        const Qt::WindowStates shown = w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+        if (shown != state) w->setWindowState((w->windowState() & ~shown) | state);
         if (w->isVisible() != f.Visible) w->setVisible(f.Visible);
     }
 
@@ -174,6 +198,14 @@ protected:
             break;
         case QEvent::WindowActivate:
             Forward([this] { f.UserActivate(); });
+            break;
+        case QEvent::WindowStateChange:
+            Forward([this] {
+                const Qt::WindowStates s = w->windowState();
+                f.UserSetState(s & Qt::WindowMinimized   ? platform::WindowState::Minimized
+                               : s & Qt::WindowMaximized ? platform::WindowState::Maximized
+                                                         : platform::WindowState::Normal);
+            });
             break;
         default:
             break;
@@ -219,6 +251,13 @@ public:
 protected:
     void DoMirror() override {
         MirrorText(w, c.Text);
+        if (c.Highlighted != highlighted) {
+            highlighted = c.Highlighted;
+            QPalette p = w->palette();
+            p.setColor(QPalette::Text, QApplication::palette(w).color(
+                                           highlighted ? QPalette::Highlight : QPalette::Text));
+            w->setPalette(p);
+        }
         MirrorControl(c, w);
     }
 
@@ -234,94 +273,49 @@ protected:
 private:
     platform::Edit& c;
     QLineEdit* w;
+    bool highlighted = false;
 };
 
 class ButtonBinding : public Binding {
 public:
-    ButtonBinding(std::shared_ptr<QtBinder::Registry> registry, platform::Button& c,
-                  QAbstractButton* w)
-        : Binding(w, c.Changed), registry(std::move(registry)), c(c), w(w) {
-        this->registry->Buttons.push_back(this);
-        if (c.Group != 0) Join();
+    ButtonBinding(platform::Button& c, QAbstractButton* w) : Binding(w, c.Changed), c(c), w(w) {
         connect(w, &QAbstractButton::clicked, this,
-                [this] { Forward([this] { this->c.UserClick(WindowButtons()); }); });
+                [this] { Forward([this] { this->c.UserClick(); }); });
         Mirror();
     }
-    ~ButtonBinding() override { std::erase(registry->Buttons, this); }
-
-    platform::Button& Control() { return c; }
 
 protected:
     void DoMirror() override {
         MirrorText(w, c.Caption);
         const bool checkable = c.Group != 0 || c.Down;
         if (w->isCheckable() != checkable) w->setCheckable(checkable);
-        if (w->isChecked() != c.Down) {
-            // An exclusive group refuses to release its down button; the engine may.
-            QButtonGroup* group = w->group();
-            const bool exclusive = group && group->exclusive() && !c.Down;
-            if (exclusive) group->setExclusive(false);
-            w->setChecked(c.Down);
-            if (exclusive) group->setExclusive(true);
-        }
+        if (w->isChecked() != c.Down) w->setChecked(c.Down);
         MirrorControl(c, w);
     }
 
 private:
-    void Join() {
-        QPointer<QButtonGroup>& group = registry->Groups[c.Group];
-        if (!group) group = new QButtonGroup(registry->Window);
-        if (c.AllowAllUp) group->setExclusive(false);
-        w->setCheckable(true);
-        group->addButton(w);
-    }
-
-    std::vector<platform::Button*> WindowButtons() const {
-        std::vector<platform::Button*> buttons;
-        for (ButtonBinding* b : registry->Buttons)
-            if (b->Bound()) buttons.push_back(&b->Control());
-        return buttons;
-    }
-
-    std::shared_ptr<QtBinder::Registry> registry;
     platform::Button& c;
     QAbstractButton* w;
 };
 
 class RadioBinding : public Binding {
 public:
-    RadioBinding(std::shared_ptr<QtBinder::Registry> registry, platform::RadioButton& c,
-                 QRadioButton* w)
-        : Binding(w, c.Changed), registry(std::move(registry)), c(c), w(w) {
-        this->registry->Radios.push_back(this);
+    RadioBinding(platform::RadioButton& c, QRadioButton* w) : Binding(w, c.Changed), c(c), w(w) {
+        // Checked only as the engine says, so that a set may have none checked.
+        w->setAutoExclusive(false);
         connect(w, &QAbstractButton::clicked, this,
-                [this] { Forward([this] { this->c.UserClick(Set()); }); });
+                [this] { Forward([this] { this->c.UserClick(); }); });
         Mirror();
     }
-    ~RadioBinding() override { std::erase(registry->Radios, this); }
 
 protected:
     void DoMirror() override {
         MirrorText(w, c.Caption);
-        if (w->isChecked() != c.Checked) {
-            // Qt keeps one radio of a parent checked; the engine may have none.
-            const bool exclusive = w->autoExclusive() && !c.Checked;
-            if (exclusive) w->setAutoExclusive(false);
-            w->setChecked(c.Checked);
-            if (exclusive) w->setAutoExclusive(true);
-        }
+        if (w->isChecked() != c.Checked) w->setChecked(c.Checked);
         MirrorControl(c, w);
     }
 
 private:
-    std::vector<platform::RadioButton*> Set() const {
-        std::vector<platform::RadioButton*> set;
-        for (RadioBinding* r : registry->Radios)
-            if (r->Bound() && r->w->parentWidget() == w->parentWidget()) set.push_back(&r->c);
-        return set;
-    }
-
-    std::shared_ptr<QtBinder::Registry> registry;
     platform::RadioButton& c;
     QRadioButton* w;
 };
@@ -496,6 +490,10 @@ public:
         connect(w, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
             Forward([this, row, col] { this->c.UserSelectCell(col, row); });
         });
+        connect(w->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int col, int, int size) {
+                    Forward([this, col, size] { this->c.UserSetColWidth(col, size); });
+                });
         w->installEventFilter(this);
         Mirror();
     }
@@ -516,10 +514,18 @@ protected:
                                          ? Q(c.Cells[col][row])
                                          : QString();
                 if (item->text() != text) item->setText(text);
+                // A cell too narrow for its text shows it whole as a tooltip.
+                const int room = w->columnWidth(col) - 6;
+                const QString tip =
+                    w->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+                if (item->toolTip() != tip) item->setToolTip(tip);
                 Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
                 if (c.CellEditable(col)) flags |= Qt::ItemIsEditable;
                 if (item->flags() != flags) item->setFlags(flags);
             }
+        for (int col = 0; col < c.ColCount; ++col)
+            if (c.ColWidth(col) > 0 && w->columnWidth(col) != c.ColWidth(col))
+                w->setColumnWidth(col, c.ColWidth(col));
         if (c.Row >= 0 && c.Row < c.RowCount && c.Col >= 0 && c.Col < c.ColCount &&
             (w->currentRow() != c.Row || w->currentColumn() != c.Col))
             w->setCurrentCell(c.Row, c.Col);
@@ -616,6 +622,9 @@ protected:
         if (a->text() != Q(c.Caption)) a->setText(Q(c.Caption));
         const QKeySequence key(Q(c.ShortCut), QKeySequence::PortableText);
         if (a->shortcut() != key) a->setShortcut(key);
+        // A menu's shortcut works from every window of the workbench, whatever has the focus.
+        if (a->shortcutContext() != Qt::ApplicationShortcut)
+            a->setShortcutContext(Qt::ApplicationShortcut);
         // Checkable only while checked: an unchecked item shows no check box.
         if (a->isCheckable() != c.Checked) a->setCheckable(c.Checked);
         if (a->isChecked() != c.Checked) a->setChecked(c.Checked);
@@ -655,6 +664,146 @@ private:
     bool enabled = false;
 };
 
+class PanelBinding : public Binding {
+public:
+    PanelBinding(platform::Panel& c, QWidget* w) : Binding(w, c.Changed), c(c), w(w) { Mirror(); }
+
+protected:
+    void DoMirror() override {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            MirrorText(label, c.Caption);
+        else if (auto* box = qobject_cast<QGroupBox*>(w); box && box->title() != Q(c.Caption))
+            box->setTitle(Q(c.Caption));
+        if (c.Height > 0 && (w->minimumHeight() != c.Height || w->maximumHeight() != c.Height))
+            w->setFixedHeight(c.Height);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::Panel& c;
+    QWidget* w;
+};
+
+class PaintBoxBinding : public Binding {
+public:
+    PaintBoxBinding(platform::PaintBox& c, QtPaintBox* w) : Binding(w, c.Changed), c(c), w(w) {
+        c.Canvas = &w->Canvas();
+        Mirror();
+    }
+    ~PaintBoxBinding() override {
+        if (Bound()) c.Canvas = nullptr;
+    }
+
+protected:
+    void DoMirror() override { MirrorControl(c, w); }
+
+private:
+    platform::PaintBox& c;
+    QtPaintBox* w;
+};
+
+class ProgressBarBinding : public Binding {
+public:
+    ProgressBarBinding(platform::ProgressBar& c, QProgressBar* w)
+        : Binding(w, c.Changed), c(c), w(w) {
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        if (w->minimum() != c.Min || w->maximum() != c.Max) w->setRange(c.Min, c.Max);
+        if (w->value() != c.Position) w->setValue(c.Position);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::ProgressBar& c;
+    QProgressBar* w;
+};
+
+class RadioGroupBinding : public Binding {
+public:
+    RadioGroupBinding(platform::RadioGroup& c, QGroupBox* w) : Binding(w, c.Changed), c(c), w(w) {
+        if (!w->layout()) {
+            auto* column = new QVBoxLayout(w);
+            column->setContentsMargins(3, 1, 3, 1);
+        }
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        bool same = buttons.size() == c.Items.size();
+        for (std::size_t i = 0; same && i < buttons.size(); ++i)
+            same = buttons[i]->text() == Q(c.Items[i]);
+        if (!same) Rebuild();
+        if (w->title() != Q(c.Caption)) w->setTitle(Q(c.Caption));
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const bool on = static_cast<int>(i) == c.ItemIndex;
+            if (buttons[i]->isChecked() != on) buttons[i]->setChecked(on);
+        }
+        MirrorControl(c, w);
+    }
+
+private:
+    void Rebuild() {
+        for (QRadioButton* r : buttons)
+            delete r;
+        buttons.clear();
+        for (std::size_t i = 0; i < c.Items.size(); ++i) {
+            auto* r = new QRadioButton(Q(c.Items[i]), w);
+            r->setObjectName(w->objectName() + QString::number(i));
+            r->setAutoExclusive(false);
+            const int item = static_cast<int>(i);
+            connect(r, &QAbstractButton::clicked, this,
+                    [this, item] { Forward([this, item] { this->c.UserSelect(item); }); });
+            w->layout()->addWidget(r);
+            buttons.push_back(r);
+        }
+    }
+
+    platform::RadioGroup& c;
+    QGroupBox* w;
+    std::vector<QRadioButton*> buttons;
+};
+
+class SplitterBinding : public Binding {
+public:
+    SplitterBinding(platform::Splitter& c, QSplitter* w) : Binding(w, c.Changed), c(c), w(w) {
+        connect(w, &QSplitter::splitterMoved, this, [this] { Forward([this] { this->c.UserMove(); }); });
+        w->installEventFilter(this);
+        Mirror();
+    }
+
+protected:
+    void DoMirror() override {
+        pending = c.FirstSize;
+        Apply();
+        MirrorControl(c, w);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    // A hidden or not yet laid out splitter cannot share out its height.
+    void Apply() {
+        if (pending <= 0 || !w->isVisible() || w->count() < 2) return;
+        const int total = w->height() - w->handleWidth();
+        if (total < 2) return;
+        const int top = std::clamp(pending, 1, total - 1);
+        pending = 0;
+        w->setSizes({top, total - top});
+    }
+
+    platform::Splitter& c;
+    QSplitter* w;
+    int pending = 0;
+};
+
 template <class W> W* Widget(W* given, QWidget* window);
 
 // Creates the widget when none is given and ties a binding of the control to it.
@@ -671,9 +820,7 @@ template <class W> W* Widget(W* given, QWidget* window) {
 } // namespace
 
 QtBinder::QtBinder(QWidget* window)
-    : QObject(window), window(window), registry(std::make_shared<Registry>()) {
-    registry->Window = window;
-}
+    : QObject(window), window(window) {}
 
 QtBinder::~QtBinder() = default;
 
@@ -687,7 +834,7 @@ QLineEdit* QtBinder::Bind(platform::Edit& control, QLineEdit* widget) {
 
 QAbstractButton* QtBinder::Bind(platform::Button& control, QAbstractButton* widget) {
     if (!widget) widget = new QToolButton(window);
-    new ButtonBinding(registry, control, widget);
+    new ButtonBinding(control, widget);
     return widget;
 }
 
@@ -696,9 +843,7 @@ QCheckBox* QtBinder::Bind(platform::CheckBox& control, QCheckBox* widget) {
 }
 
 QRadioButton* QtBinder::Bind(platform::RadioButton& control, QRadioButton* widget) {
-    widget = Widget(widget, window);
-    new RadioBinding(registry, control, widget);
-    return widget;
+    return Attach<RadioBinding>(control, widget, window);
 }
 
 QComboBox* QtBinder::Bind(platform::ComboBox& control, QComboBox* widget) {
@@ -739,4 +884,26 @@ QTimer* QtBinder::Bind(platform::Timer& control, QTimer* timer) {
     if (!timer) timer = new QTimer(window);
     new TimerBinding(control, timer);
     return timer;
+}
+
+QWidget* QtBinder::Bind(platform::Panel& control, QWidget* widget) {
+    return Attach<PanelBinding>(control, widget, window);
+}
+
+QtPaintBox* QtBinder::Bind(platform::PaintBox& control, QtPaintBox* widget) {
+    new PaintBoxBinding(control, widget);
+    return widget;
+}
+
+QProgressBar* QtBinder::Bind(platform::ProgressBar& control, QProgressBar* widget) {
+    return Attach<ProgressBarBinding>(control, widget, window);
+}
+
+QGroupBox* QtBinder::Bind(platform::RadioGroup& control, QGroupBox* widget) {
+    return Attach<RadioGroupBinding>(control, widget, window);
+}
+
+QSplitter* QtBinder::Bind(platform::Splitter& control, QSplitter* widget) {
+    new SplitterBinding(control, widget);
+    return widget;
 }

@@ -4,26 +4,30 @@
 // and forwards what the user does to the control's User* operations; mirroring never calls
 // back into the engine.
 //
+// This is the only place that mirrors engine state into widgets: enabled, visible, hint,
+// colour, text, checked and down states, positions and sizes.
+//
 // One QtBinder per window. Bind takes the widget to use, or creates one with the window as
 // parent when none is given, and returns it. A binding lives as long as its widget; when the
 // control dies first (its Changed is destroyed) the binding goes quiet. Configure a widget
 // (editable, delegate) before binding it; bind each control once.
 //
-// Grouping follows the toolkit: buttons bound through one binder with the same non-zero Group
-// act as one group (an exclusive QButtonGroup unless one of them has AllowAllUp), and radio
-// buttons with the same parent widget form one set.
+// Exclusive groups are the engine's (platform::ButtonGroup, RadioSet): a press goes to the
+// engine, and every member shows the down state the engine gives it.
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
 #include <QObject>
 
-#include <memory>
-
 class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QProgressBar;
+class QSplitter;
+class QtPaintBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,8 +46,9 @@ public:
 
     QWidget* Window() const { return window; }
 
-    // The window follows the form's place, size, visibility, caption and stay-on-top; moves,
-    // resizes, close requests and activation by the user go back to the form.
+    // The window follows the form's place, size, visibility, window state, caption and
+    // stay-on-top; moves, resizes, state changes, close requests and activation by the user go
+    // back to the form.
     void Bind(platform::Form& form);
 
     // Exit on leaving the edit (not on switching windows); Enter is consumed.
@@ -66,11 +71,16 @@ public:
     // Caption "-" makes a separator.
     QAction* Bind(platform::MenuItem& control, QAction* action = nullptr);
     QTimer* Bind(platform::Timer& control, QTimer* timer = nullptr);
-
-    // The groups shared by this binder's bindings; defined with them.
-    struct Registry;
+    // A plain QWidget unless given; a QLabel shows the caption, a QGroupBox takes it as title.
+    QWidget* Bind(platform::Panel& control, QWidget* widget = nullptr);
+    // Hands the control the box's canvas for as long as both live.
+    QtPaintBox* Bind(platform::PaintBox& control, QtPaintBox* widget);
+    QProgressBar* Bind(platform::ProgressBar& control, QProgressBar* widget = nullptr);
+    // One radio button per item, laid out in the box.
+    QGroupBox* Bind(platform::RadioGroup& control, QGroupBox* widget = nullptr);
+    // Applies the engine's upper-pane size once the splitter has a size of its own.
+    QSplitter* Bind(platform::Splitter& control, QSplitter* widget);
 
 private:
     QWidget* window;
-    std::shared_ptr<Registry> registry;
 };

@@ -1,12 +1,9 @@
 #include "qt/QtControlPanel.h"
 
-#include "qt/QtAdjustWindow.h"
-
 #include "instruments/meter/TZvMeterF.h"
-#include "platform/Host.h"
 #include "qt/QtBinder.h"
+#include "qt/QtHost.h"
 #include "qt/QtIdle.h"
-#include "qt/QtSmallWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,21 +18,14 @@
 #include <QStyle>
 #include <QToolButton>
 
-QtControlPanel::QtControlPanel(ZvModelFactory models)
+QtControlPanel::QtControlPanel(QtHost& host, ZvModelFactory models)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint) {
+                               Qt::WindowCloseButtonHint),
+      host(host) {
     setObjectName(QStringLiteral("ControlPanel"));
-    engine = std::make_unique<TZvControlPanelF>(
-        [this, models](int index, platform::Form* owner) {
-            return CreateModel(models, index, owner);
-        },
-        [this](ZvBenchTop& bench, const std::string& name, platform::Form* owner) -> ZvInstrument* {
-            ZvInstrument* meter = OpenMeter(bench, name, owner);
-            if (meter) AddInstrumentWindow(InstrumentKind::Meter, *meter);
-            return meter;
-        });
-    engine->AdjustFormCreated = AttachAdjustWindow;
+    host.SetMainWindow(this);
+    engine = std::make_unique<TZvControlPanelF>(std::move(models), OpenMeter);
     binder = new QtBinder(this);
     idle = new QtIdle([this] { return engine->AppIdle(); }, this);
 
@@ -50,9 +40,7 @@ QtControlPanel::QtControlPanel(ZvModelFactory models)
 
 QtControlPanel::~QtControlPanel() {
     idle->Stop();
-    DropInstrumentWindows();
-    for (const QPointer<QWidget>& w : smallWindows)
-        delete w.data();
+    // The engine's forms take their windows with them.
     engine.reset();
 }
 
@@ -138,57 +126,12 @@ void QtControlPanel::BuildControls() {
 
 void QtControlPanel::FormCreate() {
     engine->FormCreate();
-    if (engine->ModelDisplay)
-        smallWindows.emplace_back(CreateModelPictureWindow(*engine->ModelDisplay, this));
-    if (engine->ModelDisplayText)
-        smallWindows.emplace_back(CreateModelTextWindow(*engine->ModelDisplayText, this));
-    if (engine->Splash) smallWindows.emplace_back(CreateSplashWindow(*engine->Splash, this));
     engine->Window.Show();
     idle->Start();
 }
 
-ZvModel* QtControlPanel::CreateModel(const ZvModelFactory& models, int index,
-                                     platform::Form* owner) {
-    // The engine has destroyed the previous model (and its instruments) just before.
-    DropInstrumentWindows();
-    ZvModel* model = models(index, owner);
-    if (!model) return nullptr;
-    ZvBenchTop& bench = *model->Bench;
-    const struct {
-        InstrumentKind Kind;
-        const std::vector<ZvInstrument*>& List;
-    } kinds[] = {{InstrumentKind::WaveGen, bench.WaveGens},
-                 {InstrumentKind::Xfer, bench.Xfers},
-                 {InstrumentKind::Scope, bench.Scopes},
-                 {InstrumentKind::Meter, bench.Meters}};
-    for (const auto& k : kinds)
-        for (ZvInstrument* i : k.List)
-            AddInstrumentWindow(k.Kind, *i);
-    // Meters that workbench records create need windows too.
-    bench.CreateMeter = [this, records = std::move(bench.CreateMeter)](
-                            ZvBenchTop& b, const std::string& name) -> ZvInstrument* {
-        ZvInstrument* meter = records ? records(b, name) : nullptr;
-        if (meter) AddInstrumentWindow(InstrumentKind::Meter, *meter);
-        return meter;
-    };
-    return model;
-}
-
-void QtControlPanel::AddInstrumentWindow(InstrumentKind kind, ZvInstrument& instrument) {
-    if (InstrumentWindow(&instrument)) return;
-    instruments.push_back({&instrument, CreateInstrumentWindow(kind, instrument, this)});
-}
-
-void QtControlPanel::DropInstrumentWindows() {
-    for (const Instrument& i : instruments)
-        delete i.Window.data();
-    instruments.clear();
-}
-
 QWidget* QtControlPanel::InstrumentWindow(const ZvInstrument* instrument) const {
-    for (const Instrument& i : instruments)
-        if (i.Engine == instrument) return i.Window;
-    return nullptr;
+    return instrument ? host.WindowOf(instrument->Window) : nullptr;
 }
 
 void QtControlPanel::closeEvent(QCloseEvent* event) {

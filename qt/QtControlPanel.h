@@ -1,29 +1,30 @@
 #pragma once
-// The main window on the desktop: the widgets of TZvControlPanelF's controls and menus, the
-// run loop on the idle call, and a window for every instrument of the current model.
+// The main window on the desktop: the widgets of TZvControlPanelF's controls and menus and the
+// run loop on the idle call. Every other window is the host's, built when the engine announces
+// it.
 
 #include "app/TZvControlPanelF.h"
-#include "qt/QtInstrumentWindows.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
-#include <vector>
 
 class QtBinder;
+class QtHost;
 class QtIdle;
 
 class QtControlPanel : public QMainWindow {
     Q_OBJECT
 public:
-    explicit QtControlPanel(ZvModelFactory models = LoadModel);
+    // host must be the host in effect and outlive the window.
+    explicit QtControlPanel(QtHost& host, ZvModelFactory models = LoadModel);
     ~QtControlPanel() override;
 
     // Start-up: the engine's FormCreate, then the main window shows and the run loop starts.
     void FormCreate();
 
     TZvControlPanelF& Engine() { return *engine; }
+    QtHost& Host() { return host; }
     // The window of an instrument of the current model; null for none.
     QWidget* InstrumentWindow(const ZvInstrument* instrument) const;
 
@@ -35,18 +36,9 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
-    ZvModel* CreateModel(const ZvModelFactory& models, int index, platform::Form* owner);
-    void AddInstrumentWindow(InstrumentKind kind, ZvInstrument& instrument);
-    void DropInstrumentWindows();
 
-    struct Instrument {
-        const ZvInstrument* Engine;
-        QPointer<QWidget> Window;
-    };
-
+    QtHost& host;
     std::unique_ptr<TZvControlPanelF> engine;
     QtBinder* binder;
     QtIdle* idle;
-    std::vector<Instrument> instruments;
-    std::vector<QPointer<QWidget>> smallWindows;
 };

@@ -1,20 +1,18 @@
 #include "qt/QtHost.h"
 
-#include "core/ZvModel.h"
-#include "qt/QtBinder.h"
+#include "qt/QtText.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QScreen>
 #include <QTime>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QSize PrimaryScreenSize() {
@@ -22,24 +20,21 @@ QSize PrimaryScreenSize() {
     return screen ? screen->size() : QSize(1024, 768);
 }
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 bool RunDialog(platform::FileDialog& d, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setNameFilter(Q(d.Description) + QStringLiteral(" (") + Q(d.Pattern) +
+    dialog.setNameFilter(ToQString(d.Description) + QStringLiteral(" (") + ToQString(d.Pattern) +
                          QStringLiteral(")"));
-    dialog.setDefaultSuffix(Q(d.DefaultExt));
+    dialog.setDefaultSuffix(ToQString(d.DefaultExt));
     // The main window asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!d.InitialDir.empty()) dialog.setDirectory(Q(d.InitialDir));
+    if (!d.InitialDir.empty()) dialog.setDirectory(ToQString(d.InitialDir));
     // A pattern in the name field only filters; it is no file to preselect.
     if (!d.FileName.empty() && d.FileName.find('*') == std::string::npos)
-        dialog.selectFile(Q(d.FileName));
+        dialog.selectFile(ToQString(d.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     d.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toStdString();
     return true;
@@ -75,25 +70,74 @@ bool QtHost::RunSaveDialog(platform::FileDialog& dialog) {
     return RunDialog(dialog, QFileDialog::AcceptSave);
 }
 
+QtHost::QtHost() {
+    RegisterWorkbenchWindows(*this);
+}
+
+QtHost::~QtHost() {
+    for (auto& [form, window] : windows)
+        delete window.data();
+}
+
+void QtHost::FormCreated(platform::Form& form, const std::type_info& kind, void* owner) {
+    const auto builder = builders.find(std::type_index(kind));
+    if (builder == builders.end() || windows.count(&form)) return;
+    windows[&form] = builder->second(owner, mainWindow);
+}
+
+void QtHost::FormDestroyed(platform::Form& form) {
+    const auto found = windows.find(&form);
+    if (found == windows.end()) return;
+    QPointer<QWidget> window = found->second;
+    windows.erase(found);
+    if (!window) return;
+    // The engine may be destroying the form from inside one of this window's own events.
+    window->hide();
+    window->deleteLater();
+}
+
+QWidget* QtHost::WindowOf(const platform::Form& form) const {
+    const auto found = windows.find(&form);
+    return found == windows.end() ? nullptr : found->second.data();
+}
+
+namespace {
+// Ends a local event loop when the watched window hides, however it was hidden (the engine's
+// OK or Cancel, Esc, the close box).
+class HideWatch : public QObject {
+public:
+    HideWatch(QWidget* window, QEventLoop& loop) : loop(loop) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop;
+};
+} // namespace
+
 void QtHost::ShowModal(platform::Form& form) {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(QString::fromUtf8(ZvApplicationTitle), &dialog);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setBold(true);
-    title->setFont(font);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    // The form is visible while the box runs, or the binding would hide the box at once.
-    dialog.setWindowModality(Qt::ApplicationModal);
-    (new QtBinder(&dialog))->Bind(form);
+    QPointer<QWidget> window = WindowOf(form);
+    if (!window) return;
+    if (form.Left == 0 && form.Top == 0) {
+        // Not placed by the engine: over the window it was opened from.
+        const QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow()
+                                                           : mainWindow.data();
+        const QSize size = window->frameGeometry().size();
+        const QRect around = over ? over->frameGeometry() : QRect(QPoint(0, 0), PrimaryScreenSize());
+        const QSize screen = PrimaryScreenSize();
+        const int left = std::clamp(around.center().x() - size.width() / 2, 0,
+                                    std::max(0, screen.width() - size.width()));
+        const int top = std::clamp(around.center().y() - size.height() / 2, 0,
+                                   std::max(0, screen.height() - size.height()));
+        form.Move(left, top);
+    }
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatch watch(window, loop);
     form.Show();
-    dialog.exec();
-    form.Hide();
+    if (window && window->isVisible()) loop.exec(QEventLoop::DialogExec);
+    // The form may have gone with its owner while the loop ran.
+    if (WindowOf(form) == window && window && form.Visible) form.Hide();
 }

@@ -54,8 +54,7 @@ bool IsEnterKey(const QKeyEvent* e) {
 } // namespace
 
 QtMeterWindow::QtMeterWindow(TZvMeterF& meter, QWidget* parent)
-    : QWidget(parent, Qt::Window), m(meter), life(meter.PSetup.Changed),
-      binder(new QtBinder(this)) {
+    : QWidget(parent, Qt::Window), m(meter), binder(new QtBinder(this)) {
     setObjectName(QString::fromStdString(m.Name));
     // The window is as narrow as the engine's design; the smaller type keeps the pages legible.
     QFont small = font();
@@ -92,26 +91,16 @@ QWidget* QtMeterWindow::BuildReading() {
     units->setReadOnly(true);
     row->addWidget(binder->Bind(m.EUnits, units), 2);
 
-    // A grouped toggle: the press flips it, then the click is reported.
     auto* show = Named(new QToolButton, "SBShowSetup");
-    show->setCheckable(true);
     show->setArrowType(Qt::DownArrow);
-    Follow(m.SBShowSetup.Changed, show, [this, show] {
-        if (show->isChecked() != m.SBShowSetup.Down) show->setChecked(m.SBShowSetup.Down);
-        MirrorControl(m.SBShowSetup, show);
-    });
-    connect(show, &QAbstractButton::clicked, this, [this, show] {
-        if (!life.Alive()) return;
-        m.SBShowSetup.UserClick(std::vector<platform::Button*>{});
-        show->setChecked(m.SBShowSetup.Down);
-    });
-    row->addWidget(show);
+    row->addWidget(binder->Bind(m.SBShowSetup, show));
     return panel;
 }
 
 QWidget* QtMeterWindow::BuildPhase() {
     auto* panel = Named(new QWidget, "PHarmonic");
     panel->setFixedHeight(TZvMeterF::PhasePanelHeight);
+    binder->Bind(m.PHarmonic, panel);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 0, 2, 2);
     row->setSpacing(2);
@@ -120,13 +109,13 @@ QWidget* QtMeterWindow::BuildPhase() {
     angle->setAlignment(Qt::AlignRight);
     row->addWidget(binder->Bind(m.EHarmonicAngle, angle), 1);
     row->addWidget(binder->Bind(m.LDeg, new QLabel));
-    FollowControl(m.PHarmonic, panel);
     return panel;
 }
 
 QWidget* QtMeterWindow::BuildSetup() {
     auto* panel = Named(new QWidget, "PSetup");
     panel->setFixedHeight(TZvMeterF::SetupHeight);
+    binder->Bind(m.PSetup, panel);
     auto* column = Column(panel, 2);
     column->addWidget(binder->Bind(m.CmBVariable, Named(new QComboBox, "CmBVariable")));
     auto* pages = Named(new QTabWidget, "PCSetup");
@@ -136,7 +125,6 @@ QWidget* QtMeterWindow::BuildSetup() {
     pages->addTab(BuildHarmonicPage(), QString());
     pages->addTab(BuildExcitationPage(), QString());
     column->addWidget(binder->Bind(m.PCSetup, pages), 1);
-    FollowControl(m.PSetup, panel);
     return panel;
 }
 
@@ -239,26 +227,16 @@ QLineEdit* QtMeterWindow::NumberEdit(platform::Edit& edit, const char* name) {
     // Installed after the binding's filter, so this one sees each key first.
     widget->installEventFilter(this);
     numberEdits.emplace_back(widget, &edit);
-    const QColor normal = widget->palette().color(QPalette::Text);
-    const QColor pending = widget->palette().color(QPalette::Highlight);
-    Follow(edit.Changed, widget, [this, &edit, widget, normal, pending] {
-        const QColor wanted = m.NumberEditHighlighted(edit) ? pending : normal;
-        if (widget->palette().color(QPalette::Text) == wanted) return;
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Text, wanted);
-        widget->setPalette(palette);
-    });
     return widget;
 }
 
 void QtMeterWindow::RefitToFrame() {
-    if (!life.Alive() || m.Window.FrameHeight == fittedFrameHeight) return;
+    if (m.Window.FrameHeight == fittedFrameHeight) return;
     fittedFrameHeight = m.Window.FrameHeight;
     m.UpdateSetup();
 }
 
 bool QtMeterWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (!life.Alive()) return false;
     if (watched == this) {
         // The binding learns the frame from the same events, after this filter.
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
@@ -281,6 +259,3 @@ bool QtMeterWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QWidget* CreateMeterWindow(TZvMeterF& meter, QWidget* parent) {
-    return new QtMeterWindow(meter, parent);
-}

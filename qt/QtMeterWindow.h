@@ -1,9 +1,7 @@
 #pragma once
 // A meter's window on the desktop: the reading with its units, the phase of the harmonic
 // meter and the set-up pages, all bound to TZvMeterF, which decides what shows and how tall
-// the window is. The widget may be destroyed before or after its meter.
-
-#include "qt/QtFollow.h"
+// the window is. The host builds and deletes it with the meter.
 
 #include <QWidget>
 
@@ -39,13 +37,8 @@ private:
     void RefitToFrame();
 
     TZvMeterF& m;
-    QtEngineLife life;
     QtBinder* binder;
     QWidget* tWindowLabel = nullptr;
     std::vector<std::pair<QObject*, platform::Edit*>> numberEdits;
     int fittedFrameHeight = 0;
 };
-
-// The meter's window, a top-level window owned by parent (which may be null). The window
-// shows and hides as the meter's Window says.
-QWidget* CreateMeterWindow(TZvMeterF& meter, QWidget* parent);

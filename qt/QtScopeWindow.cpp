@@ -49,31 +49,6 @@ template <class W> W* Named(W* widget, const char* name) {
     return widget;
 }
 
-// Mirrors a control the binder has no widget kind for. The owner guards the mirror, so a
-// notification after the window is gone does nothing.
-template <class F> void Follow(platform::Control& control, QObject* owner, F mirror) {
-    QPointer<QObject> guard(owner);
-    control.Changed = [guard, mirror] {
-        if (guard) mirror();
-    };
-    mirror();
-}
-
-void MirrorState(const platform::Control& c, QWidget* w) {
-    if (w->isEnabled() != c.Enabled) w->setEnabled(c.Enabled);
-    if (w->isHidden() == c.Visible) w->setVisible(c.Visible);
-    if (w->toolTip() != Q(c.Hint)) w->setToolTip(Q(c.Hint));
-}
-
-// A negative colour leaves the widget in the window's own colour.
-void MirrorColour(QWidget* w, int colour) {
-    w->setAutoFillBackground(colour >= 0);
-    if (colour < 0) return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor::fromRgb(ToQRgb(static_cast<platform::Colour>(colour))));
-    w->setPalette(p);
-}
-
 QIcon SlopeIcon(bool rising) {
     QPixmap picture(16, 12);
     picture.fill(Qt::transparent);
@@ -99,23 +74,6 @@ std::optional<TZvScopeF::MouseButton> ButtonOf(Qt::MouseButton b) {
     default:
         return std::nullopt;
     }
-}
-
-Qt::WindowStates QtStateOf(TZvScopeF::WindowStates s) {
-    switch (s) {
-    case TZvScopeF::WindowStates::Minimized:
-        return Qt::WindowMinimized;
-    case TZvScopeF::WindowStates::Maximized:
-        return Qt::WindowMaximized;
-    default:
-        return Qt::WindowNoState;
-    }
-}
-
-TZvScopeF::WindowStates EngineStateOf(Qt::WindowStates s) {
-    if (s & Qt::WindowMinimized) return TZvScopeF::WindowStates::Minimized;
-    if (s & Qt::WindowMaximized) return TZvScopeF::WindowStates::Maximized;
-    return TZvScopeF::WindowStates::Normal;
 }
 
 // Narrow tab padding, so that the three tabs fit the controls column.
@@ -160,19 +118,8 @@ QHBoxLayout* StepRow(QtBinder& b, platform::Button& sign, const char* signName,
 
 } // namespace
 
-struct QtScopeWindow::Life {
-    QPointer<QtScopeWindow> Window;
-    ~Life() {
-        if (Window) Window->ScopeGone();
-    }
-};
-
 QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
     : QWidget(parent, Qt::Window), scope(&s), binder(new QtBinder(this)) {
-    auto tie = std::make_shared<Life>();
-    tie->Window = this;
-    life = tie;
-    s.RunAddDialog = [this, tie](TZvAddDialogF& dialog) { RunChannelDialog(dialog); };
     QFont small = font();
     small.setPointSize(ControlFontPoints);
     setFont(small);
@@ -228,10 +175,7 @@ QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
     // The panel's height follows the screen's resolution, which only the toolkit knows.
     s.PixelsPerInch = logicalDpiY();
     s.RefreshScaleDisplay();
-    Follow(s.PScales, scales, [this, scales] {
-        MirrorState(scope->PScales, scales);
-        scales->setFixedHeight(scope->ScalesPanelHeight);
-    });
+    binder->Bind(s.PScales, scales);
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(TZvScopeF::BottomBarHeight);
@@ -241,23 +185,9 @@ QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
     BuildCursorWindow();
     BindScreen();
     binder->Bind(s.Window);
-    FollowWindowState();
 }
 
-QtScopeWindow::~QtScopeWindow() {
-    if (std::shared_ptr<Life> tie = life.lock()) tie->Window = nullptr;
-    if (!scope) return;
-    scope->SetCanvas(nullptr);
-    scope->RunAddDialog = nullptr;
-}
-
-void QtScopeWindow::ScopeGone() {
-    scope = nullptr;
-    hide();
-    if (cursorWindow) cursorWindow->hide();
-    // The scope's window form is still being destroyed; the bindings let go of it first.
-    deleteLater();
-}
+QtScopeWindow::~QtScopeWindow() = default;
 
 void QtScopeWindow::BuildBar(QWidget* bar) {
     TZvScopeF& s = *scope;
@@ -270,12 +200,7 @@ void QtScopeWindow::BuildBar(QWidget* bar) {
     lamp->setFrameShape(QFrame::Panel);
     lamp->setFrameShadow(QFrame::Sunken);
     lamp->setFixedWidth(32);
-    Follow(s.PTrigLamp, lamp, [this, lamp] {
-        MirrorState(scope->PTrigLamp, lamp);
-        if (lamp->text() != Q(scope->PTrigLamp.Caption)) lamp->setText(Q(scope->PTrigLamp.Caption));
-        MirrorColour(lamp, scope->TriggerLampColour);
-    });
-    row->addWidget(lamp);
+    row->addWidget(binder->Bind(s.PTrigLamp, lamp));
 
     struct Item {
         platform::Button& Button;
@@ -306,11 +231,7 @@ QWidget* QtScopeWindow::BuildScalePage() {
     auto* swatch = Named(new QLabel(vertical), "PVertColour");
     swatch->setFixedSize(SwatchSize, SwatchSize);
     swatch->setFrameShape(QFrame::Box);
-    Follow(s.PVertColour, swatch, [this, swatch] {
-        MirrorState(scope->PVertColour, swatch);
-        MirrorColour(swatch, scope->VertColour);
-    });
-    chan->addWidget(swatch);
+    chan->addWidget(b.Bind(s.PVertColour, swatch));
     chan->addWidget(Named(b.Bind(s.CmBVertChan), "CmBVertChan"), 1);
     v->addLayout(chan);
     auto* addRemove = new QHBoxLayout;
@@ -366,7 +287,6 @@ QWidget* QtScopeWindow::BuildTriggerPage() {
     fields->addWidget(Named(b.Bind(s.CmBTrigSource), "CmBTrigSource"), 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Level"), page), 1, 0);
     fields->addWidget(Named(b.Bind(s.ETrigLevel), "ETrigLevel"), 1, 1);
-    // The slope buttons need a parent of their own to form a set.
     auto* slopes = new QWidget(page);
     auto* slopeRow = new QHBoxLayout(slopes);
     slopeRow->setContentsMargins(0, 0, 0, 0);
@@ -385,35 +305,7 @@ QWidget* QtScopeWindow::BuildTriggerPage() {
     column->addLayout(fields);
 
     auto* mode = Named(new QGroupBox(page), "RGTrigMode");
-    auto* modeRow = new QVBoxLayout(mode);
-    modeRow->setContentsMargins(3, 1, 3, 1);
-    auto buttons = std::make_shared<std::vector<QRadioButton*>>();
-    Follow(s.RGTrigMode, mode, [this, mode, modeRow, buttons] {
-        const ZvRadioGroup& group = scope->RGTrigMode;
-        bool same = buttons->size() == group.Items.size();
-        for (std::size_t i = 0; same && i < buttons->size(); ++i)
-            same = (*buttons)[i]->text() == Q(group.Items[i]);
-        if (!same) {
-            for (QRadioButton* r : *buttons)
-                delete r;
-            buttons->clear();
-            for (std::size_t i = 0; i < group.Items.size(); ++i) {
-                auto* r = new QRadioButton(Q(group.Items[i]), mode);
-                // Checked only as the engine says, so that a group may have none chosen.
-                r->setAutoExclusive(false);
-                const int item = static_cast<int>(i);
-                connect(r, &QAbstractButton::clicked, this, [this, item] {
-                    if (scope) scope->RGTrigMode.UserSelect(item);
-                });
-                modeRow->addWidget(r);
-                buttons->push_back(r);
-            }
-        }
-        if (mode->title() != Q(group.Caption)) mode->setTitle(Q(group.Caption));
-        for (std::size_t i = 0; i < buttons->size(); ++i)
-            (*buttons)[i]->setChecked(static_cast<int>(i) == group.ItemIndex);
-        MirrorState(group, mode);
-    });
+    b.Bind(s.RGTrigMode, mode);
     column->addWidget(mode);
 
     column->addWidget(Named(b.Bind(s.CBTrigRoll), "CBTrigRoll"));
@@ -466,26 +358,26 @@ void QtScopeWindow::BuildCursorWindow() {
 
 void QtScopeWindow::BindScreen() {
     auto pointer = [this] {
-        if (scope && scope->PointingHand)
+        if (scope->PointingHand)
             screen->setCursor(Qt::PointingHandCursor);
         else
             screen->unsetCursor();
     };
     screen->OnResize = [this](int w, int h) {
-        if (scope) scope->FormResize(w, h);
+        scope->FormResize(w, h);
     };
     screen->OnMouseDown = [this, pointer](const QtPaintBox::Mouse& m) {
         const auto button = ButtonOf(m.Button);
-        if (!scope || !button) return;
+        if (!button) return;
         scope->PBScreenMouseDown(*button, m.X, m.Y);
         pointer();
     };
     screen->OnMouseMove = [this](const QtPaintBox::Mouse& m) {
-        if (scope) scope->PBScreenMouseMove(m.X, m.Y);
+        scope->PBScreenMouseMove(m.X, m.Y);
     };
     screen->OnMouseUp = [this, pointer](const QtPaintBox::Mouse& m) {
         const auto button = ButtonOf(m.Button);
-        if (!scope || !button) return;
+        if (!button) return;
         scope->PBScreenMouseUp(*button, m.X, m.Y);
         pointer();
     };
@@ -494,31 +386,11 @@ void QtScopeWindow::BindScreen() {
     scope->SetCanvas(&screen->Canvas());
 }
 
-void QtScopeWindow::FollowWindowState() {
-    // The form's binding mirrors the rest of the form; the window state rides on its Changed.
-    platform::Form& form = scope->Window;
-    QPointer<QtScopeWindow> self(this);
-    form.Changed = [bound = std::move(form.Changed), self] {
-        if (bound) bound();
-        if (!self || !self->scope) return;
-        const Qt::WindowStates wanted = QtStateOf(self->scope->WindowState);
-        const Qt::WindowStates shown =
-            self->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-        if (shown != wanted) self->setWindowState(wanted);
-    };
-    form.Notify();
-}
-
-void QtScopeWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange && scope)
-        scope->WindowState = EngineStateOf(windowState());
-    QWidget::changeEvent(event);
-}
-
-void QtScopeWindow::RunChannelDialog(TZvAddDialogF& d) {
-    QDialog dialog(this);
-    auto* b = new QtBinder(&dialog);
-    auto* grid = new QGridLayout(&dialog);
+QtChannelDialog::QtChannelDialog(TZvAddDialogF& d, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AddDialog"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* b = new QtBinder(this);
+    auto* grid = new QGridLayout(this);
     grid->addWidget(Named(b->Bind(d.LShowing), "LShowing"), 0, 0);
     grid->addWidget(Named(b->Bind(d.LNotShowing), "LNotShowing"), 0, 2);
     grid->addWidget(Named(b->Bind(d.LBShowing), "LBShowing"), 1, 0);
@@ -537,19 +409,10 @@ void QtScopeWindow::RunChannelDialog(TZvAddDialogF& d) {
     grid->addWidget(Named(b->Bind(d.LBNotShowing), "LBNotShowing"), 1, 2);
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
-    auto* ok = Named(new QPushButton(&dialog), "BOkay");
+    auto* ok = Named(new QPushButton(this), "BOkay");
     ok->setDefault(true);
     closing->addWidget(b->Bind(d.BOkay, ok));
-    closing->addWidget(b->Bind(d.BCancel, Named(new QPushButton(&dialog), "BCancel")));
+    closing->addWidget(b->Bind(d.BCancel, Named(new QPushButton(this), "BCancel")));
     grid->addLayout(closing, 2, 0, 1, 3);
     b->Bind(d.Window);
-    // exec shows the dialog; the form learns that it is showing without a mirror of a plain
-    // show, so that OK, Cancel and the close box end the dialog by hiding it.
-    d.Window.Visible = true;
-    dialog.exec();
-    d.Window.Visible = false;
-}
-
-QWidget* CreateScopeWindow(TZvScopeF& scope, QWidget* parent) {
-    return new QtScopeWindow(scope, parent);
 }

@@ -1,10 +1,8 @@
 #include "qt/QtXferWindow.h"
 
 #include "instruments/xfer/TZvXferF.h"
-#include "platform/Host.h"
 #include "qt/QtBinder.h"
 #include "qt/QtCanvas.h"
-#include "qt/QtModalForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,32 +52,10 @@ QComboBox* Selector(const char* name) {
     return box;
 }
 
-// Hands every request to the host that was in effect, except the analyzer's modal dialog,
-// which the window decides on.
-class SetupHost : public platform::Host {
-public:
-    SetupHost(platform::Host& previous, std::function<void(platform::Form&)> showModal)
-        : previous(previous), showModal(std::move(showModal)) {}
-
-    int ScreenWidth() const override { return previous.ScreenWidth(); }
-    int ScreenHeight() const override { return previous.ScreenHeight(); }
-    std::string ShortDate() const override { return previous.ShortDate(); }
-    std::string ShortTime() const override { return previous.ShortTime(); }
-    std::string ExecutableFolder() const override { return previous.ExecutableFolder(); }
-    bool RunOpenDialog(platform::FileDialog& d) override { return previous.RunOpenDialog(d); }
-    bool RunSaveDialog(platform::FileDialog& d) override { return previous.RunSaveDialog(d); }
-    void ShowModal(platform::Form& form) override { showModal(form); }
-
-private:
-    platform::Host& previous;
-    std::function<void(platform::Form&)> showModal;
-};
-
 } // namespace
 
 QtXferWindow::QtXferWindow(TZvXferF& analyzer, QWidget* parent)
-    : QWidget(parent, Qt::Window), x(analyzer), life(analyzer.PControls.Changed),
-      binder(new QtBinder(this)) {
+    : QWidget(parent, Qt::Window), x(analyzer), binder(new QtBinder(this)) {
     setObjectName(QString::fromStdString(x.Name));
     auto* layout = Column(this);
     layout->setSpacing(0);
@@ -94,24 +70,14 @@ QtXferWindow::QtXferWindow(TZvXferF& analyzer, QWidget* parent)
     BuildCursorWindow();
 
     binder->Bind(x.Window);
-    Follow(x.Window.Changed, this, [this] { ApplyWindowState(); });
-    modal = std::make_unique<QtModalFormRegistration>([this](platform::Form& form) {
-        if (!life.Alive() || !IsSetupForm(form)) return false;
-        return RunSetupDialog(form);
-    });
     x.PBScreenPaint();
 }
 
-QtXferWindow::~QtXferWindow() {
-    modal.reset();
-    if (setupHost) platform::SetHost(hostBefore);
-    if (!life.Alive()) return;
-    for (ZvXferPlot* plot : {&x.PBScreen, &x.PBTopScreen, &x.PBBottomScreen})
-        plot->Canvas = nullptr;
-}
+QtXferWindow::~QtXferWindow() = default;
 
 QWidget* QtXferWindow::BuildControls() {
     auto* panel = Named(new QWidget, "PControls");
+    binder->Bind(x.PControls, panel);
     panel->setFixedWidth(131);
     auto* column = Column(panel, 2);
 
@@ -142,9 +108,7 @@ QWidget* QtXferWindow::BuildControls() {
                                       "CBColor4"};
     for (int slot = 0; slot < TZvXferF::SlotCount; ++slot) {
         ZvTraceCheckBox& box = x.TraceBox(slot);
-        QCheckBox* widget = binder->Bind(box, Named(new QCheckBox, traceNames[slot]));
-        PaintBackground(widget, box.Colour);
-        traces->addWidget(widget);
+        traces->addWidget(binder->Bind(box, Named(new QCheckBox, traceNames[slot])));
     }
     traces->addStretch();
     column->addLayout(traces);
@@ -202,16 +166,8 @@ QWidget* QtXferWindow::BuildControls() {
     auto* progress = Named(new QProgressBar, "PBDataCollect");
     progress->setTextVisible(false);
     progress->setMaximumHeight(12);
-    Follow(x.PBDataCollect.Changed, progress, [this, progress] {
-        const ZvXferProgressBar& bar = x.PBDataCollect;
-        if (progress->minimum() != bar.Min || progress->maximum() != bar.Max)
-            progress->setRange(bar.Min, bar.Max);
-        if (progress->value() != bar.Position) progress->setValue(bar.Position);
-        MirrorControl(bar, progress);
-    });
-    column->addWidget(progress);
+    column->addWidget(binder->Bind(x.PBDataCollect, progress));
     column->addStretch();
-    FollowControl(x.PControls, panel);
     return panel;
 }
 
@@ -219,21 +175,21 @@ QtPaintBox* QtXferWindow::BuildPlot(ZvXferPlot& plot, const char* name) {
     auto* box = Named(new QtPaintBox(nullptr, x.BackgroundColour), name);
     box->setMinimumSize(20, 20);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    plot.Canvas = &box->Canvas();
+    binder->Bind(plot, box);
     // The canvas keeps what was drawn; a resize clears it and a newly shown plot may be
     // stale, so both ask for a redraw.
     box->OnResize = [this](int, int) {
-        if (life.Alive()) x.PBScreenPaint();
+        x.PBScreenPaint();
     };
     box->installEventFilter(this);
     box->OnMouseDown = [this](const QtPaintBox::Mouse& m) {
-        if (life.Alive()) x.PBScreenMouseDown(m.Button == Qt::LeftButton, m.X, m.Y);
+        x.PBScreenMouseDown(m.Button == Qt::LeftButton, m.X, m.Y);
     };
     box->OnMouseMove = [this](const QtPaintBox::Mouse& m) {
-        if (life.Alive()) x.PBScreenMouseMove(m.X, m.Y);
+        x.PBScreenMouseMove(m.X, m.Y);
     };
     box->OnMouseUp = [this](const QtPaintBox::Mouse& m) {
-        if (life.Alive()) x.PBScreenMouseUp(m.Button == Qt::LeftButton, m.X, m.Y);
+        x.PBScreenMouseUp(m.Button == Qt::LeftButton, m.X, m.Y);
     };
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this,
@@ -245,10 +201,10 @@ QWidget* QtXferWindow::BuildPlots() {
     auto* area = new QWidget;
     auto* column = Column(area);
     single = BuildPlot(x.PBScreen, "PBScreen");
-    FollowControl(x.PBScreen, single);
     column->addWidget(single, 1);
 
     auto* split = Named(new QWidget, "PSplit");
+    binder->Bind(x.PSplit, split);
     auto* splitColumn = Column(split);
     splitter = Named(new QSplitter(Qt::Vertical), "Splitter");
     splitter->setChildrenCollapsible(false);
@@ -256,10 +212,7 @@ QWidget* QtXferWindow::BuildPlots() {
     lower = BuildPlot(x.PBBottomScreen, "PBBottomScreen");
     splitter->addWidget(upper);
     splitter->addWidget(lower);
-    splitter->installEventFilter(this);
-    connect(splitter, &QSplitter::splitterMoved, this, [this] {
-        if (life.Alive()) x.SplitterMoved();
-    });
+    binder->Bind(x.Splitter, splitter);
     splitColumn->addWidget(splitter, 1);
     // Stacked: side by side they would not fit the design width.
     auto* labels = new QVBoxLayout;
@@ -273,15 +226,7 @@ QWidget* QtXferWindow::BuildPlots() {
         labels->addWidget(label);
     }
     splitColumn->addLayout(labels);
-    FollowControl(x.PSplit, split);
     column->addWidget(split, 1);
-
-    Follow(x.PBTopScreen.Changed, upper, [this] {
-        MirrorControl(x.PBTopScreen, upper);
-        pendingUpperHeight = x.UpperPlotHeight;
-        ApplyUpperPlotHeight();
-    });
-    FollowControl(x.PBBottomScreen, lower);
     return area;
 }
 
@@ -290,22 +235,7 @@ QWidget* QtXferWindow::BuildToolBar() {
     bar->setIconSize(QSize(16, 16));
     bar->addWidget(binder->Bind(x.SBRun, Named(new QToolButton, "SBRun")));
     bar->addWidget(binder->Bind(x.SBControls, Named(new QToolButton, "SBControls")));
-    // The click runs inside a host of our own, so that the set-up dialog opens even when the
-    // host in effect has no dialog for it; the slots around the binding's run before and after.
-    auto* setup = Named(new QToolButton, "SBSetup");
-    connect(setup, &QAbstractButton::clicked, this, [this] {
-        if (setupHost || !life.Alive()) return;
-        platform::Host* previous = &platform::CurrentHost();
-        setupHost = std::make_unique<SetupHost>(
-            *previous, [this, previous](platform::Form& form) { ShowModal(form, *previous); });
-        hostBefore = platform::SetHost(setupHost.get());
-    });
-    bar->addWidget(binder->Bind(x.SBSetup, setup));
-    connect(setup, &QAbstractButton::clicked, this, [this] {
-        if (!setupHost) return;
-        platform::SetHost(hostBefore);
-        setupHost.reset();
-    });
+    bar->addWidget(binder->Bind(x.SBSetup, Named(new QToolButton, "SBSetup")));
     bar->addSeparator();
     auto* find = Named(new QToolButton, "SBFind");
     find->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
@@ -341,11 +271,11 @@ void QtXferWindow::BuildPopupMenu() {
             sub->addAction(binder->Bind(*item));
         if (&m.Item == &x.MIScreen)
             connect(sub, &QMenu::aboutToShow, this, [this] {
-                if (life.Alive()) x.MIScreenClick();
+                x.MIScreenClick();
             });
     }
     connect(popup, &QMenu::aboutToShow, this, [this] {
-        if (life.Alive()) x.PMStoreShowPopup();
+        x.PMStoreShowPopup();
     });
 }
 
@@ -358,10 +288,8 @@ void QtXferWindow::BuildCursorWindow() {
     slotRow->setSpacing(2);
     const char* const names[] = {"RBColorCurrent", "RBColor1", "RBColor2", "RBColor3", "RBColor4"};
     for (int slot = 0; slot < TZvXferCursorF::SlotCount; ++slot) {
-        ZvTraceRadioButton& button = c.SlotButton(slot);
         auto* radio = Named(new QRadioButton(cursorWindow), names[slot]);
-        PaintBackground(radio, button.Colour);
-        slotRow->addWidget(cursorBinder->Bind(button, radio));
+        slotRow->addWidget(cursorBinder->Bind(c.SlotButton(slot), radio));
     }
     slotRow->addStretch();
     column->addLayout(slotRow);
@@ -380,29 +308,23 @@ void QtXferWindow::BuildCursorWindow() {
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     cursorBinder->Bind(c.SGDisplay, grid);
     grid->setFixedHeight(3 * rowHeight + 2 * grid->frameWidth());
-    Follow(c.SGDisplay.Changed, grid, [this, grid] {
-        const TZvXferCursorF& cursors = x.Cursors;
-        for (int col = 0; col < std::min(grid->columnCount(), TZvXferCursorF::MaxColumns); ++col)
-            if (grid->columnWidth(col) != cursors.ColWidths[col])
-                grid->setColumnWidth(col, cursors.ColWidths[col]);
-    });
-    // The user may widen the columns; the read-out fits the window to them.
-    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int col, int, int size) {
-                if (life.Alive() && col < TZvXferCursorF::MaxColumns)
-                    x.Cursors.ColWidths[col] = size;
-            });
     column->addWidget(grid);
     column->addStretch();
     cursorWindow->resize(c.FittingClientWidth(), cursorWindow->sizeHint().height());
     cursorBinder->Bind(c.Window);
 }
 
-void QtXferWindow::BuildSetupDialog() {
-    TZvXferSetupF& d = *x.SetupDialog;
-    setupDialog = Named(new QDialog(this), "SetupDialog");
-    auto* b = new QtBinder(setupDialog);
-    auto* column = Column(setupDialog, 6);
+bool QtXferWindow::eventFilter(QObject*, QEvent* event) {
+    // A newly shown plot may be stale.
+    if (event->type() == QEvent::Show) x.PBScreenPaint();
+    return false;
+}
+
+QtXferSetupDialog::QtXferSetupDialog(TZvXferSetupF& d, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SetupDialog"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* b = new QtBinder(this);
+    auto* column = Column(this, 6);
     column->setSpacing(4);
 
     struct Row {
@@ -437,9 +359,7 @@ void QtXferWindow::BuildSetupDialog() {
     column->addWidget(active);
 
     auto* excitation = Named(new QGroupBox, "GBExcitation");
-    Follow(d.GBExcitation.Changed, excitation, [&d, excitation] {
-        excitation->setTitle(QString::fromStdString(d.GBExcitation.Caption));
-    });
+    b->Bind(d.GBExcitation, excitation);
     auto* fields = new QGridLayout(excitation);
     fields->addWidget(b->Bind(d.LAmplitude, new QLabel), 0, 0);
     fields->addWidget(b->Bind(d.EAmplitude, Named(new QLineEdit, "EAmplitude")), 0, 1);
@@ -453,79 +373,4 @@ void QtXferWindow::BuildSetupDialog() {
     buttons->addWidget(b->Bind(d.BCancel, Named(new QPushButton, "BCancel")));
     column->addLayout(buttons);
     b->Bind(d.Window);
-}
-
-bool QtXferWindow::IsSetupForm(const platform::Form& form) const {
-    return x.SetupDialog && &form == &x.SetupDialog->Window;
-}
-
-void QtXferWindow::ShowModal(platform::Form& form, platform::Host& host) {
-    if (!life.Alive() || !IsSetupForm(form)) {
-        host.ShowModal(form);
-        return;
-    }
-    setupShown = false;
-    host.ShowModal(form);
-    if (!setupShown) RunSetupDialog(form);
-}
-
-bool QtXferWindow::RunSetupDialog(platform::Form& form) {
-    if (setupShown && setupDialog && setupDialog->isVisible()) return true;
-    setupShown = true;
-    if (!setupDialog) BuildSetupDialog();
-    const QRect frame = frameGeometry();
-    form.Move(frame.x() + (frame.width() - form.Width) / 2,
-              frame.y() + (frame.height() - form.Height) / 2);
-    // Shown by exec, not by the form: a move during the dialog must find the form visible.
-    form.Visible = true;
-    QPointer<QDialog> dialog = setupDialog;
-    dialog->exec();
-    form.Visible = false;
-    if (dialog && dialog->isVisible()) dialog->hide();
-    return true;
-}
-
-void QtXferWindow::ApplyUpperPlotHeight() {
-    if (pendingUpperHeight <= 0 || !splitter->isVisible()) return;
-    const int total = splitter->height() - splitter->handleWidth();
-    if (total < 2) return;
-    const int top = std::clamp(pendingUpperHeight, 1, total - 1);
-    pendingUpperHeight = 0;
-    splitter->setSizes({top, total - top});
-}
-
-void QtXferWindow::ApplyWindowState() {
-    using State = TZvXferF::WindowStates;
-    const Qt::WindowStates wanted = x.WindowState == State::Minimized   ? Qt::WindowMinimized
-                                    : x.WindowState == State::Maximized ? Qt::WindowMaximized
-                                                                        : Qt::WindowNoState;
-    const Qt::WindowStates now = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    if (now != wanted) setWindowState((windowState() & ~now) | wanted);
-}
-
-void QtXferWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange && life.Alive()) {
-        using State = TZvXferF::WindowStates;
-        const Qt::WindowStates s = windowState();
-        x.WindowState = s & Qt::WindowMinimized   ? State::Minimized
-                        : s & Qt::WindowMaximized ? State::Maximized
-                                                  : State::Normal;
-    }
-    QWidget::changeEvent(event);
-}
-
-bool QtXferWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (!life.Alive()) return false;
-    if (watched == splitter) {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(
-                this, [this] { ApplyUpperPlotHeight(); }, Qt::QueuedConnection);
-    } else if (event->type() == QEvent::Show) {
-        x.PBScreenPaint();
-    }
-    return false;
-}
-
-QWidget* CreateXferWindow(TZvXferF& analyzer, QWidget* parent) {
-    return new QtXferWindow(analyzer, parent);
 }

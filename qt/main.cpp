@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QtHost host;
     QtHostScope desktop(host);
 
-    QtControlPanel panel;
+    QtControlPanel panel(host);
     panel.FormCreate();
     return app.exec();
 }

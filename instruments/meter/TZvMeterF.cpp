@@ -58,7 +58,9 @@ int TruncatedPosition(double v) {
 TZvMeterF* TZvMeterF::Create(platform::Form* owner, const std::string& name, ZvBenchTop* bench) {
     if (!bench || static_cast<int>(bench->Meters.size()) >= MaxMetersPerBench) return nullptr;
     try {
-        return new TZvMeterF(owner, name, bench);
+        auto* meter = new TZvMeterF(owner, name, bench);
+        meter->Announce();
+        return meter;
     } catch (const std::exception&) {
         ShowFatal("Fault in TZvMeterF :: TZvMeterF");
         return nullptr;
@@ -100,7 +102,7 @@ TZvMeterF::TZvMeterF(platform::Form* owner, const std::string& name, ZvBenchTop*
 
 void TZvMeterF::BuildControls() {
     SBShowSetup.Hint = "Show Setup";
-    SBShowSetup.Group = 1;
+    SetupGroup.Add(SBShowSetup);
     SBShowSetup.AllowAllUp = true;
     // The toolkit has toggled the button before it reports the click.
     SBShowSetup.OnClick = [this] { UpdateSetup(); };
@@ -109,6 +111,10 @@ void TZvMeterF::BuildControls() {
 
     RBDC.Caption = "DC";
     RBAC.Caption = "AC";
+    Coupling.Add(RBDC);
+    Coupling.Add(RBAC);
+    for (platform::RadioButton* r : {&RBRMS, &RBAverage, &RBHarmonic, &RBCorr})
+        Types.Add(*r);
     RBDC.OnClick = [this] {
         SelectCoupling(false);
         UpdateSetup();
@@ -154,26 +160,24 @@ void TZvMeterF::BuildControls() {
     LTWindow.Caption = "tWindow";
     ETWindow.Hint = "Approximate time window of sample";
 
-    NumberEdits[0] = {"ACHpf", &EACHpf, &TZvMeterF::HpfFreq, &TZvMeterF::SetHpfFreq, false};
-    NumberEdits[1] = {"Lpf", &ELpf, &TZvMeterF::LpfFreq, &TZvMeterF::SetLpfFreq, false};
-    NumberEdits[2] = {"TSample", &ETSample, &TZvMeterF::SampleTime, &TZvMeterF::SetSampleTime,
-                      false};
+    NumberEdits[0] = {"ACHpf", &EACHpf, &TZvMeterF::HpfFreq, &TZvMeterF::SetHpfFreq};
+    NumberEdits[1] = {"Lpf", &ELpf, &TZvMeterF::LpfFreq, &TZvMeterF::SetLpfFreq};
+    NumberEdits[2] = {"TSample", &ETSample, &TZvMeterF::SampleTime, &TZvMeterF::SetSampleTime};
     NumberEdits[3] = {"HarmonicFreq", &EHarmonicFreq, &TZvMeterF::HarmonicFreq,
-                      &TZvMeterF::SetHarmonicFreq, false};
-    NumberEdits[4] = {"TWindow", &ETWindow, &TZvMeterF::TWindow, &TZvMeterF::SetTWindow, false};
+                      &TZvMeterF::SetHarmonicFreq};
+    NumberEdits[4] = {"TWindow", &ETWindow, &TZvMeterF::TWindow, &TZvMeterF::SetTWindow};
     NumberEdits[5] = {"ExcitationMag", &EExcitationMag, &TZvMeterF::ExcitationMag,
-                      &TZvMeterF::SetExcitationMag, false};
+                      &TZvMeterF::SetExcitationMag};
     NumberEdits[6] = {"ExcitationOff", &EExcitationOff, &TZvMeterF::ExcitationOff,
-                      &TZvMeterF::SetExcitationOff, false};
+                      &TZvMeterF::SetExcitationOff};
     NumberEdits[7] = {"ExcitationMult", &EExcitationMult, &TZvMeterF::ExcitationMult,
-                      &TZvMeterF::SetExcitationMult, false};
+                      &TZvMeterF::SetExcitationMult};
     for (NumberEdit& e : NumberEdits) {
         NumberEdit* entry = &e;
         e.Control->OnExit = [this, entry] { ApplyNumberEdit(*entry); };
         e.Control->OnEnter = [this, entry] {
             ApplyNumberEdit(*entry);
-            entry->Highlighted = false;
-            entry->Control->Notify();
+            entry->Control->SetHighlighted(false);
         };
     }
 }
@@ -560,15 +564,12 @@ void TZvMeterF::ApplyNumberEdit(NumberEdit& e) {
 
 void TZvMeterF::NumberEditKeyPress(platform::Edit& edit) {
     if (NumberEdit* e = FindNumberEdit(edit)) {
-        e->Highlighted = true;
-        edit.Notify();
+        e->Control->SetHighlighted(true);
     }
 }
 
 bool TZvMeterF::NumberEditHighlighted(const platform::Edit& edit) const {
-    for (const NumberEdit& e : NumberEdits)
-        if (e.Control == &edit) return e.Highlighted;
-    return false;
+    return edit.Highlighted;
 }
 
 void TZvMeterF::SaveRecords(std::ostream& file) {

@@ -4,6 +4,7 @@
 // bench's events and shown at each display refresh.
 
 #include "core/ZvInstrument.h"
+#include "platform/Host.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
@@ -18,6 +19,7 @@ enum class ZvMeterType { Rms, Average, Harmonic, Correlation };
 
 class TZvMeterF : public ZvInstrument {
 public:
+    void Announce() override { platform::AnnounceForm(*this); }
     static constexpr int MaxMetersPerBench = 15;
     static constexpr int ClientWidth = 134;
     static constexpr int TopPanelHeight = 30;
@@ -126,10 +128,11 @@ public:
     platform::Edit EValue;
     platform::Edit EUnits;
     platform::Button SBShowSetup;
-    platform::Control PHarmonic;
+    platform::ButtonGroup SetupGroup{1};
+    platform::Panel PHarmonic;
     platform::Edit EHarmonicAngle;
     platform::Label LDeg;
-    platform::Control PSetup;
+    platform::Panel PSetup;
     platform::ComboBox CmBVariable;
     platform::PageControl PCSetup;
     platform::RadioButton RBDC;
@@ -138,6 +141,8 @@ public:
     platform::RadioButton RBAverage;
     platform::RadioButton RBHarmonic;
     platform::RadioButton RBCorr;
+    platform::RadioSet Coupling;
+    platform::RadioSet Types;
     platform::ComboBox CmBCorrVar;
     platform::Edit EACHpf;
     platform::Edit ELpf;
@@ -167,7 +172,6 @@ private:
         platform::Edit* Control;
         double TZvMeterF::*Value;
         void (TZvMeterF::*Setter)(double);
-        bool Highlighted;
     };
     static constexpr int NumberEditCount = 8;
 

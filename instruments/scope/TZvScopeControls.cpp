@@ -48,11 +48,6 @@ std::string ConstLabel(const ZvConst& c) {
 
 } // namespace
 
-const std::string& ZvRadioGroup::ItemText() const {
-    static const std::string none;
-    return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex] : none;
-}
-
 void TZvScopeF::SetUpControls() {
     CBSingleShot.Caption = "S-Shot";
     CBSingleShot.Hint = "Single Shot";
@@ -63,20 +58,22 @@ void TZvScopeF::SetUpControls() {
     PTrigLamp.Hint = "Trigger Indicator";
     BHideControls.Caption = "Hide/Show Controls";
     SBShowScales.Caption = "Show Scales";
-    SBShowScales.Group = 2;
+    ScalesGroup.Add(SBShowScales);
     SBShowScales.AllowAllUp = true;
     SBShowScales.Down = true;
     SBNoCursors.Caption = "No Cursors";
     SBOneCursor.Caption = "One Cursor";
     SBTwoCursors.Caption = "Two Cursors";
     for (platform::Button* b : {&SBNoCursors, &SBOneCursor, &SBTwoCursors})
-        b->Group = 1;
+        CursorGroup.Add(*b);
     SBNoCursors.Down = true;
     BMathFunction.Caption = "Math Function";
     for (platform::Button* b : {&BMathFunction, &BTest1, &BTest2})
         b->Visible = false;
 
     PVertColour.Hint = "Color matches trace color";
+    PVertColour.Colour = VertColour;
+    PTrigLamp.Colour = TriggerLampColour;
     CmBVertChan.Hint = "Displayed Channel";
     BVertAdd.Caption = "Add...";
     BVertAdd.Hint = "Add/Remove Visible Channels";
@@ -173,6 +170,8 @@ void TZvScopeF::SetUpControls() {
     CmBVertChan.OnChange = [this] { CmBVertChanChange(); };
     CmBHorizChan.OnChange = [this] { CmBHorizChanChange(); };
     CmBTrigSource.OnChange = [this] { CmBTrigSourceChange(); };
+    SlopeSet.Add(RBTrigPos);
+    SlopeSet.Add(RBTrigNeg);
     RBTrigPos.OnClick = [this] { RBTrigPosClick(); };
     RBTrigNeg.OnClick = [this] { RBTrigNegClick(); };
     RGTrigMode.OnClick = [this] { RGTrigModeClick(); };
@@ -258,7 +257,7 @@ void TZvScopeF::FillVert() {
         return;
     }
     VertColour = ChannelColour(i);
-    PVertColour.Notify();
+    PVertColour.SetColour(VertColour);
     EVertScale.SetText(FormatNumber(Channels[i]->YScale));
     EVertOffset.SetText(FormatNumber(Channels[i]->YOffset));
 }
@@ -311,10 +310,8 @@ void TZvScopeF::BVertAddClick() {
         return;
     }
     dialog->LoadChannels(Channels.data(), ChannelCount);
-    if (RunAddDialog)
-        RunAddDialog(*dialog);
-    else
-        platform::CurrentHost().ShowModal(dialog->Window);
+    platform::AnnounceForm(*dialog);
+    platform::CurrentHost().ShowModal(dialog->Window);
     const int i = VertChannelIndex();
     if (i < 0 || !Channels[i]->Showing) SelectVertChannelAfterRemoval(i);
     ChannelsChanged();

@@ -292,7 +292,7 @@ void TZvScopeF::RefreshScaleDisplay() {
     }
     MScales.SetLines(std::move(lines));
     ScalesPanelHeight = ScalePanelHeight(ScaleFontSize, ShowingCount(), PixelsPerInch);
-    PScales.Notify();
+    PScales.SetHeight(ScalesPanelHeight);
 }
 
 void TZvScopeF::FormResize(int screenWidth, int screenHeight) {

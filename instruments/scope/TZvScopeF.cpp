@@ -246,13 +246,13 @@ void TZvScopeF::UpdateDisplay() {
     if (Trigger->TakeFired()) {
         TriggerLampHold = 5;
         TriggerLampColour = LampLime;
-        PTrigLamp.Notify();
+        PTrigLamp.SetColour(TriggerLampColour);
     }
     if (TriggerLampHold > 0) {
         --TriggerLampHold;
     } else if (TriggerLampColour != LampSilver) {
         TriggerLampColour = LampSilver;
-        PTrigLamp.Notify();
+        PTrigLamp.SetColour(TriggerLampColour);
     }
 
     if (Redraw) {

@@ -9,6 +9,7 @@
 #include "instruments/scope/TZvAddDialogF.h"
 #include "instruments/scope/TZvCursorF.h"
 #include "instruments/scope/ZvTrigger.h"
+#include "platform/Host.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
 
@@ -28,22 +29,11 @@ struct ZvColourEntry {
     int Colour; // 0x00BBGGRR
 };
 
-// A group of radio buttons given by their texts; the chosen one is ItemIndex.
-struct ZvRadioGroup : platform::Control {
-    std::vector<std::string> Items;
-    int ItemIndex = -1;
-    platform::Event OnClick;
-    void SetItemIndex(int i) { Set(ItemIndex, i); }
-    const std::string& ItemText() const;
-    void UserSelect(int i) {
-        ItemIndex = i;
-        Notify();
-        platform::Fire(OnClick);
-    }
-};
+using ZvRadioGroup = platform::RadioGroup;
 
 class TZvScopeF : public ZvInstrument {
 public:
+    void Announce() override { platform::AnnounceForm(*this); }
     // Values of AcquireState.
     enum { Stopped = 0, Acquiring = 1, WaitingForTrigger = 2 };
     enum class MouseButton { Left, Middle, Right };
@@ -279,9 +269,6 @@ public:
     int ScaleFontSize = 8;
     int PixelsPerInch = 96;
 
-    // Shows the channel dialog modally and returns when it is closed; unset, the host's
-    // ShowModal shows the dialog's window.
-    std::function<void(TZvAddDialogF& dialog)> RunAddDialog;
 
     TZvCursorF CursorForm;
     // The constant of each row of the constants grid. Their adjust dialogs are the bench's
@@ -291,21 +278,23 @@ public:
     // Window layout: the page control with the tabs, the scale display under the screen, and
     // the bar at the bottom.
     platform::PageControl PCControls;
-    platform::Control PScales;
+    platform::Panel PScales;
     platform::Memo MScales;
     int ScalesPanelHeight = 0;
-    platform::Control PTrigLamp;
+    platform::Panel PTrigLamp;
     platform::Button BHideControls;
     platform::Button SBShowScales;
     platform::Button SBNoCursors;
     platform::Button SBOneCursor;
     platform::Button SBTwoCursors;
+    platform::ButtonGroup ScalesGroup{2};
+    platform::ButtonGroup CursorGroup{1};
     platform::Button BMathFunction;
     platform::Button BTest1;
     platform::Button BTest2;
 
     // "Scale" tab, vertical group.
-    platform::Control PVertColour;
+    platform::Panel PVertColour;
     int VertColour = -1;
     platform::ComboBox CmBVertChan;
     platform::Button BVertAdd;
@@ -339,6 +328,7 @@ public:
     platform::Edit ETrigLevel;
     platform::RadioButton RBTrigPos;
     platform::RadioButton RBTrigNeg;
+    platform::RadioSet SlopeSet;
     platform::Edit ETrigPosition;
     ZvRadioGroup RGTrigMode;
     platform::CheckBox CBTrigRoll;

@@ -5,6 +5,7 @@
 
 #include "blocks/ZvWave.h"
 #include "core/ZvInstrument.h"
+#include "platform/Host.h"
 #include "platform/Controls.h"
 
 #include <string>
@@ -13,6 +14,7 @@ class ZvBenchTop;
 
 class TZvWaveGenF : public ZvInstrument {
 public:
+    void Announce() override { platform::AnnounceForm(*this); }
     // A null name gives "MainWaveGen" and the plain caption.
     TZvWaveGenF(platform::Form* owner, double dutyCycle, double phaseDeg, double offset,
                 double amplitude, double freqHz, int waveform, const char* name, ZvBenchTop* bench);

@@ -26,7 +26,7 @@ void TZvXferF::SetUpControls() {
     for (int n = 1; n <= ButtonCount; ++n) {
         platform::Button& b = ChannelButton(n);
         b.Visible = false;
-        b.Group = 1;
+        ChannelGroup.Add(b);
         b.AllowAllUp = true;
         b.OnClick = [this, n] { SBButtonClick(n); };
     }
@@ -48,11 +48,12 @@ void TZvXferF::SetUpControls() {
     BFreqAuto.Hint = "Frequency Auto Scale";
     PBDataCollect.Hint = "Data Collection";
     PBTopScreen.Hint = "Gain Plot";
+    Splitter.OnMoved = [this] { SplitterMoved(); };
     PBBottomScreen.Hint = "Phase Plot";
 
     SBRun.Caption = "Run";
     SBRun.AllowAllUp = true;
-    SBRun.Group = 2;
+    RunGroup.Add(SBRun);
     SBControls.Caption = "Hide/Show Controls";
     SBSetup.Caption = "Setup";
     SBFind.Hint = "Auto Find";
@@ -65,7 +66,7 @@ void TZvXferF::SetUpControls() {
     SBOneCursor.Caption = "One Cursor";
     SBTwoCursors.Caption = "Two Cursors";
     for (platform::Button* b : {&SBNoCursors, &SBOneCursor, &SBTwoCursors})
-        b->Group = 3;
+        CursorGroup.Add(*b);
     SBNoCursors.Down = true;
 
     MISaveAs.Caption = "Save as";
@@ -259,6 +260,7 @@ void TZvXferF::SBSetupClick() {
             ShowFatal("Fault in TZvXferF :: SBSetupClick");
             return;
         }
+        platform::AnnounceForm(*SetupDialog);
     }
     TZvXferSetupF& d = *SetupDialog;
     d.MinOrder = MinOrder;

@@ -6,10 +6,8 @@
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
-// A control drawn in the colour of the trace it stands for.
-struct ZvTraceRadioButton : platform::RadioButton {
-    platform::Colour Colour = platform::Black;
-};
+// A radio button drawn in the colour (Colour) of the trace it stands for.
+using ZvTraceRadioButton = platform::RadioButton;
 
 class TZvXferCursorF {
 public:
@@ -41,9 +39,9 @@ public:
 
     platform::Form Window;
     ZvTraceRadioButton RBColorCurrent, RBColor1, RBColor2, RBColor3, RBColor4;
+    platform::RadioSet Slots;
     platform::StringGrid SGDisplay;
     // Widths of the grid's columns in pixels; the user may change them.
-    int ColWidths[MaxColumns] = {DefaultColumnWidth, DefaultColumnWidth, DefaultColumnWidth};
     int GridLineWidth = 1;
     int SelectedSlot = 0;
     // After a radio button chose another trace.

@@ -42,6 +42,7 @@ TZvXferCursorF::TZvXferCursorF() {
     for (int slot = 0; slot < SlotCount; ++slot) {
         SlotButton(slot).Enabled = slot == 0;
         SlotButton(slot).Checked = slot == 0;
+        Slots.Add(SlotButton(slot));
     }
     RBColorCurrent.OnClick = [this] { RBColorCurrentClick(); };
     RBColor1.OnClick = [this] { RBColor1Click(); };
@@ -49,6 +50,7 @@ TZvXferCursorF::TZvXferCursorF() {
     RBColor3.OnClick = [this] { RBColor3Click(); };
     RBColor4.OnClick = [this] { RBColor4Click(); };
     SGDisplay.SetSize(2, 3);
+    SGDisplay.ColWidths.assign(MaxColumns, DefaultColumnWidth);
     WriteRowTitles();
 }
 
@@ -57,7 +59,7 @@ ZvTraceRadioButton& TZvXferCursorF::SlotButton(int slot) {
 }
 
 void TZvXferCursorF::WriteRowTitles() {
-    ColWidths[0] = TitleColumnWidth;
+    SGDisplay.SetColWidth(0, TitleColumnWidth);
     ResizeKeepingCells(SGDisplay, SGDisplay.ColCount, 3);
     SGDisplay.SetCell(0, 0, "Freq (Hz)");
     SGDisplay.SetCell(0, 1, "Gain (dB)");
@@ -71,7 +73,7 @@ void TZvXferCursorF::SetColumnCount(int columns) {
 int TZvXferCursorF::FittingClientWidth() const {
     int width = 0;
     for (int i = 0; i < SGDisplay.ColCount && i < MaxColumns; ++i)
-        width += ColWidths[i];
+        width += SGDisplay.ColWidth(i);
     return width + 3 * GridLineWidth + 4;
 }
 

@@ -144,7 +144,7 @@ void TZvXferF::SetSplit(bool on) {
 
 void TZvXferF::SetUpperPlotHeight(int h) {
     UpperPlotHeight = h;
-    PBTopScreen.Notify();
+    Splitter.SetFirstSize(h);
     Redraw = true;
 }
 

@@ -11,6 +11,7 @@
 #include "instruments/xfer/TZvXferCursorF.h"
 #include "instruments/xfer/TZvXferSetupF.h"
 #include "instruments/xfer/ZvXferChannel.h"
+#include "platform/Host.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
 
@@ -27,29 +28,20 @@ struct ZvXferButtonPair {
     int Output = 0;
 };
 
-// A check box drawn in the colour of the trace it shows.
-struct ZvTraceCheckBox : platform::CheckBox {
-    platform::Colour Colour = platform::Black;
-};
+// A check box drawn in the colour (Colour) of the trace it shows.
+using ZvTraceCheckBox = platform::CheckBox;
 
-// A paint box: the area a plot is drawn on. Whoever shows the window hands it a canvas of
-// the area's size (the Qt layer an image-backed one, tests a RasterCanvas); without one the
-// plot draws nothing.
-struct ZvXferPlot : platform::Control {
-    platform::Canvas* Canvas = nullptr;
+// A plot area; its size is its canvas's.
+struct ZvXferPlot : platform::PaintBox {
     int Width() const { return Canvas ? Canvas->Width() : 0; }
     int Height() const { return Canvas ? Canvas->Height() : 0; }
 };
 
-struct ZvXferProgressBar : platform::Control {
-    int Min = 0;
-    int Max = 100;
-    int Position = 0;
-    void SetPosition(int p) { Set(Position, p); }
-};
+using ZvXferProgressBar = platform::ProgressBar;
 
 class TZvXferF : public ZvInstrument {
 public:
+    void Announce() override { platform::AnnounceForm(*this); }
     // Values of MeasureState.
     enum { Armed = 0, Collecting = 1, Complete = 2, Halted = 3 };
     // Types of Find.
@@ -288,7 +280,7 @@ public:
     int UpperPlotHeight = 0;
 
     // Controls. The control panel (left):
-    platform::Control PControls;
+    platform::Panel PControls;
     platform::Label LOutput, LInput;
     platform::ComboBox CmBOutput;
     platform::ComboBox CmBInput;
@@ -312,7 +304,8 @@ public:
     // The plots: the single one, or the split panel with the upper and lower plots and the
     // scale labels (frequency range, gain scale, phase scale).
     ZvXferPlot PBScreen;
-    platform::Control PSplit;
+    platform::Panel PSplit;
+    platform::Splitter Splitter;
     ZvXferPlot PBTopScreen;
     ZvXferPlot PBBottomScreen;
     platform::Label LScales3, LScales, LScales2;
@@ -323,6 +316,9 @@ public:
     platform::Button SBFind;
     platform::ComboBox CmBFindType;
     platform::Button SBNoCursors, SBOneCursor, SBTwoCursors;
+    platform::ButtonGroup ChannelGroup{1};
+    platform::ButtonGroup RunGroup{2};
+    platform::ButtonGroup CursorGroup{3};
     // The pop-up menu of the plots.
     platform::MenuItem MISaveAs, MIMemory1, MIMemory2, MIMemory3, MIMemory4;
     platform::MenuItem MIShow, MICurrent, MIMemory1B, MIMemory2B, MIMemory3B, MIMemory4B;

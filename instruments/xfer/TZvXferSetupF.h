@@ -62,7 +62,8 @@ public:
     platform::Edit EtEndDelay;
     platform::Button BEndZeroDown, BEndZeroUp;
     platform::Label LActiveSampleTime;
-    platform::Label GBExcitation, LAmplitude, LOffset;
+    platform::Panel GBExcitation;
+    platform::Label LAmplitude, LOffset;
     platform::Edit EAmplitude;
     platform::Edit EOffset;
     platform::Button BOK, BCancel;

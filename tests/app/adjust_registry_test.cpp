@@ -1,3 +1,4 @@
+#include "support/ScriptedHost.h"
 #include "AdjustFixture.h"
 #include "PanelFixture.h"
 
@@ -148,8 +149,9 @@ using AdjustOnThePanel = apptest::PanelFixture;
 
 TEST_F(AdjustOnThePanel, AModelSwitchLeavesNoDialogOfTheOldModel) {
     std::vector<std::weak_ptr<int>> lives;
+    ScriptedHost host;
+    host.OnCreated<TZvAdjustF>([&](TZvAdjustF& d) { lives.push_back(WatchLife(d)); });
     panel = std::make_unique<TZvControlPanelF>(maker.Factory());
-    panel->AdjustFormCreated = [&](TZvAdjustF& d) { lives.push_back(WatchLife(d)); };
     panel->FormCreate();
     ASSERT_NE(Bench().ConstForms, nullptr);
     platform::Form* old = Bench().ConstForms->Open(*Model().Kp, 0);

@@ -17,8 +17,8 @@ struct PressCase {
 };
 } // namespace
 
-// A press on the first button of a window whose second button shares its group and whose
-// third button belongs to another group.
+// A press on a button whose form groups it with a sibling (when grouped at all) and keeps a
+// third button in another group.
 TEST(Button, PressFollowsTheGroupRules) {
     const PressCase cases[] = {
         {"ungrouped stays up", 0, false, false, false, true},
@@ -30,12 +30,13 @@ TEST(Button, PressFollowsTheGroupRules) {
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Button pressed, sibling, stranger;
-        pressed.Group = c.Group;
+        platform::ButtonGroup group(1), other(2);
+        if (c.Group != 0) group.Add(pressed);
+        group.Add(sibling);
+        other.Add(stranger);
         pressed.AllowAllUp = c.AllowAllUp;
         pressed.Down = c.DownBefore;
-        sibling.Group = 1;
         sibling.Down = !c.DownBefore;
-        stranger.Group = 2;
         stranger.Down = true;
         int clicks = 0;
         bool downInHandler = false;
@@ -43,7 +44,7 @@ TEST(Button, PressFollowsTheGroupRules) {
             ++clicks;
             downInHandler = pressed.Down;
         };
-        pressed.UserClick(std::vector<Button*>{&pressed, &sibling, &stranger});
+        pressed.UserClick();
         EXPECT_EQ(pressed.Down, c.DownAfter);
         EXPECT_EQ(downInHandler, c.DownAfter);
         EXPECT_EQ(clicks, 1);
@@ -54,6 +55,10 @@ TEST(Button, PressFollowsTheGroupRules) {
 
 TEST(RadioButton, ClickInASetChecksOnlyThatOne) {
     platform::RadioButton positive, negative, elsewhere;
+    platform::RadioSet slope, others;
+    slope.Add(positive);
+    slope.Add(negative);
+    others.Add(elsewhere);
     positive.Checked = true;
     elsewhere.Checked = true;
     int changes = 0;
@@ -63,7 +68,7 @@ TEST(RadioButton, ClickInASetChecksOnlyThatOne) {
         ++clicks;
         EXPECT_FALSE(positive.Checked);
     };
-    negative.UserClick(std::vector<platform::RadioButton*>{&positive, &negative});
+    negative.UserClick();
     EXPECT_TRUE(negative.Checked);
     EXPECT_FALSE(positive.Checked);
     EXPECT_TRUE(elsewhere.Checked);

@@ -57,7 +57,10 @@ struct StubForms : ZvConstForms {
         if (Fail) return nullptr;
         for (const auto& d : Dialogs)
             if (d->Constant == &c) return d.get();
-        Dialogs.push_back(std::make_unique<Dialog>(Dialog{&c, row, {}, {}}));
+        auto d = std::make_unique<Dialog>();
+        d->Constant = &c;
+        d->Row = row;
+        Dialogs.push_back(std::move(d));
         Dialogs.back()->Window.SetBounds(205, 120, 118, 62);
         return Dialogs.back().get();
     }

@@ -117,8 +117,7 @@ TEST_F(MeterControls, SetupFollowsTypeVariablesAndFlags) {
         {"harmonic with set-up",
          [](TZvMeterF& m) {
              m.SetHarmonic();
-             // As the toolkit presses a toggle: it flips, then reports the click.
-             m.SBShowSetup.SetDown(true);
+             // A press flips the toggle, then reports the click.
              m.SBShowSetup.UserClick();
          },
          "Cmd/Vel", "(Unitless)", 30 + 26 + 259, true, false, false, false},
@@ -191,10 +190,8 @@ TEST_F(MeterControls, TransferAndSetupToggles) {
     EXPECT_TRUE(m->CmBHarmonicXferVar.Enabled);
     EXPECT_EQ(m->SinSum, 0);
 
-    m->SBShowSetup.SetDown(true);
     m->SBShowSetup.UserClick();
     EXPECT_TRUE(m->ShowSetup());
-    m->SBShowSetup.SetDown(false);
     m->SBShowSetup.UserClick();
     EXPECT_FALSE(m->ShowSetup());
     EXPECT_FALSE(m->PSetup.Visible);

@@ -2,6 +2,7 @@
 // controls' state.
 
 #include "ScopeWinRig.h"
+#include "support/ScriptedHost.h"
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvUtils.h"
@@ -194,10 +195,11 @@ TEST(ScopeVerticalControls, ListTextsNamingNoChannel) {
 }
 
 TEST(ScopeVerticalControls, AddRunsTheChannelDialogOnTheArray) {
+    ScriptedHost modal;
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
     TZvAddDialogF* seen = nullptr;
-    s.RunAddDialog = [&](TZvAddDialogF& d) {
+    modal.OnModal<TZvAddDialogF>([&](TZvAddDialogF& d) {
         seen = &d;
         EXPECT_EQ(d.LBShowing.Items, (Lines{"a", "b"}));
         EXPECT_EQ(d.LBNotShowing.Items, Lines{"c"});
@@ -206,7 +208,7 @@ TEST(ScopeVerticalControls, AddRunsTheChannelDialogOnTheArray) {
         d.LBShowing.Selected[0] = true;
         d.BUnshowSelected.UserClick();
         d.BOkay.UserClick();
-    };
+    });
     rig.Samples(3);
     s.BVertAdd.UserClick();
     ASSERT_NE(seen, nullptr);
@@ -216,25 +218,21 @@ TEST(ScopeVerticalControls, AddRunsTheChannelDialogOnTheArray) {
     EXPECT_EQ(s.ChannelColour(2), 0xFF0000);
     EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
 
-    s.RunAddDialog = [](TZvAddDialogF& d) {
+    modal.OnModal<TZvAddDialogF>([](TZvAddDialogF& d) {
         d.BUnshowAll.UserClick();
         d.BCancel.UserClick();
-    };
+    });
     s.BVertAdd.UserClick();
     EXPECT_TRUE(rig.Ch(1).Showing) << "cancelled";
     EXPECT_TRUE(rig.Ch(2).Showing);
 }
 
-TEST(ScopeVerticalControls, AddWithoutARunnerShowsTheDialogThroughTheHost) {
-    struct ModalHost : platform::Host {
-        void ShowModal(platform::Form& f) override { Captions.push_back(f.Caption); }
-        Lines Captions;
-    } host;
-    platform::Host* previous = platform::SetHost(&host);
+TEST(ScopeVerticalControls, AddShowsTheAnnouncedDialogThroughTheHostAndDropsIt) {
+    ScriptedHost host;
     ScopeWinRig rig;
     rig.Scope->BVertAdd.UserClick();
-    platform::SetHost(previous);
-    EXPECT_EQ(host.Captions, Lines{"Add/Remove Channels"});
+    EXPECT_EQ(host.ModalCaptions, Lines{"Add/Remove Channels"});
+    EXPECT_EQ(host.Destroyed, 1) << "the dialog's window goes with the dialog";
     EXPECT_TRUE(rig.Ch(0).Showing);
 }
 

@@ -115,14 +115,12 @@ TEST(ScopeWindow, LayoutChangesRestartTheTimebase) {
     EXPECT_FALSE(s.PCControls.Visible);
     EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
 
-    // As the toolkit presses a toggle: it flips, then reports the click.
+    // A press flips the toggle, then reports the click.
     rig.Samples(1);
     ASSERT_TRUE(s.SBShowScales.Down);
-    s.SBShowScales.SetDown(false);
     s.SBShowScales.UserClick();
     EXPECT_FALSE(s.PScales.Visible);
     EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
-    s.SBShowScales.SetDown(true);
     s.SBShowScales.UserClick();
     EXPECT_TRUE(s.PScales.Visible);
 

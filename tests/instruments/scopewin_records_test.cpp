@@ -2,6 +2,7 @@
 // that a saved scope loads into one that saves the same bytes and behaves the same.
 
 #include "ScopeWinRig.h"
+#include "support/ScriptedHost.h"
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvUtils.h"
@@ -108,13 +109,14 @@ void SetEverything(ScopeWinRig& rig) {
         e.UserType(text);
         e.UserExit();
     };
-    s.RunAddDialog = [](TZvAddDialogF& d) {
+    ScriptedHost modal;
+    modal.OnModal<TZvAddDialogF>([](TZvAddDialogF& d) {
         d.LBNotShowing.Selected[0] = true;
         d.BShowSelected.UserClick();
         d.LBShowing.Selected[0] = true;
         d.BUnshowSelected.UserClick();
         d.BOkay.UserClick();
-    };
+    });
     s.BVertAdd.UserClick();
     type(s.EVertScale, "0.25");
     type(s.EVertOffset, "-0.125");
@@ -138,7 +140,7 @@ void SetEverything(ScopeWinRig& rig) {
     type(s.ETrigTDelayAfter, "0.01");
     s.CBSingleShot.UserClick();
     s.Window.SetBounds(10, 20, 500, 400);
-    s.WindowState = TZvScopeF::WindowStates::Maximized;
+    s.Window.State = TZvScopeF::WindowStates::Maximized;
     s.SGConsts.OnDoubleClick(1, 1);
     rig.Forms->Dialogs.back()->Window.Move(640, 480);
 }
@@ -206,7 +208,7 @@ TEST(ScopeRecords, SaveLoadSaveIsByteIdenticalAndTheScopeBehavesAsSetByHand) {
     EXPECT_EQ(d.Constant, loaded.Bias);
     EXPECT_EQ(d.Row, 1);
     EXPECT_EQ(d.Value, "       0");
-    EXPECT_EQ(loaded.Scope->WindowState, TZvScopeF::WindowStates::Maximized);
+    EXPECT_EQ(loaded.Scope->Window.State, TZvScopeF::WindowStates::Maximized);
     EXPECT_EQ(loaded.Scope->Window.Left, 10);
     EXPECT_EQ(loaded.Scope->Window.Height, 400);
 }
@@ -242,7 +244,7 @@ TEST(ScopeRecords, ReadingBackEachKind) {
          [](TZvScopeF& s) { return s.SampleInterval == 0.002; }},
         {"Scope,MainScope,Display,wsMinimized,300,10,20,400",
          [](TZvScopeF& s) {
-             return s.WindowState == TZvScopeF::WindowStates::Minimized && s.Window.Height == 300 &&
+             return s.Window.State == TZvScopeF::WindowStates::Minimized && s.Window.Height == 300 &&
                     s.Window.Left == 10 && s.Window.Top == 20 && s.Window.Width == 400;
          }},
         {"Scope,MainScope,ConstForm,Kp,30,40",
@@ -269,7 +271,7 @@ TEST(ScopeRecords, DisplayOnlyWhenPlacementIsRestored) {
     ScopeWinRig rig;
     LoadLine(rig, "Scope,MainScope,Display,wsMaximized,300,10,20,400", false);
     EXPECT_EQ(rig.Scope->Window.Left, 249);
-    EXPECT_EQ(rig.Scope->WindowState, TZvScopeF::WindowStates::Normal);
+    EXPECT_EQ(rig.Scope->Window.State, TZvScopeF::WindowStates::Normal);
     LoadLine(rig, "Scope,MainScope,Display,wsMaximized,3", false);
     EXPECT_TRUE(rig.Sink.Boxes.empty()) << "skipped before it is checked";
 }
@@ -309,7 +311,7 @@ TEST(ScopeRecords, IllegalWindowStateKeepsTheStateButPlacesTheWindow) {
     const std::string line = "Scope,MainScope,Display,wsHuge,300,10,20,400";
     LoadLine(rig, line);
     EXPECT_EQ(rig.Sink.Texts(), Lines{"File error:  Illegal Window State in " + line});
-    EXPECT_EQ(rig.Scope->WindowState, TZvScopeF::WindowStates::Normal);
+    EXPECT_EQ(rig.Scope->Window.State, TZvScopeF::WindowStates::Normal);
     EXPECT_EQ(rig.Scope->Window.Width, 400);
 }
 

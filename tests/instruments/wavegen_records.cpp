@@ -81,7 +81,7 @@ TEST(WaveGenRecords, SavedRecordsLoadBackThroughTheBench) {
     TestModel source;
     TZvWaveGenF* a = NewGenerator(source, "Command Source");
     a->Window.SetBounds(7, 8, 600, 90);
-    a->WindowState = TZvWaveGenF::WindowStates::Minimized;
+    a->Window.State = TZvWaveGenF::WindowStates::Minimized;
     a->SetWaveform(7);
     a->SetAmplitude(-12.25);
     a->SetFreqHz(0.5);
@@ -107,7 +107,7 @@ TEST(WaveGenRecords, SavedRecordsLoadBackThroughTheBench) {
     EXPECT_EQ(b->GetDutyCycle(), 62.5);
     EXPECT_EQ(b->EAmplitude.Text, FormatNumber(-12.25));
     EXPECT_EQ(b->CmBWaveform.ItemIndex, 7);
-    EXPECT_EQ(b->WindowState, TZvWaveGenF::WindowStates::Minimized);
+    EXPECT_EQ(b->Window.State, TZvWaveGenF::WindowStates::Minimized);
     EXPECT_EQ(b->Window.Left, 7);
     EXPECT_EQ(b->Window.Top, 8);
     EXPECT_EQ(b->Window.Width, 600);
@@ -130,7 +130,7 @@ TEST(WaveGenRecords, LoadRecordCases) {
         EXPECT_EQ(g.GetWaveform(), 1);
         EXPECT_EQ(g.Window.Width, 636);
         EXPECT_EQ(g.Window.Height, 85);
-        EXPECT_EQ(g.WindowState, TZvWaveGenF::WindowStates::Normal);
+        EXPECT_EQ(g.Window.State, TZvWaveGenF::WindowStates::Normal);
     };
     const Case cases[] = {
         {"WaveGen,MainWaveGen,FreqHz,abc", true, {"Cannot convert \"abc\" to a Number"}, unchanged},
@@ -179,7 +179,7 @@ TEST(WaveGenRecords, LoadRecordCases) {
          true,
          {},
          [](const TZvWaveGenF& g) {
-             EXPECT_EQ(g.WindowState, TZvWaveGenF::WindowStates::Maximized);
+             EXPECT_EQ(g.Window.State, TZvWaveGenF::WindowStates::Maximized);
              EXPECT_EQ(g.Window.Height, 100);
              EXPECT_EQ(g.Window.Left, 5);
              EXPECT_EQ(g.Window.Top, 6);
@@ -190,7 +190,7 @@ TEST(WaveGenRecords, LoadRecordCases) {
          {"File error:  Illegal Window State in WaveGen,MainWaveGen,Display,wsHuge,100,5,6,700" +
           crlf},
          [](const TZvWaveGenF& g) {
-             EXPECT_EQ(g.WindowState, TZvWaveGenF::WindowStates::Normal);
+             EXPECT_EQ(g.Window.State, TZvWaveGenF::WindowStates::Normal);
              EXPECT_EQ(g.Window.Width, 700);
          }},
         {"WaveGen,MainWaveGen,Display,wsNormal,tall,5,6,700",

@@ -119,12 +119,10 @@ TEST_F(XferControlsTest, StepButtonsZeroAndAuto) {
 }
 
 TEST_F(XferControlsTest, RunToggleStartsAndStopsAMeasurement) {
-    x.SBRun.SetDown(true);
     x.SBRun.UserClick();
     EXPECT_EQ(x.MeasureState, TZvXferF::Armed);
     EXPECT_TRUE(r.model.Bench->AnyAnalyzerRunning());
     x.Redraw = false;
-    x.SBRun.SetDown(false);
     x.SBRun.UserClick();
     EXPECT_EQ(x.MeasureState, TZvXferF::Halted);
     EXPECT_TRUE(x.Redraw);
@@ -133,7 +131,6 @@ TEST_F(XferControlsTest, RunToggleStartsAndStopsAMeasurement) {
 TEST_F(XferControlsTest, SelectorsSpectrumAndMeasurementButtonsAreBound) {
     x.SetChannelButton(1, "Lag", "u", "y");
     x.SetChannelButton(2, "Back", "y", "u");
-    x.SBButton2.SetDown(true);
     x.SBButton2.UserClick();
     EXPECT_EQ(x.InputChannel, x.FindChannel("y"));
     EXPECT_FALSE(x.SBButton1.Down);
@@ -237,7 +234,6 @@ TEST_F(XferControlsTest, ShowAndHideWithTheBench) {
     r.ShowCurrent();
     x.StoreToMemory(1);
     x.SBNoCursors.SetDown(false);
-    x.SBOneCursor.SetDown(true);
     x.SBOneCursor.UserClick();
     EXPECT_TRUE(x.Cursors.Window.Visible);
 

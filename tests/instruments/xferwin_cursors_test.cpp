@@ -136,10 +136,10 @@ TEST_F(XferCursorsTest, OnlyTheLeftButtonDragsAndOnlyWithCursorsShown) {
     EXPECT_EQ(x.Cursor2X, 20);
     // Each mouse event writes the row titles again.
     x.Cursors.SGDisplay.SetCell(0, 1, "");
-    x.Cursors.ColWidths[0] = 30;
+    x.Cursors.SGDisplay.ColWidths[0] = 30;
     x.PBScreenMouseMove(0, 0);
     EXPECT_EQ(x.Cursors.SGDisplay.Cell(0, 1), "Gain (dB)");
-    EXPECT_EQ(x.Cursors.ColWidths[0], 80);
+    EXPECT_EQ(x.Cursors.SGDisplay.ColWidths[0], 80);
 }
 
 TEST_F(XferCursorsTest, ReadOutOfTheSelectedTraceAtEachCursor) {

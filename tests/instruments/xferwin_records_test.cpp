@@ -109,7 +109,7 @@ TEST_F(XferRecordsTest, SaveLoadSaveIsByteIdenticalAndMeasuresAsSetByHand) {
     ASSERT_TRUE(x.SelectPair("y", "u"));
     x.CmBFindType.SetText("Gain Max");
     x.Window.SetBounds(10, 20, 500, 400);
-    x.WindowState = TZvXferF::WindowStates::Maximized;
+    x.Window.State = TZvXferF::WindowStates::Maximized;
     const std::string first = Saved(x);
 
     XferWinRig loaded;
@@ -147,7 +147,7 @@ TEST_F(XferRecordsTest, AZoomAboveTheAxisInForceSurvivesLoading) {
 
 TEST_F(XferRecordsTest, DisplayRecordPlacesTheWindow) {
     Load(*r.model.Bench, "Xfer,MainXFer,Display,wsMinimized,300,40,50,600\r\n");
-    EXPECT_EQ(x.WindowState, TZvXferF::WindowStates::Minimized);
+    EXPECT_EQ(x.Window.State, TZvXferF::WindowStates::Minimized);
     EXPECT_EQ(x.Window.Height, 300);
     EXPECT_EQ(x.Window.Left, 40);
     EXPECT_EQ(x.Window.Top, 50);
@@ -190,7 +190,7 @@ TEST_F(XferRecordsTest, FaultyRecordsAreReported) {
     EXPECT_EQ(x.Order, 10);
     EXPECT_EQ(x.OutputChannel, x.FindChannel("y"));
     EXPECT_EQ(x.InputChannel, x.FindChannel("u"));
-    EXPECT_EQ(x.WindowState, TZvXferF::WindowStates::Normal);
+    EXPECT_EQ(x.Window.State, TZvXferF::WindowStates::Normal);
     // The faulty window state still let the sizes through.
     EXPECT_EQ(x.Window.Width, 300);
     EXPECT_EQ(x.Window.Height, 100);
