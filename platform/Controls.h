@@ -3,9 +3,9 @@
 // read and write their state; headless they are only state, and the Qt layer binds each to a
 // real widget, mirroring the state and forwarding the user's events to the callbacks.
 //
-// Setting state from code never fires the user-event callbacks (as with the original
-// toolkit's programmatic changes, except where a handler calls another explicitly); each
-// change fires Changed so a bound widget can follow.
+// Setting state from code never fires the user-event callbacks, as a toolkit's programmatic
+// changes do not (except where a handler calls another explicitly); each change fires
+// Changed so a bound widget can follow.
 
 #include <functional>
 #include <string>
