@@ -18,7 +18,7 @@ ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int w
         a.Xfers = CascadeRects(xfers, left, top, width, height);
         return a;
     }
-    // 1 - 0.55 as a double: 1000 pixels give 449, as the original arithmetic did.
+    // 1 - 0.55 as a double, a hair below 0.45, so that 1000 pixels give 449 and not 450.
     const double xferShare = 0.44999999999999996;
     const int scopeWidth = static_cast<int>(0.55 * width - 20 * (scopes - 1));
     for (int k = 0; k < scopes; ++k)

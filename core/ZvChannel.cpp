@@ -1,19 +1,12 @@
 #include "core/ZvChannel.h"
 
+#include "core/ZvUtils.h"
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
-
-namespace {
-int ClampedPixel(double x, int low, int high) {
-    if (!(x <= high)) return high;
-    if (x < low) return low;
-    return static_cast<int>(x);
-}
-} // namespace
 
 ZvChannel::ZvChannel(ZvVar* var, int historyLength, int length)
     : Var(var), YScale(var->Scale), YOffset(var->Offset), XScale(var->Scale), XOffset(var->Offset),
@@ -37,12 +30,8 @@ void ZvChannel::MapY(int j) {
     double y =
         -(static_cast<double>(Samples[j]) * Var->DisplayFactor + YOffset) / YScale * H * 0.125 +
         H / 2;
-    // Written so that a non-finite sample lands on an edge row instead of an undefined cast.
-    if (!(y <= H - 2))
-        y = H - 2;
-    else if (y < 1)
-        y = 1;
-    YPixels[j] = static_cast<int>(y);
+    // A NaN sample lands on the bottom edge row.
+    YPixels[j] = TruncateToInt(y, 1, H - 2, H - 2);
 }
 
 void ZvChannel::MapX(int j) {
@@ -53,7 +42,7 @@ void ZvChannel::MapX(int j) {
     const int W = ScreenWidth;
     double x =
         (static_cast<double>(Samples[j]) * Var->DisplayFactor + XOffset) / XScale * W * 0.1 + W / 2;
-    XPixels[j] = ClampedPixel(x, 0, W - 1);
+    XPixels[j] = TruncateToInt(x, 0, W - 1, W - 1);
 }
 
 void ZvChannel::Remap(int j) {
@@ -161,7 +150,7 @@ void ZvTimeChannel::MapX(int j) {
     const int W = ScreenWidth;
     double x =
         (static_cast<double>(Samples[j]) * Var->DisplayFactor - StartTime) / XScale * W * 0.1;
-    XPixels[j] = ClampedPixel(x, 1, W - 2);
+    XPixels[j] = TruncateToInt(x, 1, W - 2, W - 2);
 }
 
 void ZvTimeChannel::SetStartTime(int j) {

@@ -232,6 +232,13 @@ int ClampInt(int v, int a, int b) {
     return std::clamp(v, std::min(a, b), std::max(a, b));
 }
 
+int TruncateToInt(double v, int low, int high, int ifNaN) {
+    if (std::isnan(v)) return ifNaN;
+    if (v > high) return high;
+    if (v < low) return low;
+    return static_cast<int>(v);
+}
+
 int SplitFields(const std::string& text, std::string* fields, int maxFields) {
     int count = 0;
     bool inField = false;

@@ -40,6 +40,12 @@ double RoundToStep(double v, double step);
 double PositiveOr(double v, const std::string& name);
 double NonNegativeOr(double v, const std::string& name);
 int ClampInt(int v, int a, int b);
+// A double as an int on a scale from low to high (a pixel, a count, a number read from a
+// file), defined for every double where a bare cast is not: a finite value is truncated toward
+// zero and held to [low, high], +inf gives high and -inf low. NaN lies on neither side, so the
+// caller names what it gives. When the bounds cross (a plot too small), a value above high
+// gives high and any other low.
+int TruncateToInt(double v, int low, int high, int ifNaN);
 
 // Splits at blanks, carriage returns, line feeds and commas; appends field k to fields[k]
 // (the caller passes maxFields empty strings). Returns the field count, or -2 as soon as a

@@ -48,11 +48,6 @@ void ShowVariableIn(platform::ComboBox& box, const ZvVar* v) {
         box.SetText(NameOf(v));
 }
 
-int TruncatedPosition(double v) {
-    return static_cast<int>(
-        std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
-
 } // namespace
 
 TZvMeterF* TZvMeterF::Create(platform::Form* owner, const std::string& name, ZvBenchTop* bench) {
@@ -614,8 +609,10 @@ void TZvMeterF::LoadRecord(const ZvFields& fields, const std::string& line, bool
             ShowError("Bad data in " + line);
             return;
         }
-        const int left = TruncatedPosition(StrToNumberOr(fields[3], Window.Left));
-        const int top = TruncatedPosition(StrToNumberOr(fields[4], Window.Top));
+        const int left =
+            TruncateToInt(StrToNumberOr(fields[3], Window.Left), INT_MIN, INT_MAX, INT_MIN);
+        const int top =
+            TruncateToInt(StrToNumberOr(fields[4], Window.Top), INT_MIN, INT_MAX, INT_MIN);
         Window.Move(left, top);
         return;
     }

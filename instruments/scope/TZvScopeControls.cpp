@@ -36,12 +36,6 @@ void SelectText(platform::ComboBox& box, const std::string& text) {
     }
 }
 
-// The integer part of a count already limited to be non-negative.
-int CountOf(double v) {
-    if (!(v < INT_MAX)) return INT_MAX;
-    return static_cast<int>(v);
-}
-
 std::string ConstLabel(const ZvConst& c) {
     return c.Units.empty() ? c.Name : c.Name + " (" + c.Units + ")";
 }
@@ -604,7 +598,8 @@ void TZvScopeF::ETrigTInitDelayExit() {
 }
 
 void TZvScopeF::ETrigNumEventsExit() {
-    SetNumEvents(CountOf(StrToNumberInRange(ETrigNumEvents.Text, Trigger->NumEvents, 0, 1e20)));
+    const double n = StrToNumberInRange(ETrigNumEvents.Text, Trigger->NumEvents, 0, 1e20);
+    SetNumEvents(TruncateToInt(n, 0, INT_MAX, INT_MAX));
 }
 
 void TZvScopeF::ETrigTDelayAfterExit() {

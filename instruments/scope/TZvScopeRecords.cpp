@@ -22,13 +22,6 @@ std::string Flag(bool on) {
     return on ? "1" : "0";
 }
 
-// The integer part of a number read from a file, kept within int.
-int IntegerPart(double v) {
-    if (!(v > INT_MIN)) return INT_MIN;
-    if (!(v < INT_MAX)) return INT_MAX;
-    return static_cast<int>(v);
-}
-
 } // namespace
 
 void TZvScopeF::SaveRecords(std::ostream& file) {
@@ -170,7 +163,7 @@ void TZvScopeF::LoadTriggerRecord(const ZvFields& fields, const std::string& lin
     else if (key == "TDelayAfter")
         SetTDelayAfter(StrToNumberOr(v, t.TDelayAfter));
     else if (key == "NumEvents")
-        SetNumEvents(IntegerPart(StrToNumberOr(v, t.NumEvents)));
+        SetNumEvents(TruncateToInt(StrToNumberOr(v, t.NumEvents), INT_MIN, INT_MAX, INT_MIN));
     else if (key == "StopModel")
         SetSingleShot(on);
     else

@@ -1,13 +1,6 @@
 #include "instruments/scope/ZvScopeGeometry.h"
 
-namespace {
-// Truncates towards zero after limiting to [low, high]; a NaN lands on high.
-int TruncatedWithin(double v, int low, int high) {
-    if (!(v <= high)) return high;
-    if (v < low) return low;
-    return static_cast<int>(v);
-}
-} // namespace
+#include "core/ZvUtils.h"
 
 int GridColumn(int width, int i) {
     return width * i / 10;
@@ -18,7 +11,7 @@ int GridRow(int height, int i) {
 }
 
 int TriggerMarkerX(double position, int width) {
-    const int percent = TruncatedWithin(position, 0, 100);
+    const int percent = TruncateToInt(position, 0, 100, 100);
     int x = percent * width / 100 - 1;
     if (x < 3) x = 3;
     if (x > width - 1) x = width - 1;
@@ -27,12 +20,12 @@ int TriggerMarkerX(double position, int width) {
 
 int TriggerMarkerY(double level, double yOffset, double yScale, int height) {
     const double y = height / 2 - (level + yOffset) / yScale * height * 0.125;
-    return TruncatedWithin(y, 0, height - 1);
+    return TruncateToInt(y, 0, height - 1, height - 1);
 }
 
 int ZeroRow(double yOffset, double yScale, int height) {
     const double y = height / 2 - yOffset / yScale * height * 0.125;
-    return TruncatedWithin(y, -1, height);
+    return TruncateToInt(y, -1, height, height);
 }
 
 int ScalePanelHeight(int fontPoints, int showingChannels, int pixelsPerInch) {

@@ -243,11 +243,8 @@ void TZvWaveGenF::LoadRecord(const ZvFields& fields, const std::string& line, bo
     const std::string& key = fields[2];
     const std::string& text = fields[3];
     if (key == "Waveform") {
-        // Clamped before the conversion so that a huge number cannot overflow the index.
-        double v = std::trunc(StrToNumberOr(text, Wave->GetWaveform()));
-        SetWaveform(v < 0                       ? 0
-                    : v > ZvWave::WaveformCount ? ZvWave::WaveformCount
-                                                : static_cast<int>(v));
+        SetWaveform(
+            TruncateToInt(StrToNumberOr(text, Wave->GetWaveform()), 0, ZvWave::WaveformCount, 0));
     } else if (key == "Amplitude") {
         SetAmplitude(StrToNumberOr(text, Wave->GetAmplitude()));
     } else if (key == "FreqHz") {

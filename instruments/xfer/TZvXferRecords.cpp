@@ -7,8 +7,8 @@
 #include "platform/MessageBoxes.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <limits>
 #include <ostream>
 
 namespace {
@@ -60,13 +60,6 @@ std::string RecordNumber(double v) {
         out.append(std::to_string(exponent));
     }
     return out;
-}
-
-int TruncatedOrder(double v) {
-    v = std::trunc(v);
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 } // namespace
@@ -126,7 +119,7 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
     } else if (key == "tEndDelay") {
         SetTEndDelay(StrToNumberOr(v, tEndDelay));
     } else if (key == "Order") {
-        SetOrder(TruncatedOrder(StrToNumberOr(v, Order)));
+        SetOrder(TruncateToInt(StrToNumberOr(v, Order), INT_MIN, INT_MAX, INT_MIN));
     } else if (key == "ExAmplitude") {
         SetExAmplitude(StrToNumberOr(v, ExAmplitude));
     } else if (key == "ExOffset") {

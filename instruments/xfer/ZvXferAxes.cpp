@@ -1,17 +1,19 @@
 #include "instruments/xfer/ZvXferAxes.h"
 
+#include "core/ZvUtils.h"
+
 #include <cmath>
 
 namespace xferaxes {
 
 namespace {
 
-// Truncation toward zero, kept defined for values no plot could show.
+// Off any plot by far, with room to spare inside an int.
+constexpr int Far = 1000000000;
+
+// A NaN, which no plot can show, gives 0.
 int Truncate(double v) {
-    if (std::isnan(v)) return 0;
-    if (v > 1e9) return 1000000000;
-    if (v < -1e9) return -1000000000;
-    return static_cast<int>(v);
+    return TruncateToInt(v, -Far, Far, 0);
 }
 
 } // namespace

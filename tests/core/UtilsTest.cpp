@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -148,6 +149,52 @@ TEST(SmallFunctions, StepsClampsAndGuards) {
     EXPECT_EQ(NonNegativeOr(-1, "B"), 0);
     EXPECT_EQ(NonNegativeOr(0, "B"), 0);
     EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"J <= 0.", "B < 0."}));
+}
+
+TEST(SmallFunctions, TruncateToIntIsDefinedForEveryDouble) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double v;
+        int low, high, ifNaN;
+        int want;
+    } cases[] = {
+        // A pixel scale from 0 to 99.
+        {nan, 0, 99, 7, 7},
+        {inf, 0, 99, 7, 99},
+        {-inf, 0, 99, 7, 0},
+        {1e300, 0, 99, 7, 99},
+        {-1e300, 0, 99, 7, 0},
+        {99, 0, 99, 7, 99},
+        {99.999, 0, 99, 7, 99},
+        {100, 0, 99, 7, 99},
+        {0, 0, 99, 7, 0},
+        {-0.5, 0, 99, 7, 0},
+        {-1, 0, 99, 7, 0},
+        {2.7, 0, 99, 7, 2},
+        // Negative fractions go toward zero, not down.
+        {-0.999, -5, 5, 3, 0},
+        {-2.7, -5, 5, 3, -2},
+        {-5.5, -5, 5, 3, -5},
+        // The whole int range, at and beyond both ends.
+        {2147483647.0, INT_MIN, INT_MAX, 0, INT_MAX},
+        {2147483647.9, INT_MIN, INT_MAX, 0, INT_MAX},
+        {2147483648.0, INT_MIN, INT_MAX, 0, INT_MAX},
+        {-2147483648.0, INT_MIN, INT_MAX, 0, INT_MIN},
+        {-2147483648.9, INT_MIN, INT_MAX, 0, INT_MIN},
+        {1e300, INT_MIN, INT_MAX, 0, INT_MAX},
+        {-1e300, INT_MIN, INT_MAX, 0, INT_MIN},
+        {inf, INT_MIN, INT_MAX, 0, INT_MAX},
+        {-inf, INT_MIN, INT_MAX, 0, INT_MIN},
+        {nan, INT_MIN, INT_MAX, INT_MIN, INT_MIN},
+        // Crossed bounds, as on a plot two pixels wide: above high gives high, the rest low.
+        {0.5, 1, 0, 0, 0},
+        {0, 1, 0, 0, 1},
+        {-3, 1, 0, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TruncateToInt(c.v, c.low, c.high, c.ifNaN), c.want)
+            << c.v << " in [" << c.low << ", " << c.high << "]";
 }
 
 TEST(MessageBoxes, TitlesButtonsAndScriptedAnswers) {
