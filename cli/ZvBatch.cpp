@@ -51,7 +51,7 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
     }
     platform::CountingSink sink;
     c->SetFromText(assignment.substr(eq + 1));
-    model.Bench->SetConstRowText(c->Name, c->ValueText);
+    model.Bench->ShowConstantValue(*c);
     return sink.Count == 0;
 }
 

@@ -110,16 +110,16 @@ void ZvBenchTop::ResetVars() {
         Vars.VarAt(i)->Reset();
 }
 
-void ZvBenchTop::SetConstRowText(const std::string& name, const std::string& text) {
+void ZvBenchTop::ShowConstantValue(const ZvConst& c) {
     for (ZvInstrument* s : Scopes)
-        s->SetConstRowText(name, text);
-    if (ConstForms) ConstForms->ShowValueText(name, text);
+        s->SetConstRowText(c);
+    if (ConstForms) ConstForms->ShowValueText(c);
 }
 
 void ZvBenchTop::RestoreDefaults() {
     for (ZvConst* c : Consts) {
         c->RestoreDefault();
-        SetConstRowText(c->Name, c->ValueText);
+        ShowConstantValue(*c);
     }
 }
 
@@ -146,7 +146,7 @@ void ZvBenchTop::LoadRecord(const ZvFields& fields, const std::string& line, boo
             return;
         }
         c->SetFromText(fields[2]);
-        SetConstRowText(fields[1], fields[2]);
+        ShowConstantValue(*c);
         return;
     }
     // An instrument record without a name addresses nothing.

@@ -55,7 +55,9 @@ public:
 
     void ResetVars();
     void RestoreDefaults();
-    void SetConstRowText(const std::string& name, const std::string& text);
+    // Every view of c (its row in each constants grid, its adjust dialog) shows c's
+    // ValueText, whatever changed it.
+    void ShowConstantValue(const ZvConst& c);
 
     void Save(std::ostream& file);
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes);
