@@ -55,8 +55,7 @@ void TZvAdjustF::EValueExit() {
         UpdateButtons();
         return;
     }
-    Constant->SetFromText(EValue.Text);
-    Constant->Bench->ShowConstantValue(*Constant);
+    Constant->Bench->SetConstantFromText(*Constant, EValue.Text);
 }
 
 void TZvAdjustF::BChgSignClick() {
@@ -89,10 +88,7 @@ void TZvAdjustF::BBOKClick() {
 }
 
 void TZvAdjustF::BBCancelClick() {
-    if (Constant) {
-        Constant->SetFromText(EntryText);
-        Constant->Bench->ShowConstantValue(*Constant);
-    }
+    if (Constant) Constant->Bench->SetConstantFromText(*Constant, EntryText);
     Window.Hide();
 }
 

@@ -55,6 +55,10 @@ public:
 
     void ResetVars();
     void RestoreDefaults();
+    // Sets c from text as ZvConst::SetFromText does (messages, undo record, ParametersSaved),
+    // then shows c's resulting value in every view of it. Every change of a constant from
+    // text (grid, adjust dialog, workbench file, command line) comes through here.
+    void SetConstantFromText(ZvConst& c, const std::string& text);
     // Every view of c (its row in each constants grid, its adjust dialog) shows c's
     // ValueText, whatever changed it.
     void ShowConstantValue(const ZvConst& c);

@@ -668,10 +668,8 @@ bool TZvScopeF::SGConstsKeyPress(char key) {
     if (key != '\r') return false;
     const int r = SGConsts.Row;
     if (r < 0 || r >= static_cast<int>(ConstRows.size())) return true;
-    ZvConst* c = ConstRows[r];
-    c->SetFromText(SGConsts.Cell(1, r));
     // Through the bench, so that this cell, every other grid and the open dialog all follow.
-    Bench->ShowConstantValue(*c);
+    Bench->SetConstantFromText(*ConstRows[r], SGConsts.Cell(1, r));
     return true;
 }
 
