@@ -35,17 +35,11 @@ bool TZvAdjustF::IsBold(const platform::Button& b) const {
     return &b == &BBDown || &b == &BBNudgeDown || &b == &BBNudgeUp || &b == &BBUp;
 }
 
-void TZvAdjustF::ShowValueText() {
-    EValue.SetText(Constant->ValueText);
-    // Every scope's grid row of this constant, and this dialog again through the bench.
-    Constant->Bench->SetConstRowText(Constant->Name, Constant->ValueText);
-    UpdateButtons();
-}
-
 void TZvAdjustF::Apply(void (ZvConst::*operation)()) {
     if (!Constant) return;
     (Constant->*operation)();
-    ShowValueText();
+    // Every scope's grid row of this constant, and this dialog, through the bench.
+    Constant->Bench->ShowConstantValue(*Constant);
 }
 
 bool TZvAdjustF::EValueKeyPress(char key) {
@@ -57,8 +51,11 @@ bool TZvAdjustF::EValueKeyPress(char key) {
 void TZvAdjustF::EValueExit() {
     if (!Constant) return;
     // Leaving the edit untouched must not round the value to the 5 digits of its text.
-    if (EValue.Text != Constant->ValueText) Constant->SetFromText(EValue.Text);
-    ShowValueText();
+    if (EValue.Text == Constant->ValueText) {
+        UpdateButtons();
+        return;
+    }
+    Constant->Bench->SetConstantFromText(*Constant, EValue.Text);
 }
 
 void TZvAdjustF::BChgSignClick() {
@@ -91,10 +88,7 @@ void TZvAdjustF::BBOKClick() {
 }
 
 void TZvAdjustF::BBCancelClick() {
-    if (Constant) {
-        Constant->SetFromText(EntryText);
-        Constant->Bench->SetConstRowText(Constant->Name, Constant->ValueText);
-    }
+    if (Constant) Constant->Bench->SetConstantFromText(*Constant, EntryText);
     Window.Hide();
 }
 
@@ -171,12 +165,11 @@ platform::Form* TZvAdjustForms::Find(const ZvConst& c) const {
     return d ? &d->Window : nullptr;
 }
 
-void TZvAdjustForms::ShowValueText(const std::string& name, const std::string& text) {
-    for (const std::unique_ptr<TZvAdjustF>& d : Dialogs)
-        if (d->Constant->Name == name) {
-            d->EValue.SetText(text);
-            d->UpdateButtons();
-        }
+void TZvAdjustForms::ShowValueText(const ZvConst& c) {
+    if (TZvAdjustF* d = DialogOf(c)) {
+        d->EValue.SetText(c.ValueText);
+        d->UpdateButtons();
+    }
 }
 
 void TZvAdjustForms::HideAll() {

@@ -2,7 +2,7 @@
 // The constant adjust dialog: a small stay-on-top tool window that steps one model constant
 // up and down, flips its sign, sets it near zero or takes a typed value, while the model
 // runs. Every change goes through the constant's own recorded operations (so it can be
-// undone) and its new value text goes to the bench, which shows it in every constants grid.
+// undone) and the bench shows its new value in every constants grid and in this dialog.
 
 #include "core/ZvConst.h"
 #include "core/ZvConstForms.h"
@@ -72,7 +72,6 @@ public:
 private:
     // The pattern every step shares: the operation, then the value text everywhere.
     void Apply(void (ZvConst::*operation)());
-    void ShowValueText();
 };
 
 // The adjust dialogs of one bench, one per constant, owned by the bench (ZvBenchTop's
@@ -84,7 +83,7 @@ public:
     platform::Form* Open(ZvConst& c, int row) override;
     platform::Form* OpenAt(ZvConst& c, int row, int left, int top) override;
     platform::Form* Find(const ZvConst& c) const override;
-    void ShowValueText(const std::string& name, const std::string& text) override;
+    void ShowValueText(const ZvConst& c) override;
     void HideAll() override;
 
     TZvAdjustF* DialogOf(const ZvConst& c) const;

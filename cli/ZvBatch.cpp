@@ -50,8 +50,7 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
         return false;
     }
     platform::CountingSink sink;
-    c->SetFromText(assignment.substr(eq + 1));
-    model.Bench->SetConstRowText(c->Name, c->ValueText);
+    model.Bench->SetConstantFromText(*c, assignment.substr(eq + 1));
     return sink.Count == 0;
 }
 

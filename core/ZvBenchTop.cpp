@@ -116,16 +116,22 @@ void ZvBenchTop::ResetVars() {
         Vars.VarAt(i)->Reset();
 }
 
-void ZvBenchTop::SetConstRowText(const std::string& name, const std::string& text) {
+void ZvBenchTop::SetConstantFromText(ZvConst& c, const std::string& text) {
+    c.SetFromText(text);
+    // Also after a refused text: the view that took it must go back to the value.
+    ShowConstantValue(c);
+}
+
+void ZvBenchTop::ShowConstantValue(const ZvConst& c) {
     for (ZvInstrument* s : Scopes)
-        s->SetConstRowText(name, text);
-    if (ConstForms) ConstForms->ShowValueText(name, text);
+        s->SetConstRowText(c);
+    if (ConstForms) ConstForms->ShowValueText(c);
 }
 
 void ZvBenchTop::RestoreDefaults() {
     for (ZvConst* c : Consts) {
         c->RestoreDefault();
-        SetConstRowText(c->Name, c->ValueText);
+        ShowConstantValue(*c);
     }
 }
 
@@ -151,8 +157,8 @@ void ZvBenchTop::LoadRecord(const ZvFields& fields, const std::string& line, boo
             ShowError("File error: Constant not found in this line:\r" + line);
             return;
         }
-        c->SetFromText(fields[2]);
-        SetConstRowText(fields[1], fields[2]);
+        // The views show the value the text gave (clamped, or unchanged), not the file's text.
+        SetConstantFromText(*c, fields[2]);
         return;
     }
     // An instrument record without a name addresses nothing.

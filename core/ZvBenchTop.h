@@ -57,7 +57,13 @@ public:
 
     void ResetVars();
     void RestoreDefaults();
-    void SetConstRowText(const std::string& name, const std::string& text);
+    // Sets c from text as ZvConst::SetFromText does (messages, undo record, ParametersSaved),
+    // then shows c's resulting value in every view of it. Every change of a constant from
+    // text (grid, adjust dialog, workbench file, command line) comes through here.
+    void SetConstantFromText(ZvConst& c, const std::string& text);
+    // Every view of c (its row in each constants grid, its adjust dialog) shows c's
+    // ValueText, whatever changed it.
+    void ShowConstantValue(const ZvConst& c);
 
     void Save(std::ostream& file);
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes);

@@ -214,7 +214,7 @@ void ZvConst::Replay(const ZvUndoStruct& record, int slot) {
         SetIndexQuiet(record.Ints[slot]);
     else
         return;
-    Bench->SetConstRowText(Name, ValueText);
+    Bench->ShowConstantValue(*this);
     Bench->ParametersSaved = false;
 }
 

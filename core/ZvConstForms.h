@@ -3,8 +3,6 @@
 // lives above core, so the application installs an implementation on each bench; the bench
 // owns it and destroys it before the constants the dialogs point at.
 
-#include <string>
-
 namespace platform {
 struct Form;
 }
@@ -21,8 +19,8 @@ public:
     virtual platform::Form* OpenAt(ZvConst& c, int row, int left, int top) = 0;
     // The dialog of c, or null when it was never opened.
     virtual platform::Form* Find(const ZvConst& c) const = 0;
-    // A constant's value text changed outside its dialog (undo, file, defaults, grid).
-    virtual void ShowValueText(const std::string& name, const std::string& text) = 0;
+    // c's value changed: its dialog, if any, shows c's ValueText and refreshes its buttons.
+    virtual void ShowValueText(const ZvConst& c) = 0;
     // Hidden with the window they were opened from.
     virtual void HideAll() = 0;
 };

@@ -10,6 +10,8 @@
 
 using ZvFields = std::vector<std::string>;
 
+class ZvConst;
+
 class ZvInstrument {
 public:
     explicit ZvInstrument(std::string name) : Name(std::move(name)) {}
@@ -30,8 +32,8 @@ public:
     virtual bool SweepPending() const { return false; }
     // Scopes: leave a stopped state when the user presses Run.
     virtual void ResumeIfStopped() {}
-    // Scopes: show a constant's new value text in the constants grid.
-    virtual void SetConstRowText(const std::string&, const std::string&) {}
+    // Scopes: the constants grid's row of c shows c's ValueText.
+    virtual void SetConstRowText(const ZvConst&) {}
     // Scopes: the cursor read-out window, moved along with the scope.
     virtual platform::Form* CursorWindow() { return nullptr; }
     // FFT analyzers: the Run button is down.

@@ -660,10 +660,8 @@ bool TZvScopeF::SGConstsKeyPress(char key) {
     if (key != '\r') return false;
     const int r = SGConsts.Row;
     if (r < 0 || r >= static_cast<int>(ConstRows.size())) return true;
-    ZvConst* c = ConstRows[r];
-    c->SetFromText(SGConsts.Cell(1, r));
     // Through the bench, so that this cell, every other grid and the open dialog all follow.
-    Bench->SetConstRowText(c->Name, c->ValueText);
+    Bench->SetConstantFromText(*ConstRows[r], SGConsts.Cell(1, r));
     return true;
 }
 
@@ -677,7 +675,7 @@ void TZvScopeF::SGConstsDblClick() {
 
 int TZvScopeF::ConstRowOf(const std::string& name) const {
     for (int r = 0; r < static_cast<int>(ConstRows.size()); ++r)
-        if (StripUnits(SGConsts.Cell(0, r)) == name) return r;
+        if (ConstRows[r]->Name == name) return r;
     return -1;
 }
 
@@ -688,8 +686,8 @@ void TZvScopeF::OpenConstForm(const std::string& name, int left, int top) {
         ShowFatal("Fault in TZvScopeF :: SGConstsDblClick - could not create form");
 }
 
-void TZvScopeF::SetConstRowText(const std::string& name, const std::string& text) {
-    // The bench passes the text on to the adjust dialogs itself.
+void TZvScopeF::SetConstRowText(const ZvConst& c) {
+    // The bench shows the value in the adjust dialogs itself.
     for (int r = 0; r < static_cast<int>(ConstRows.size()); ++r)
-        if (StripUnits(SGConsts.Cell(0, r)) == name) SGConsts.SetCell(1, r, text);
+        if (ConstRows[r] == &c) SGConsts.SetCell(1, r, c.ValueText);
 }

@@ -74,7 +74,7 @@ public:
     void SaveRecords(std::ostream& file) override;
     void LoadRecord(const ZvFields& fields, const std::string& line,
                     bool restorePlacement) override;
-    void SetConstRowText(const std::string& name, const std::string& text) override;
+    void SetConstRowText(const ZvConst& c) override;
     platform::Form* CursorWindow() override { return &CursorForm.Window; }
 
     // A bare variable name; the time channel is searched first.
@@ -140,6 +140,7 @@ public:
     void FillHoriz();
     void SetHorizontalChannel(ZvChannel* channel);
     void FillConstantsGrid();
+    // The adjust dialog of the first constant named name (its Name, not its row's label).
     void OpenConstForm(const std::string& name, int left, int top);
 
     void ShowScope();
@@ -271,8 +272,9 @@ public:
 
 
     TZvCursorF CursorForm;
-    // The constant of each row of the constants grid. Their adjust dialogs are the bench's
-    // (ZvBenchTop::ConstForms); a bench without them opens none.
+    // The constant of each row of the constants grid; rows are found by it, never by their
+    // label (a name such as "a (Inv Trap)" looks like a label with units). Their adjust
+    // dialogs are the bench's (ZvBenchTop::ConstForms); a bench without them opens none.
     std::vector<ZvConst*> ConstRows;
 
     // Window layout: the page control with the tabs, the scale display under the screen, and

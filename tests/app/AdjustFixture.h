@@ -19,9 +19,9 @@ inline const char* const FeedbackItems[] = {"Tach", "Encoder", "Resolver"};
 
 struct GridScope : ZvInstrument {
     explicit GridScope(ZvBenchTop& bench) : ZvInstrument("MainScope") { bench.AddScope(this); }
-    void SetConstRowText(const std::string& name, const std::string& text) override {
-        Cells[name] = text;
-        Calls.emplace_back(name, text);
+    void SetConstRowText(const ZvConst& c) override {
+        Cells[c.Name] = c.ValueText;
+        Calls.emplace_back(c.Name, c.ValueText);
     }
     std::map<std::string, std::string> Cells;
     std::vector<std::pair<std::string, std::string>> Calls;

@@ -99,8 +99,8 @@ TEST_F(AdjustRegistry, ChangesFromOutsideShowInTheDialog) {
 
     bench.LoadRecord({"Constant", "KVP", "42"}, "Constant,KVP,42", false);
     EXPECT_EQ(gain->Value, 42);
-    EXPECT_EQ(d.EValue.Text, "42") << "the file's text, as the grid shows it";
-    EXPECT_EQ(scope->Cells["KVP"], "42");
+    EXPECT_EQ(d.EValue.Text, "      42") << "the value's text, not the file's";
+    EXPECT_EQ(scope->Cells["KVP"], "      42");
 
     TZvAdjustF& other = Open(span);
     bench.Undo->Undo();
@@ -116,7 +116,7 @@ TEST(AdjustLifetime, TheBenchDestroysTheDialogsBeforeTheConstants) {
         platform::Form* Open(ZvConst&, int) override { return nullptr; }
         platform::Form* OpenAt(ZvConst&, int, int, int) override { return nullptr; }
         platform::Form* Find(const ZvConst&) const override { return nullptr; }
-        void ShowValueText(const std::string&, const std::string&) override {}
+        void ShowValueText(const ZvConst&) override {}
         void HideAll() override {}
         ZvConst* C;
         std::string* Seen;

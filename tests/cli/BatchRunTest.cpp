@@ -1,6 +1,7 @@
 #include "app/TZvControlPanelF.h"
 #include "cli/ZvBatch.h"
 #include "support/RecordingSink.h"
+#include "support/TachEncoderViews.h"
 #include "support/TestModel.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,32 @@ TEST_F(BatchRunTest, SetConstantAsTheGridDoes) {
     ASSERT_EQ(sink.Boxes.size(), 4u);
     EXPECT_EQ(sink.Boxes[0].Text, "Cannot convert \"fast\" to a Number");
     EXPECT_EQ(sink.Boxes[2].Text, "Constant Gain not found.");
+}
+
+TEST(BatchSetConstant, ShowsTheResultingValueInTheGridAndAnOpenDialog) {
+    struct Case {
+        const char* name;
+        const char* label;
+        const char* assignment;
+        bool accepted;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a (Inv Trap)", "a (Inv Trap)", "a (Inv Trap)=0.5", true, "     0.5"},
+        {"KVP", "KVP", "KVP=1e9", true, "    1000"},
+        {"CLoop", "CLoop (Hz)", "CLoop=  2e3", true, "    2000"},
+        {"Feedback", "Feedback", "Feedback=Resolver", false, "Encoder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        TachEncoderViews v(c.name, c.label);
+        ASSERT_TRUE(v.Ready());
+        EXPECT_EQ(batch::SetConstant(*v.Model, c.assignment), c.accepted);
+        EXPECT_EQ(v.Constant->ValueText, c.shown);
+        EXPECT_EQ(v.Cell(), c.shown);
+        EXPECT_EQ(v.Dialog->EValue.Text, c.shown);
+        EXPECT_EQ(v.Model->Bench->Undo->Current + 1, c.accepted ? 1 : 0);
+    }
 }
 
 TEST(BatchFormat, FullPrecisionInTheCLocale) {

@@ -22,9 +22,7 @@ struct FakeInstrument : ZvInstrument {
         Loaded.push_back(fields);
         LoadSizes = loadSizes;
     }
-    void SetConstRowText(const std::string& name, const std::string& text) override {
-        Rows.push_back(name + "=" + text);
-    }
+    void SetConstRowText(const ZvConst& c) override { Rows.push_back(c.Name + "=" + c.ValueText); }
     void SetUpperPlotHeight(int h) override { UpperPlot = h; }
     platform::Form* CursorWindow() override { return &Cursor; }
 
@@ -192,7 +190,7 @@ TEST_F(BenchTest, LoadRecordDispatch) {
 
     bench.LoadRecord({"Constant", "K", "   2.5"}, "line\r\n", false);
     EXPECT_EQ(k->Value, 2.5);
-    EXPECT_EQ(scope->Rows.back(), "K=   2.5");
+    EXPECT_EQ(scope->Rows.back(), "K=     2.5") << "the value's text, not the file's";
     bench.LoadRecord({"Constant", "K"}, "Constant,K\r\n", false);
     bench.LoadRecord({"Constant", "Q", "1"}, "Constant,Q,1\r\n", false);
     EXPECT_EQ(sink.Texts(), (std::vector<std::string>{

@@ -44,9 +44,9 @@ struct StubForms : ZvConstForms {
             if (d->Constant == &c) return &d->Window;
         return nullptr;
     }
-    void ShowValueText(const std::string& name, const std::string& text) override {
+    void ShowValueText(const ZvConst& c) override {
         for (const auto& d : Dialogs)
-            if (d->Constant->Name == name) d->Value = text;
+            if (d->Constant == &c) d->Value = c.ValueText;
     }
     void HideAll() override {
         for (const auto& d : Dialogs)

@@ -533,16 +533,19 @@ TEST(ScopeConstantsGrid, DialogThatCannotBeCreatedIsFatal) {
     EXPECT_EQ(rig.Sink.Terminations, 1);
 }
 
-TEST(ScopeConstantsGrid, TextFromOutsideReachesTheCells) {
+TEST(ScopeConstantsGrid, AValueFromOutsideReachesItsConstantsRow) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
     rig.Bias->SetValue(-1.5);
-    rig.Model.Bench->SetConstRowText("Bias", rig.Bias->ValueText);
+    rig.Model.Bench->ShowConstantValue(*rig.Bias);
     EXPECT_EQ(s.SGConsts.Cell(1, 1), "    -1.5");
-    s.SetConstRowText("Kp", "      50");
+    rig.Kp->SetValue(50);
+    s.SetConstRowText(*rig.Kp);
     EXPECT_EQ(s.SGConsts.Cell(1, 0), "      50");
-    s.SetConstRowText("Nothing", "1");
-    EXPECT_EQ(s.SGConsts.Cells[1], (Lines{"      50", "    -1.5"}));
+    TestModel other;
+    auto* namesake = new ZvConst(other.Bench, "Kp", "", 7, 0, 100);
+    s.SetConstRowText(*namesake);
+    EXPECT_EQ(s.SGConsts.Cells[1], (Lines{"      50", "    -1.5"})) << "rows go by constant";
 }
 
 } // namespace

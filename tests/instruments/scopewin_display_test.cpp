@@ -83,7 +83,8 @@ TEST(ScopeWindow, OtherScopesHaveNoConstantsTab) {
     EXPECT_EQ(other.Scope->Window.Caption, "Second");
     EXPECT_EQ(other.Scope->PCControls.Tabs, (Lines{"Scale", "Trigger"}));
     EXPECT_EQ(other.Scope->SGConsts.RowCount, 0);
-    other.Scope->SetConstRowText("Kp", "3");
+    other.Kp->SetValue(3);
+    other.Scope->SetConstRowText(*other.Kp);
     EXPECT_TRUE(other.Sink.Boxes.empty());
 }
 
