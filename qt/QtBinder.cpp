@@ -250,7 +250,15 @@ public:
 
 protected:
     void DoMirror() override {
-        MirrorText(w, c.Text);
+        if (w->text() != Q(c.Text)) {
+            w->setText(Q(c.Text));
+            if (w->isReadOnly()) {
+                // A read-out shows its whole text: it grows to fit, and starts at the start.
+                const int need = w->fontMetrics().horizontalAdvance(w->text()) + 12;
+                if (w->minimumWidth() < need) w->setMinimumWidth(need);
+                w->setCursorPosition(0);
+            }
+        }
         if (c.Highlighted != highlighted) {
             highlighted = c.Highlighted;
             QPalette p = w->palette();
@@ -371,7 +379,16 @@ protected:
         }
         const int index = c.ItemIndex >= 0 || w->isEditable() ? c.ItemIndex : c.IndexOf(c.Text);
         if (w->currentIndex() != index) w->setCurrentIndex(index);
-        if (w->isEditable() && w->currentText() != Q(c.Text)) w->setEditText(Q(c.Text));
+        if (w->isEditable() && w->currentText() != Q(c.Text)) {
+            w->setEditText(Q(c.Text));
+            // A narrow box shows the start of its text, not its end.
+            if (!w->hasFocus()) w->lineEdit()->setCursorPosition(0);
+        }
+        // The list opens wide enough for its longest item.
+        int widest = 0;
+        for (const QString& item : items)
+            widest = std::max(widest, w->fontMetrics().horizontalAdvance(item));
+        if (w->view()->minimumWidth() < widest + 24) w->view()->setMinimumWidth(widest + 24);
         MirrorControl(c, w);
     }
 
@@ -523,9 +540,18 @@ protected:
                 if (c.CellEditable(col)) flags |= Qt::ItemIsEditable;
                 if (item->flags() != flags) item->setFlags(flags);
             }
-        for (int col = 0; col < c.ColCount; ++col)
-            if (c.ColWidth(col) > 0 && w->columnWidth(col) != c.ColWidth(col))
-                w->setColumnWidth(col, c.ColWidth(col));
+        for (int col = 0; col < c.ColCount; ++col) {
+            int width = c.ColWidth(col);
+            // A read-out column grows to its widest text; an editable grid keeps its widths
+            // and shows a cut text whole as a tooltip.
+            if (!c.Editing && width > 0)
+                for (int row = 0; row < c.RowCount; ++row)
+                    width = std::max(width, w->fontMetrics().horizontalAdvance(
+                                                w->item(row, col)->text()) + 8);
+            if (width > 0 && w->columnWidth(col) != width) w->setColumnWidth(col, width);
+            // The engine fits its window to the columns: it learns the grown width as a drag.
+            if (width > c.ColWidth(col) && c.ColWidth(col) > 0) c.UserSetColWidth(col, width);
+        }
         if (c.Row >= 0 && c.Row < c.RowCount && c.Col >= 0 && c.Col < c.ColCount &&
             (w->currentRow() != c.Row || w->currentColumn() != c.Col))
             w->setCurrentCell(c.Row, c.Col);

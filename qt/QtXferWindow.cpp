@@ -147,8 +147,9 @@ QWidget* QtXferWindow::BuildControls() {
          x.BFreqMaxDown, x.EFreqMax, x.BFreqMaxUp, "EFreqMax", x.BFreqAuto, "BFreqAuto"},
     };
     auto* pages = Named(new QTabWidget, "PCScales");
-    // The three tabs share the panel's width.
-    pages->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 6px; }"));
+    pages->setUsesScrollButtons(false);
+    pages->tabBar()->setExpanding(true);
+    pages->tabBar()->setElideMode(Qt::ElideNone);
     for (const ScaleTab& t : tabs) {
         auto* page = new QWidget;
         auto* grid = new QGridLayout(page);
@@ -159,9 +160,13 @@ QWidget* QtXferWindow::BuildControls() {
         grid->addWidget(binder->Bind(t.Extra, Named(new QToolButton, t.ExtraName)), 4, 0, 1, 3,
                         Qt::AlignLeft);
         grid->setColumnStretch(1, 1);
+        // Each label stays with its edit; the spare height goes below.
+        grid->setRowStretch(5, 1);
         pages->addTab(page, QString());
     }
     column->addWidget(binder->Bind(x.PCScales, pages));
+    // The panel grows when the desktop's font needs more than the design width for the tabs.
+    panel->setFixedWidth(std::max(panel->minimumWidth(), pages->tabBar()->sizeHint().width() + 8));
 
     auto* progress = Named(new QProgressBar, "PBDataCollect");
     progress->setTextVisible(false);
@@ -250,6 +255,9 @@ QWidget* QtXferWindow::BuildToolBar() {
     bar->addWidget(binder->Bind(x.SBNoCursors, Named(new QToolButton, "SBNoCursors")));
     bar->addWidget(binder->Bind(x.SBOneCursor, Named(new QToolButton, "SBOneCursor")));
     bar->addWidget(binder->Bind(x.SBTwoCursors, Named(new QToolButton, "SBTwoCursors")));
+    // Buttons look like buttons, not like the flat entries of a tool bar.
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        button->setAutoRaise(false);
     return bar;
 }
 
