@@ -263,8 +263,11 @@ void TZvXferF::Find(int type, double level) {
     struct Range {
         int From, To;
     };
-    const int singleWidth = PBScreen.Canvas ? PBScreen.Width() : GainScreen->Width();
-    Range ranges[2] = {{Cursor1X, singleWidth - 4}, {0, singleWidth - 4}};
+    // The plot the searched curve is shown on; a hidden plot's canvas keeps whatever size it
+    // last had (none at all if it was never shown).
+    const ZvXferPlot& shown = type == FindPhaseLevel ? *PhaseScreen : *GainScreen;
+    const int width = shown.Width();
+    Range ranges[2] = {{Cursor1X, width - 4}, {0, width - 4}};
     int rangeCount = 2;
     if (CursorMode == 2) {
         ranges[0] = {Cursor1X, Cursor2X};
