@@ -270,7 +270,8 @@ bool TZvControlPanelF::AppIdle() {
 
 void TZvControlPanelF::Timer1Timer() {
     if (!Model) return;
-    if (ModelCmB.Text != Model->Title) ShowTitle(Model->Title);
+    // Putting the title back under the user's keystrokes would splice it into what they type.
+    if (!ModelCmB.Editing && ModelCmB.Text != Model->Title) ShowTitle(Model->Title);
     Model->RefreshInstruments();
 }
 
