@@ -1,5 +1,6 @@
 #include "app/TZvControlPanelF.h"
 
+#include "core/ZvArrange.h"
 #include "instruments/meter/TZvMeterF.h"
 
 #include "platform/MessageBoxes.h"
@@ -422,6 +423,7 @@ void TZvControlPanelF::SBShowModelBMPClick() {
     }
     platform::Form& window = ModelDisplay->Window;
     window.Caption = "Model for  \"" + Model->Title + "\"";
+    PlaceBeside(window, ModelDisplay->Placed, Window);
     window.Show();
 }
 
@@ -432,8 +434,10 @@ void TZvControlPanelF::BShowModelTXTClick() {
         ShowError("Cannot open " + path);
         return;
     }
-    ModelDisplayText->Window.Caption = "More about Model \"" + Model->Title + "\"";
-    ModelDisplayText->Window.Show();
+    platform::Form& window = ModelDisplayText->Window;
+    window.Caption = "More about Model \"" + Model->Title + "\"";
+    PlaceBeside(window, ModelDisplayText->Placed, Window);
+    window.Show();
 }
 
 void TZvControlPanelF::ModelButton1Click() {

@@ -86,6 +86,7 @@ public:
                     bool restorePlacement) override;
     void SetConstRowText(const std::string& name, const std::string& text) override;
     platform::Form* CursorWindow() override { return &CursorForm.Window; }
+    void PlaceCursorWindow(int left, int top) override;
 
     // A bare variable name; the time channel is searched first.
     ZvChannel* FindChannel(const std::string& name) const;
@@ -375,6 +376,7 @@ private:
     void ApplyHorizOffset(double v);
     void EnableHorizontalOffsetControls(bool on);
     void ShowCursorWindowIfWanted();
+    void ShowCursorWindow();
 
     int ConstRowOf(const std::string& name) const;
 

@@ -3,6 +3,7 @@
 
 #include "instruments/xfer/TZvXferF.h"
 
+#include "core/ZvArrange.h"
 #include "core/ZvUtils.h"
 #include "instruments/xfer/ZvXferAxes.h"
 #include "platform/MessageBoxes.h"
@@ -68,9 +69,9 @@ void TZvXferCursorF::SetColumnCount(int columns) {
     ResizeKeepingCells(SGDisplay, columns, SGDisplay.RowCount);
 }
 
-int TZvXferCursorF::FittingClientWidth() const {
+int TZvXferCursorF::FittingClientWidth(int columns) const {
     int width = 0;
-    for (int i = 0; i < SGDisplay.ColCount && i < MaxColumns; ++i)
+    for (int i = 0; i < columns && i < MaxColumns; ++i)
         width += ColWidths[i];
     return width + 3 * GridLineWidth + 4;
 }
@@ -136,11 +137,19 @@ void TZvXferF::SetCursorMode(int n) {
     } else {
         CursorMode = n >= 2 ? 2 : 1;
         if (!Cursors.Window.Visible) {
-            Cursors.Window.Show();
+            ShowCursorWindow();
             if (!TraceBox(Cursors.SelectedSlot).Checked) ShowNote("Cursor waveform is not showing");
         }
     }
     Redraw = true;
+}
+
+void TZvXferF::ShowCursorWindow() {
+    // Room for the widest read-out (two cursors), so that a second cursor widens the window
+    // without covering the analyzer.
+    PlaceBeside(Cursors.Window, Cursors.Placed, Window,
+                Cursors.FittingClientWidth(TZvXferCursorF::MaxColumns), Cursors.Window.Height);
+    Cursors.Window.Show();
 }
 
 void TZvXferF::PressCursorButton(platform::Button& down) {

@@ -409,13 +409,24 @@ TEST_F(ControlPanel, DisplayTimerLeavesTheModelListAloneWhileTheUserTypes) {
     };
     const Case cases[] = {
         {"still typing", "2-1 PI", nullptr, {}, "2-1 PI+ Controller", "2-1 PI"},
-        {"Enter on a full title", "4-1 Digital PI Controller",
-         [](platform::ComboBox& b) { b.UserEnter(); }, {}, "4-1 Digital PI Controller",
+        {"Enter on a full title",
+         "4-1 Digital PI Controller",
+         [](platform::ComboBox& b) { b.UserEnter(); },
+         {},
+         "4-1 Digital PI Controller",
          "4-1 Digital PI Controller"},
-        {"Enter on an unknown title", "2-1 PI", [](platform::ComboBox& b) { b.UserEnter(); },
-         {"Could not find model 2-1 PI"}, "2-1 PI+ Controller", "2-1 PI+ Controller"},
-        {"leaving the box", "4-1 Dig", [](platform::ComboBox& b) { b.UserExit(); }, {},
-         "2-1 PI+ Controller", "2-1 PI+ Controller"},
+        {"Enter on an unknown title",
+         "2-1 PI",
+         [](platform::ComboBox& b) { b.UserEnter(); },
+         {"Could not find model 2-1 PI"},
+         "2-1 PI+ Controller",
+         "2-1 PI+ Controller"},
+        {"leaving the box",
+         "4-1 Dig",
+         [](platform::ComboBox& b) { b.UserExit(); },
+         {},
+         "2-1 PI+ Controller",
+         "2-1 PI+ Controller"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
