@@ -1,5 +1,6 @@
 #include "app/TZvControlPanelF.h"
 
+#include "core/ZvArrange.h"
 #include "instruments/meter/TZvMeterF.h"
 
 #include "platform/MessageBoxes.h"
@@ -272,7 +273,8 @@ bool TZvControlPanelF::AppIdle() {
 
 void TZvControlPanelF::Timer1Timer() {
     if (!Model) return;
-    if (ModelCmB.Text != Model->Title) ShowTitle(Model->Title);
+    // Putting the title back under the user's keystrokes would splice it into what they type.
+    if (!ModelCmB.Editing && ModelCmB.Text != Model->Title) ShowTitle(Model->Title);
     Model->RefreshInstruments();
 }
 
@@ -424,6 +426,7 @@ void TZvControlPanelF::SBShowModelBMPClick() {
     }
     platform::Form& window = ModelDisplay->Window;
     window.Caption = "Model for  \"" + Model->Title + "\"";
+    PlaceBeside(window, ModelDisplay->Placed, Window);
     window.Show();
 }
 
@@ -434,8 +437,10 @@ void TZvControlPanelF::BShowModelTXTClick() {
         ShowError("Cannot open " + path);
         return;
     }
-    ModelDisplayText->Window.Caption = "More about Model \"" + Model->Title + "\"";
-    ModelDisplayText->Window.Show();
+    platform::Form& window = ModelDisplayText->Window;
+    window.Caption = "More about Model \"" + Model->Title + "\"";
+    PlaceBeside(window, ModelDisplayText->Placed, Window);
+    window.Show();
 }
 
 void TZvControlPanelF::ModelButton1Click() {

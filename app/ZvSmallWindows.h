@@ -17,6 +17,8 @@ public:
 
     platform::Form Window;
     platform::Image IModelBMP;
+    // It has a place of its own: it was shown once, beside the main window.
+    bool Placed = false;
 };
 
 class TZvModelDisplayTextF {
@@ -31,6 +33,8 @@ public:
     platform::Form Window;
     // Read-only, with a vertical scroll bar.
     platform::Memo MModelTXT;
+    // It has a place of its own: it was shown once, beside the main window.
+    bool Placed = false;
 };
 
 class TZvSplashF {

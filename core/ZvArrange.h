@@ -1,5 +1,8 @@
 #pragma once
-// Window arrangement arithmetic of the bench, kept pure so it is checked without windows.
+// Window arrangement arithmetic of the bench and of the small windows, kept pure so it is
+// checked without windows, and the one step that applies a small window's place.
+
+#include "platform/Form.h"
 
 #include <vector>
 
@@ -18,9 +21,29 @@ struct ZvArrangement {
     bool MoveCursorWindows = false;
 };
 
+// A waveform generator's window at its design size: one row of controls.
+constexpr int WaveGenDesignWidth = 636;
+constexpr int WaveGenDesignHeight = 85;
+
 ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width, int height);
 // n windows stepped 20 pixels right and down, shrunk so the last one ends inside the area.
 std::vector<ZvRect> CascadeRects(int n, int left, int top, int width, int height);
+// n waveform generators sharing a band without overlap: one fills it, as a cascade of one
+// does; more stand side by side while each keeps its design width, else one above the other.
+std::vector<ZvRect> WaveGenRects(int n, int left, int top, int width, int height);
 // The analyzer's upper plot share of a client height after ArrangeWindows and SetXferSizes.
 int ArrangedUpperPlotHeight(int clientHeight);
 int SizedUpperPlotHeight(int height);
+
+// Where a small window of width x height opens beside its owner: to the right if it fits on
+// the screen there, else to the left, else below, else above; pulled onto the screen in
+// every case (a window larger than the screen keeps its top-left corner on it).
+ZvRect BesideRect(const ZvRect& owner, int width, int height, int screenWidth, int screenHeight);
+// Moves a window that has no place yet beside its owner on the host's screen, leaving room
+// for width x height, and records in placed that it has one; a window with a place (an
+// earlier one, or one its caller fixed) keeps it.
+void PlaceBeside(platform::Form& window, bool& placed, const platform::Form& owner, int width,
+                 int height);
+inline void PlaceBeside(platform::Form& window, bool& placed, const platform::Form& owner) {
+    PlaceBeside(window, placed, owner, window.Width, window.Height);
+}

@@ -193,8 +193,7 @@ void ZvBenchTop::ArrangeWindows(int left, int top, int width, int height) {
     for (std::size_t k = 0; k < a.Scopes.size(); ++k) {
         const ZvRect& r = a.Scopes[k];
         Scopes[k]->Window.SetBounds(r.Left, r.Top, r.Width, r.Height);
-        if (platform::Form* cursor = a.MoveCursorWindows ? Scopes[k]->CursorWindow() : nullptr)
-            cursor->Move(r.Left, r.Top);
+        if (a.MoveCursorWindows) Scopes[k]->PlaceCursorWindow(r.Left, r.Top);
     }
     for (std::size_t k = 0; k < a.Xfers.size(); ++k) {
         const ZvRect& r = a.Xfers[k];
@@ -218,7 +217,7 @@ void ZvBenchTop::SetXferSizes(int w, int h) {
 
 void ZvBenchTop::CascadeWaveGens(int left, int top, int width, int height) {
     std::vector<ZvRect> rects =
-        CascadeRects(static_cast<int>(WaveGens.size()), left, top, width, height);
+        WaveGenRects(static_cast<int>(WaveGens.size()), left, top, width, height);
     for (std::size_t k = 0; k < rects.size(); ++k)
         WaveGens[k]->Window.SetBounds(rects[k].Left, rects[k].Top, rects[k].Width, rects[k].Height);
 }

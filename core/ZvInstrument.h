@@ -36,6 +36,10 @@ public:
     virtual void SetConstRowText(const ZvConst&) {}
     // Scopes: the cursor read-out window, moved along with the scope.
     virtual platform::Form* CursorWindow() { return nullptr; }
+    // Scopes: puts the cursor read-out window at a place it then keeps when it is shown.
+    virtual void PlaceCursorWindow(int left, int top) {
+        if (platform::Form* w = CursorWindow()) w->Move(left, top);
+    }
     // FFT analyzers: the Run button is down.
     virtual bool IsRunning() const { return false; }
     // FFT analyzers: height in pixels of the upper plot area.

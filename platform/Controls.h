@@ -192,6 +192,9 @@ struct ComboBox : Control {
     std::vector<std::string> Items;
     int ItemIndex = -1;
     std::string Text;
+    // The user is typing into the box: from the first keystroke until an item is chosen, Enter
+    // is pressed or the box is left. Text set from code neither starts nor ends it.
+    bool Editing = false;
     Event OnChange;
     Event OnEnter;
     Event OnDoubleClick;
@@ -212,15 +215,22 @@ struct ComboBox : Control {
         return -1;
     }
     void UserSelect(int i) {
+        Editing = false;
         SetItemIndex(i);
         Fire(OnChange);
     }
     // An editable box: typing changes the text only; Enter (consumed) fires OnEnter.
     void UserType(std::string text) {
         Text = std::move(text);
+        Editing = true;
         Notify();
     }
-    void UserEnter() { Fire(OnEnter); }
+    void UserEnter() {
+        Editing = false;
+        Fire(OnEnter);
+    }
+    // The focus left the box.
+    void UserExit() { Editing = false; }
     void UserDoubleClick() { Fire(OnDoubleClick); }
 };
 

@@ -398,6 +398,8 @@ protected:
             return true;
         }
         if (e->type() == QEvent::MouseButtonDblClick) Forward([this] { c.UserDoubleClick(); });
+        // Opening the box's own list is no leaving.
+        if (LeavesControl(e) && !w->view()->isVisible()) Forward([this] { c.UserExit(); });
         return false;
     }
 

@@ -17,4 +17,7 @@ public:
     // Column 0 the names, column 1 the values; the user may resize columns and move rows.
     platform::StringGrid SGDisplay;
     int FirstColumnWidth = 64;
+    // It has a place of its own: it was shown once (beside its scope), or the bench's
+    // arrangement put it at its scope's corner.
+    bool Placed = false;
 };

@@ -4,6 +4,7 @@
 
 #include "instruments/scope/TZvScopeF.h"
 
+#include "core/ZvArrange.h"
 #include "core/ZvBenchTop.h"
 #include "core/ZvChannel.h"
 #include "core/ZvUtils.h"
@@ -206,7 +207,17 @@ void TZvScopeF::RefreshCursorGrid() {
 }
 
 void TZvScopeF::ShowCursorWindowIfWanted() {
-    if (!SBNoCursors.Down && !XYMode && !CursorForm.Window.Visible) CursorForm.Window.Show();
+    if (!SBNoCursors.Down && !XYMode && !CursorForm.Window.Visible) ShowCursorWindow();
+}
+
+void TZvScopeF::ShowCursorWindow() {
+    PlaceBeside(CursorForm.Window, CursorForm.Placed, Window);
+    CursorForm.Window.Show();
+}
+
+void TZvScopeF::PlaceCursorWindow(int left, int top) {
+    CursorForm.Window.Move(left, top);
+    CursorForm.Placed = true;
 }
 
 void TZvScopeF::SetCursorMode(int n) {
@@ -219,7 +230,7 @@ void TZvScopeF::SetCursorMode(int n) {
     } else if (XYMode) {
         ShowNote("Scope cursors are not active in X-Y Mode");
     } else if (!CursorForm.Window.Visible) {
-        CursorForm.Window.Show();
+        ShowCursorWindow();
     }
     Redraw = true;
 }

@@ -76,6 +76,7 @@ public:
                     bool restorePlacement) override;
     void SetConstRowText(const ZvConst& c) override;
     platform::Form* CursorWindow() override { return &CursorForm.Window; }
+    void PlaceCursorWindow(int left, int top) override;
 
     // A bare variable name; the time channel is searched first.
     ZvChannel* FindChannel(const std::string& name) const;
@@ -367,6 +368,7 @@ private:
     void ApplyHorizOffset(double v);
     void EnableHorizontalOffsetControls(bool on);
     void ShowCursorWindowIfWanted();
+    void ShowCursorWindow();
 
     int ConstRowOf(const std::string& name) const;
 

@@ -1,5 +1,6 @@
 #include "instruments/wavegen/TZvWaveGenF.h"
 
+#include "core/ZvArrange.h"
 #include "core/ZvBenchTop.h"
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
@@ -37,8 +38,8 @@ TZvWaveGenF::TZvWaveGenF(platform::Form* owner, double dutyCycle, double phaseDe
         return;
     }
     Window.Caption = name ? std::string("Waveform Generator--") + name : "Waveform Generator";
-    Window.Width = 636;
-    Window.Height = 85;
+    Window.Width = WaveGenDesignWidth;
+    Window.Height = WaveGenDesignHeight;
     SetUpControls();
     ShowValues();
 }

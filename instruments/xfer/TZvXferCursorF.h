@@ -27,7 +27,8 @@ public:
     // Columns for one or two cursors; cells already written are kept.
     void SetColumnCount(int columns);
     // The columns shown side by side, with their grid lines and border.
-    int FittingClientWidth() const;
+    int FittingClientWidth() const { return FittingClientWidth(SGDisplay.ColCount); }
+    int FittingClientWidth(int columns) const;
     // Makes slot the one the cursors read and checks its radio button alone.
     void SelectSlot(int slot);
 
@@ -44,6 +45,8 @@ public:
     // Widths of the grid's columns in pixels; the user may change them.
     int GridLineWidth = 1;
     int SelectedSlot = 0;
+    // It has a place of its own: it was shown once, beside its analyzer.
+    bool Placed = false;
     // After a radio button chose another trace.
     platform::Event SlotSelected;
 };

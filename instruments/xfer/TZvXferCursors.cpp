@@ -3,6 +3,7 @@
 
 #include "instruments/xfer/TZvXferF.h"
 
+#include "core/ZvArrange.h"
 #include "core/ZvUtils.h"
 #include "instruments/xfer/ZvXferAxes.h"
 #include "platform/MessageBoxes.h"
@@ -70,9 +71,9 @@ void TZvXferCursorF::SetColumnCount(int columns) {
     ResizeKeepingCells(SGDisplay, columns, SGDisplay.RowCount);
 }
 
-int TZvXferCursorF::FittingClientWidth() const {
+int TZvXferCursorF::FittingClientWidth(int columns) const {
     int width = 0;
-    for (int i = 0; i < SGDisplay.ColCount && i < MaxColumns; ++i)
+    for (int i = 0; i < columns && i < MaxColumns; ++i)
         width += SGDisplay.ColWidth(i);
     return width + 3 * GridLineWidth + 4;
 }
@@ -138,11 +139,19 @@ void TZvXferF::SetCursorMode(int n) {
     } else {
         CursorMode = n >= 2 ? 2 : 1;
         if (!Cursors.Window.Visible) {
-            Cursors.Window.Show();
+            ShowCursorWindow();
             if (!TraceBox(Cursors.SelectedSlot).Checked) ShowNote("Cursor waveform is not showing");
         }
     }
     Redraw = true;
+}
+
+void TZvXferF::ShowCursorWindow() {
+    // Room for the widest read-out (two cursors), so that a second cursor widens the window
+    // without covering the analyzer.
+    PlaceBeside(Cursors.Window, Cursors.Placed, Window,
+                Cursors.FittingClientWidth(TZvXferCursorF::MaxColumns), Cursors.Window.Height);
+    Cursors.Window.Show();
 }
 
 void TZvXferF::PressCursorButton(platform::Button& down) {
@@ -265,8 +274,11 @@ void TZvXferF::Find(int type, double level) {
     struct Range {
         int From, To;
     };
-    const int singleWidth = PBScreen.Canvas ? PBScreen.Width() : GainScreen->Width();
-    Range ranges[2] = {{Cursor1X, singleWidth - 4}, {0, singleWidth - 4}};
+    // The plot the searched curve is shown on; a hidden plot's canvas keeps whatever size it
+    // last had (none at all if it was never shown).
+    const ZvXferPlot& shown = type == FindPhaseLevel ? *PhaseScreen : *GainScreen;
+    const int width = shown.Width();
+    Range ranges[2] = {{Cursor1X, width - 4}, {0, width - 4}};
     int rangeCount = 2;
     if (CursorMode == 2) {
         ranges[0] = {Cursor1X, Cursor2X};

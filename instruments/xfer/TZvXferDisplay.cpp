@@ -150,7 +150,7 @@ void TZvXferF::SetUpperPlotHeight(int h) {
 
 void TZvXferF::ShowAnalyzer() {
     Window.Show();
-    if (!SBNoCursors.Down) Cursors.Window.Show();
+    if (!SBNoCursors.Down) ShowCursorWindow();
 }
 
 void TZvXferF::HideAnalyzer() {

@@ -360,6 +360,7 @@ private:
     // sample rate.
     bool ReadableFrequency(double f, double& bin) const;
     void PressCursorButton(platform::Button& down);
+    void ShowCursorWindow();
 
     // A "FreqMin" record lowered to fit the axis still in force, retried if "FreqMax" follows.
     double PendingFreqMin = 0.0;

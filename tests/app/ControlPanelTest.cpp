@@ -397,6 +397,57 @@ TEST_F(ControlPanel, DisplayTimerPutsATypedTitleBackAndRefreshes) {
     EXPECT_EQ(Model().Scope->Refreshes, 1);
 }
 
+// The user types keystroke by keystroke, with a display tick after each, then finishes.
+TEST_F(ControlPanel, DisplayTimerLeavesTheModelListAloneWhileTheUserTypes) {
+    struct Case {
+        const char* Name;
+        std::string Typed;
+        void (*Finish)(platform::ComboBox&);
+        std::vector<std::string> Boxes;
+        std::string Model;
+        std::string TextAfterwards;
+    };
+    const Case cases[] = {
+        {"still typing", "2-1 PI", nullptr, {}, "2-1 PI+ Controller", "2-1 PI"},
+        {"Enter on a full title",
+         "4-1 Digital PI Controller",
+         [](platform::ComboBox& b) { b.UserEnter(); },
+         {},
+         "4-1 Digital PI Controller",
+         "4-1 Digital PI Controller"},
+        {"Enter on an unknown title",
+         "2-1 PI",
+         [](platform::ComboBox& b) { b.UserEnter(); },
+         {"Could not find model 2-1 PI"},
+         "2-1 PI+ Controller",
+         "2-1 PI+ Controller"},
+        {"leaving the box",
+         "4-1 Dig",
+         [](platform::ComboBox& b) { b.UserExit(); },
+         {},
+         "2-1 PI+ Controller",
+         "2-1 PI+ Controller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start();
+        sink.Clear();
+        platform::ComboBox& list = panel->ModelCmB;
+        for (std::size_t n = 1; n <= c.Typed.size(); ++n) {
+            list.UserType(c.Typed.substr(0, n));
+            panel->Timer1.Tick();
+            ASSERT_EQ(list.Text, c.Typed.substr(0, n));
+        }
+        EXPECT_EQ(Model().Scope->Refreshes, static_cast<int>(c.Typed.size()))
+            << "the instruments refresh all the same";
+        if (c.Finish) c.Finish(list);
+        panel->Timer1.Tick();
+        EXPECT_EQ(sink.Texts(), c.Boxes);
+        EXPECT_EQ(panel->CurrentModel()->Title, c.Model);
+        EXPECT_EQ(list.Text, c.TextAfterwards);
+    }
+}
+
 TEST_F(ControlPanel, PictureAndDescriptionComeFromTheExecutableFolder) {
     // The header of a 40 x 30 top-down bitmap.
     std::string bmp(54, '\0');

@@ -75,3 +75,42 @@ TEST(RadioButton, ClickInASetChecksOnlyThatOne) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(clicks, 1);
 }
+
+// Only the user's typing starts editing; each of the user's ways out ends it before the
+// box's handler runs, so a handler that puts text back is not taken for more typing.
+TEST(ComboBox, EditingRunsFromTypingUntilTheUserIsDone) {
+    using platform::ComboBox;
+    struct Case {
+        const char* Name;
+        void (*Finish)(ComboBox&);
+        int Handled;
+    };
+    const Case cases[] = {
+        {"choosing an item", [](ComboBox& b) { b.UserSelect(1); }, 1},
+        {"Enter", [](ComboBox& b) { b.UserEnter(); }, 1},
+        {"leaving the box", [](ComboBox& b) { b.UserExit(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ComboBox box;
+        box.SetItems({"one", "two"});
+        int handled = 0;
+        bool editingInHandler = false;
+        box.OnChange = box.OnEnter = [&] {
+            ++handled;
+            editingInHandler = box.Editing;
+        };
+        box.SetText("one");
+        box.SetItemIndex(0);
+        EXPECT_FALSE(box.Editing) << "code does not start it";
+        box.UserType("tw");
+        EXPECT_TRUE(box.Editing);
+        box.SetText("two");
+        box.SetItemIndex(1);
+        EXPECT_TRUE(box.Editing) << "nor end it";
+        c.Finish(box);
+        EXPECT_FALSE(box.Editing);
+        EXPECT_EQ(handled, c.Handled);
+        EXPECT_FALSE(editingInHandler);
+    }
+}

@@ -135,6 +135,62 @@ TEST_F(TachEncoderTest, AnalyzerMeasuresTheClosedLoop) {
     EXPECT_LT(high, -10) << "and attenuates above its bandwidth";
 }
 
+TEST_F(TachEncoderTest, FindSearchesThePlotOnShowInEitherScreen) {
+    TZvXferF& xfer = *model.Xfer;
+    ASSERT_TRUE(xfer.SelectButtonPair(1));
+    // The plots as the analyzer arranged on a 1920 x 1080 screen has them. The single plot
+    // has never been shown, so the toolkit has never sized its canvas.
+    platform::RasterCanvas top(720, 343), bottom(720, 330), single(0, 0);
+    xfer.PBTopScreen.Canvas = &top;
+    xfer.PBBottomScreen.Canvas = &bottom;
+    xfer.PBScreen.Canvas = &single;
+    ASSERT_TRUE(Measure(model, xfer));
+    ASSERT_TRUE(xfer.CBColorCurrent.Checked);
+    const double bandwidth = CrossingHz(xfer, -3);
+    ASSERT_GT(bandwidth, xfer.FreqMin);
+    ASSERT_LT(bandwidth, xfer.FreqMax);
+
+    struct Case {
+        bool split;
+        const char* findType;
+        bool phase;
+        double level;
+    };
+    const Case cases[] = {
+        {true, "-3 dB", false, -3},
+        {true, "-90 deg", true, -90},
+        {false, "-3 dB", false, -3},
+        {false, "-90 deg", true, -90},
+        // Back to split: the single plot's canvas now has a size of its own.
+        {true, "-3 dB", false, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.split ? "split " : "single ") + c.findType);
+        sink.Clear();
+        xfer.SetSplit(c.split);
+        // Shown, a plot gets a canvas of its area's size.
+        if (!c.split) single.Resize(720, 690);
+        xfer.Cursor1X = 10;
+        xfer.CmBFindType.SetText(c.findType);
+        xfer.SBFind.UserClick();
+        EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+        const int x = xfer.Cursor1X;
+        EXPECT_GT(x, 10);
+        EXPECT_LE(x, xfer.GainScreen->Width() - 4);
+        // The first column at or past the level, which the curve starts above.
+        auto value = [&](int column) {
+            const double bin = xfer.ColumnFrequency(column) * xfer.tSample * xfer.Points;
+            return c.phase ? xfer.GetPhaseAt(0, bin) : xfer.GetGainAt(0, bin);
+        };
+        EXPECT_LE(value(x), c.level);
+        EXPECT_GT(value(x - 1), c.level);
+        if (!c.phase) {
+            EXPECT_LT(xfer.ColumnFrequency(x - 1), bandwidth);
+            EXPECT_GE(xfer.ColumnFrequency(x), bandwidth);
+        }
+    }
+}
+
 TEST_F(TachEncoderTest, TwoSecondsWithDefaultsStayFinite) {
     ExpectFiniteRun(model, 2);
 }
