@@ -133,6 +133,9 @@ void MirrorControl(const platform::Control& c, QWidget* w) {
         w->setVisible(c.Visible);
     const QString tip = Q(c.Hint);
     if (w->toolTip() != tip) w->setToolTip(tip);
+    // Every control has a name a screen reader can say, icon buttons and bare edits too.
+    const QString name = !c.Caption.empty() ? Q(c.Caption) : !c.Hint.empty() ? tip : w->objectName();
+    if (w->accessibleName() != name) w->setAccessibleName(name);
     MirrorColour(c, w);
 }
 

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +38,7 @@ QtControlPanel::QtControlPanel(QtHost& host, ZvModelFactory models)
     // Only the main window's close ends the program (closeEvent); an automatic quit would
     // first try to close the generators, which refuse.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(this);
 }
 
 QtControlPanel::~QtControlPanel() {
@@ -137,6 +140,19 @@ QWidget* QtControlPanel::InstrumentWindow(const ZvInstrument* instrument) const 
 void QtControlPanel::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) QCoreApplication::exit(0);
+}
+
+bool QtControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        if (action->isEnabled() && !action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            // Not overridden: the shortcut map hands the key to the menu's action.
+            event->ignore();
+            return true;
+        }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void QtControlPanel::changeEvent(QEvent* event) {

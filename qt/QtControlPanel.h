@@ -32,6 +32,8 @@ protected:
     void changeEvent(QEvent* event) override;
     // Reached only when the engine agreed to close (the binder asks it first).
     void closeEvent(QCloseEvent* event) override;
+    // The menus' shortcuts win over a text field's own (Ctrl+Z in an edit), in every window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

@@ -59,6 +59,9 @@ QtXferWindow::QtXferWindow(TZvXferF& analyzer, QWidget* parent)
     setObjectName(QString::fromStdString(x.Name));
     auto* layout = Column(this);
     layout->setSpacing(0);
+    // The engine sizes the window, down to the 256 pixels of a capture; what does not fit is
+    // cut off rather than widening the window.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(2);
