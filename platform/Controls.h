@@ -179,7 +179,7 @@ struct RadioGroup : Control {
     const std::string& ItemText() const {
         static const std::string none;
         return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex]
-                                                                             : none;
+                                                                            : none;
     }
     void UserSelect(int i) {
         ItemIndex = i;

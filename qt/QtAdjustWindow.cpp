@@ -1,6 +1,7 @@
 #include "qt/QtAdjustWindow.h"
 
 #include "qt/QtBinder.h"
+#include "qt/QtLayout.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int StepButtonWidth = 20;
-
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 

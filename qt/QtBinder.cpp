@@ -12,11 +12,8 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
-#include <QProgressBar>
-#include <QSplitter>
-#include <QVBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -25,12 +22,15 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,10 +39,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const std::string& s) {
-    return ToQString(s);
-}
 
 bool IsEnter(QEvent* e) {
     if (e->type() != QEvent::KeyPress) return false;
@@ -131,16 +127,18 @@ void MirrorControl(const platform::Control& c, QWidget* w) {
     // the control's state explicitly the first time.
     if (w->isHidden() == c.Visible || !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
         w->setVisible(c.Visible);
-    const QString tip = Q(c.Hint);
+    const QString tip = ToQString(c.Hint);
     if (w->toolTip() != tip) w->setToolTip(tip);
     // Every control has a name a screen reader can say, icon buttons and bare edits too.
-    const QString name = !c.Caption.empty() ? Q(c.Caption) : !c.Hint.empty() ? tip : w->objectName();
+    const QString name = !c.Caption.empty() ? ToQString(c.Caption)
+                         : !c.Hint.empty()  ? tip
+                                            : w->objectName();
     if (w->accessibleName() != name) w->setAccessibleName(name);
     MirrorColour(c, w);
 }
 
 template <class W> void MirrorText(W* w, const std::string& text) {
-    const QString t = Q(text);
+    const QString t = ToQString(text);
     if (w->text() != t) w->setText(t);
 }
 
@@ -148,7 +146,7 @@ QStringList ToList(const std::vector<std::string>& items) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(items.size()));
     for (const std::string& s : items)
-        list.append(Q(s));
+        list.append(ToQString(s));
     return list;
 }
 
@@ -171,17 +169,17 @@ public:
 
 protected:
     void DoMirror() override {
-        const QString title = Q(f.Caption);
+        const QString title = ToQString(f.Caption);
         if (w->windowTitle() != title) w->setWindowTitle(title);
         if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != f.StayOnTop)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, f.StayOnTop);
         Place();
-        const Qt::WindowStates state = f.State == platform::WindowState::Minimized
-                                           ? Qt::WindowMinimized
-                                       : f.State == platform::WindowState::Maximized
-                                           ? Qt::WindowMaximized
-                                           : Qt::WindowNoState;
-        const Qt::WindowStates shown = w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+        const Qt::WindowStates state =
+            f.State == platform::WindowState::Minimized   ? Qt::WindowMinimized
+            : f.State == platform::WindowState::Maximized ? Qt::WindowMaximized
+                                                          : Qt::WindowNoState;
+        const Qt::WindowStates shown =
+            w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
         if (shown != state) w->setWindowState((w->windowState() & ~shown) | state);
         if (w->isVisible() != f.Visible) w->setVisible(f.Visible);
     }
@@ -246,15 +244,15 @@ class EditBinding : public Binding {
 public:
     EditBinding(platform::Edit& c, QLineEdit* w) : Binding(w, c.Changed), c(c), w(w) {
         connect(w, &QLineEdit::textEdited, this,
-                [this](const QString& t) { Forward([&] { this->c.UserType(t.toStdString()); }); });
+                [this](const QString& t) { Forward([&] { this->c.UserType(FromQString(t)); }); });
         w->installEventFilter(this);
         Mirror();
     }
 
 protected:
     void DoMirror() override {
-        if (w->text() != Q(c.Text)) {
-            w->setText(Q(c.Text));
+        if (w->text() != ToQString(c.Text)) {
+            w->setText(ToQString(c.Text));
             if (w->isReadOnly()) {
                 // A read-out shows its whole text: it grows to fit, and starts at the start.
                 const int need = w->fontMetrics().horizontalAdvance(w->text()) + 12;
@@ -363,7 +361,7 @@ public:
             // chosen, even when a box the choice opened took the focus; typing only types.
             disconnect(edit, SIGNAL(editingFinished()), w, nullptr);
             connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) {
-                Forward([&] { this->c.UserType(t.toStdString()); });
+                Forward([&] { this->c.UserType(FromQString(t)); });
             });
             edit->installEventFilter(this);
         }
@@ -382,8 +380,8 @@ protected:
         }
         const int index = c.ItemIndex >= 0 || w->isEditable() ? c.ItemIndex : c.IndexOf(c.Text);
         if (w->currentIndex() != index) w->setCurrentIndex(index);
-        if (w->isEditable() && w->currentText() != Q(c.Text)) {
-            w->setEditText(Q(c.Text));
+        if (w->isEditable() && w->currentText() != ToQString(c.Text)) {
+            w->setEditText(ToQString(c.Text));
             // A narrow box shows the start of its text, not its end.
             if (!w->hasFocus()) w->lineEdit()->setCursorPosition(0);
         }
@@ -475,7 +473,7 @@ protected:
         while (w->count() < tabs)
             w->addTab(new QWidget, QString());
         for (int i = 0; i < std::min(tabs, w->count()); ++i) {
-            if (w->tabText(i) != Q(c.Tabs[i])) w->setTabText(i, Q(c.Tabs[i]));
+            if (w->tabText(i) != ToQString(c.Tabs[i])) w->setTabText(i, ToQString(c.Tabs[i]));
             if (w->isTabVisible(i) != c.IsTabVisible(i)) w->setTabVisible(i, c.IsTabVisible(i));
         }
         if (c.ActivePage >= 0 && c.ActivePage < w->count() && w->currentIndex() != c.ActivePage)
@@ -497,7 +495,7 @@ public:
                            QAbstractItemView::SelectedClicked);
         connect(w, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
             Forward([this, item] {
-                this->c.UserEdit(item->column(), item->row(), item->text().toStdString());
+                this->c.UserEdit(item->column(), item->row(), FromQString(item->text()));
             });
         });
         // Enter that ends an edit arrives as the delegate's submit hint, after the commit.
@@ -533,7 +531,7 @@ protected:
                 }
                 const QString text = col < static_cast<int>(c.Cells.size()) &&
                                              row < static_cast<int>(c.Cells[col].size())
-                                         ? Q(c.Cells[col][row])
+                                         ? ToQString(c.Cells[col][row])
                                          : QString();
                 if (item->text() != text) item->setText(text);
                 // A cell too narrow for its text shows it whole as a tooltip.
@@ -551,8 +549,8 @@ protected:
             // and shows a cut text whole as a tooltip.
             if (!c.Editing && width > 0)
                 for (int row = 0; row < c.RowCount; ++row)
-                    width = std::max(width, w->fontMetrics().horizontalAdvance(
-                                                w->item(row, col)->text()) + 8);
+                    width = std::max(
+                        width, w->fontMetrics().horizontalAdvance(w->item(row, col)->text()) + 8);
             if (width > 0 && w->columnWidth(col) != width) w->setColumnWidth(col, width);
             // The engine fits its window to the columns: it learns the grown width as a drag.
             if (width > c.ColWidth(col) && c.ColWidth(col) > 0) c.UserSetColWidth(col, width);
@@ -589,7 +587,7 @@ protected:
         QString text;
         for (std::size_t i = 0; i < c.Lines.size(); ++i) {
             if (i) text += QLatin1Char('\n');
-            text += Q(c.Lines[i]);
+            text += ToQString(c.Lines[i]);
         }
         if (w->toPlainText() != text) w->setPlainText(text);
         MirrorControl(c, w);
@@ -626,7 +624,7 @@ protected:
     void DoMirror() override {
         if (loaded != c.FileName) {
             loaded = c.FileName;
-            const QPixmap picture(Q(loaded));
+            const QPixmap picture(ToQString(loaded));
             w->setPixmap(picture);
             if (!picture.isNull()) w->resize(picture.size());
         }
@@ -650,8 +648,8 @@ protected:
     void DoMirror() override {
         const bool separator = c.Caption == "-";
         if (a->isSeparator() != separator) a->setSeparator(separator);
-        if (a->text() != Q(c.Caption)) a->setText(Q(c.Caption));
-        const QKeySequence key(Q(c.ShortCut), QKeySequence::PortableText);
+        if (a->text() != ToQString(c.Caption)) a->setText(ToQString(c.Caption));
+        const QKeySequence key(ToQString(c.ShortCut), QKeySequence::PortableText);
         if (a->shortcut() != key) a->setShortcut(key);
         // A menu's shortcut works from every window of the workbench, whatever has the focus.
         if (a->shortcutContext() != Qt::ApplicationShortcut)
@@ -661,7 +659,7 @@ protected:
         if (a->isChecked() != c.Checked) a->setChecked(c.Checked);
         if (a->isEnabled() != c.Enabled) a->setEnabled(c.Enabled);
         if (a->isVisible() != c.Visible) a->setVisible(c.Visible);
-        if (a->toolTip() != Q(c.Hint) && !c.Hint.empty()) a->setToolTip(Q(c.Hint));
+        if (a->toolTip() != ToQString(c.Hint) && !c.Hint.empty()) a->setToolTip(ToQString(c.Hint));
     }
 
 private:
@@ -703,8 +701,9 @@ protected:
     void DoMirror() override {
         if (auto* label = qobject_cast<QLabel*>(w))
             MirrorText(label, c.Caption);
-        else if (auto* box = qobject_cast<QGroupBox*>(w); box && box->title() != Q(c.Caption))
-            box->setTitle(Q(c.Caption));
+        else if (auto* box = qobject_cast<QGroupBox*>(w);
+                 box && box->title() != ToQString(c.Caption))
+            box->setTitle(ToQString(c.Caption));
         if (c.Height > 0 && (w->minimumHeight() != c.Height || w->maximumHeight() != c.Height))
             w->setFixedHeight(c.Height);
         MirrorControl(c, w);
@@ -766,9 +765,9 @@ protected:
     void DoMirror() override {
         bool same = buttons.size() == c.Items.size();
         for (std::size_t i = 0; same && i < buttons.size(); ++i)
-            same = buttons[i]->text() == Q(c.Items[i]);
+            same = buttons[i]->text() == ToQString(c.Items[i]);
         if (!same) Rebuild();
-        if (w->title() != Q(c.Caption)) w->setTitle(Q(c.Caption));
+        if (w->title() != ToQString(c.Caption)) w->setTitle(ToQString(c.Caption));
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             const bool on = static_cast<int>(i) == c.ItemIndex;
             if (buttons[i]->isChecked() != on) buttons[i]->setChecked(on);
@@ -782,7 +781,7 @@ private:
             delete r;
         buttons.clear();
         for (std::size_t i = 0; i < c.Items.size(); ++i) {
-            auto* r = new QRadioButton(Q(c.Items[i]), w);
+            auto* r = new QRadioButton(ToQString(c.Items[i]), w);
             r->setObjectName(w->objectName() + QString::number(i));
             r->setAutoExclusive(false);
             const int item = static_cast<int>(i);
@@ -801,7 +800,8 @@ private:
 class SplitterBinding : public Binding {
 public:
     SplitterBinding(platform::Splitter& c, QSplitter* w) : Binding(w, c.Changed), c(c), w(w) {
-        connect(w, &QSplitter::splitterMoved, this, [this] { Forward([this] { this->c.UserMove(); }); });
+        connect(w, &QSplitter::splitterMoved, this,
+                [this] { Forward([this] { this->c.UserMove(); }); });
         w->installEventFilter(this);
         Mirror();
     }
@@ -815,7 +815,8 @@ protected:
 
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
-            QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Apply(); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -850,8 +851,7 @@ template <class W> W* Widget(W* given, QWidget* window) {
 
 } // namespace
 
-QtBinder::QtBinder(QWidget* window)
-    : QObject(window), window(window) {}
+QtBinder::QtBinder(QWidget* window) : QObject(window), window(window) {}
 
 QtBinder::~QtBinder() = default;
 

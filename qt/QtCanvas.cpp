@@ -1,5 +1,7 @@
 #include "qt/QtCanvas.h"
 
+#include "qt/QtText.h"
+
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -102,11 +104,11 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->setFont(font);
     p->setPen(QColor::fromRgb(ToQRgb(FontColour)));
-    p->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
+    p->drawText(x, y + metrics.ascent(), ToQString(text));
 }
 
 int QtCanvas::TextWidth(const std::string& text) const {
-    return metrics.horizontalAdvance(QString::fromStdString(text));
+    return metrics.horizontalAdvance(ToQString(text));
 }
 
 int QtCanvas::TextHeight(const std::string&) const {

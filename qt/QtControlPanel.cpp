@@ -4,6 +4,7 @@
 #include "qt/QtBinder.h"
 #include "qt/QtHost.h"
 #include "qt/QtIdle.h"
+#include "qt/QtLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,10 +80,7 @@ void QtControlPanel::BuildControls() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
+    auto named = [](QWidget* w, const char* name) { return Named(w, name); };
     auto glyph = [this, &named](platform::Button& control, const char* name,
                                 QStyle::StandardPixmap icon) {
         auto* button = new QToolButton(this);

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLocale>
 #include <QScreen>
@@ -19,7 +19,6 @@ QSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(1024, 768);
 }
-
 
 bool RunDialog(platform::FileDialog& d, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(QApplication::activeWindow());
@@ -122,10 +121,11 @@ void QtHost::ShowModal(platform::Form& form) {
     if (!window) return;
     if (form.Left == 0 && form.Top == 0) {
         // Not placed by the engine: over the window it was opened from.
-        const QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow()
-                                                           : mainWindow.data();
+        const QWidget* over =
+            QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow.data();
         const QSize size = window->frameGeometry().size();
-        const QRect around = over ? over->frameGeometry() : QRect(QPoint(0, 0), PrimaryScreenSize());
+        const QRect around =
+            over ? over->frameGeometry() : QRect(QPoint(0, 0), PrimaryScreenSize());
         const QSize screen = PrimaryScreenSize();
         const int left = std::clamp(around.center().x() - size.width() / 2, 0,
                                     std::max(0, screen.width() - size.width()));

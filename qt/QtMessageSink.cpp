@@ -1,5 +1,7 @@
 #include "qt/QtMessageSink.h"
 
+#include "qt/QtText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -24,7 +26,7 @@ QMessageBox::Icon IconFor(std::string_view title) {
 
 // The messages break lines with "\r" as well as "\n".
 QString DisplayText(const std::string& text) {
-    QString s = QString::fromStdString(text);
+    QString s = ToQString(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
@@ -33,7 +35,7 @@ QString DisplayText(const std::string& text) {
 
 ZvAnswer QtMessageSink::Show(const std::string& title, const std::string& text, ZvButtons buttons) {
     const bool ask = buttons == ZvButtons::OkCancel;
-    QMessageBox box(IconFor(title), QString::fromStdString(title), DisplayText(text),
+    QMessageBox box(IconFor(title), ToQString(title), DisplayText(text),
                     ask ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);

@@ -2,6 +2,8 @@
 
 #include "instruments/meter/TZvMeterF.h"
 #include "qt/QtBinder.h"
+#include "qt/QtLayout.h"
+#include "qt/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,22 +22,10 @@
 
 namespace {
 
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLabel* Text(const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text));
     label->setWordWrap(true);
     return label;
-}
-
-QVBoxLayout* Column(QWidget* parent, int margin) {
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(2);
-    return layout;
 }
 
 // An edit, its unit after it.
@@ -55,7 +45,7 @@ bool IsEnterKey(const QKeyEvent* e) {
 
 QtMeterWindow::QtMeterWindow(TZvMeterF& meter, QWidget* parent)
     : QWidget(parent, Qt::Window), m(meter), binder(new QtBinder(this)) {
-    setObjectName(QString::fromStdString(m.Name));
+    setObjectName(ToQString(m.Name));
     // The window is as narrow as the engine's design; the smaller type keeps the pages legible.
     QFont small = font();
     if (small.pointSizeF() > 0) {
@@ -258,4 +248,3 @@ bool QtMeterWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
 }
-

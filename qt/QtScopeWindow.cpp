@@ -2,6 +2,8 @@
 
 #include "qt/QtBinder.h"
 #include "qt/QtCanvas.h"
+#include "qt/QtLayout.h"
+#include "qt/QtText.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -39,15 +41,6 @@ constexpr int SmallButtonWidth = 20;
 constexpr int SwatchSize = 14;
 // The window was laid out for this size; the controls column is only 161 pixels wide.
 constexpr int ControlFontPoints = 8;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QIcon SlopeIcon(bool rising) {
     QPixmap picture(16, 12);
@@ -146,7 +139,7 @@ QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
                         : tab == "Trigger"   ? BuildTriggerPage()
                         : tab == "Constants" ? BuildConstantsPage()
                                              : new QWidget;
-        tabs->addTab(page, Q(tab));
+        tabs->addTab(page, ToQString(tab));
     }
     binder->Bind(s.PCControls, tabs);
     body->addWidget(tabs);
@@ -363,9 +356,7 @@ void QtScopeWindow::BindScreen() {
         else
             screen->unsetCursor();
     };
-    screen->OnResize = [this](int w, int h) {
-        scope->FormResize(w, h);
-    };
+    screen->OnResize = [this](int w, int h) { scope->FormResize(w, h); };
     screen->OnMouseDown = [this, pointer](const QtPaintBox::Mouse& m) {
         const auto button = ButtonOf(m.Button);
         if (!button) return;

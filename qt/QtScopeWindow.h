@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QWidget>
 
-
 class QTableWidget;
 class QtBinder;
 class QtPaintBox;

@@ -2,6 +2,7 @@
 
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "qt/QtBinder.h"
+#include "qt/QtLayout.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,8 +13,7 @@
 
 namespace {
 QAbstractButton* SmallButton(QtBinder& binder, platform::Button& control, const char* name) {
-    QAbstractButton* b = binder.Bind(control);
-    b->setObjectName(QString::fromLatin1(name));
+    QAbstractButton* b = Named(binder.Bind(control), name);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -66,8 +66,7 @@ QtWaveGenWindow::QtWaveGenWindow(TZvWaveGenF& g, QWidget* owner)
         row->setSpacing(0);
         if (group.Sign) row->addWidget(SmallButton(*binder, *group.Sign, group.SignName));
         row->addWidget(SmallButton(*binder, group.Down, group.DownName));
-        QLineEdit* box = binder->Bind(group.Box);
-        box->setObjectName(QString::fromLatin1(group.BoxName));
+        QLineEdit* box = Named(binder->Bind(group.Box), group.BoxName);
         box->setMinimumWidth(40);
         box->setMaximumWidth(64);
         row->addWidget(box);

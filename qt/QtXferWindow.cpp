@@ -3,6 +3,8 @@
 #include "instruments/xfer/TZvXferF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtCanvas.h"
+#include "qt/QtLayout.h"
+#include "qt/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,18 +32,6 @@
 
 namespace {
 
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QVBoxLayout* Column(QWidget* parent, int margin = 0) {
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(2);
-    return layout;
-}
-
 // A selector shows the engine's sorted labels, or the bare name it starts with; a narrow
 // panel must not grow for a long one.
 QComboBox* Selector(const char* name) {
@@ -56,7 +46,7 @@ QComboBox* Selector(const char* name) {
 
 QtXferWindow::QtXferWindow(TZvXferF& analyzer, QWidget* parent)
     : QWidget(parent, Qt::Window), x(analyzer), binder(new QtBinder(this)) {
-    setObjectName(QString::fromStdString(x.Name));
+    setObjectName(ToQString(x.Name));
     auto* layout = Column(this);
     layout->setSpacing(0);
     // The engine sizes the window, down to the 256 pixels of a capture; what does not fit is
@@ -99,7 +89,7 @@ QWidget* QtXferWindow::BuildControls() {
     for (int n = 1; n <= TZvXferF::ButtonCount; ++n) {
         const QByteArray name = "SBButton" + QByteArray::number(n);
         auto* button = new QToolButton;
-        button->setObjectName(QLatin1String(name));
+        button->setObjectName(QString::fromLatin1(name));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(binder->Bind(x.ChannelButton(n), button), (n - 1) / 2, (n - 1) % 2);
     }
@@ -116,15 +106,6 @@ QWidget* QtXferWindow::BuildControls() {
     traces->addStretch();
     column->addLayout(traces);
 
-    // One row of a scale tab: label above "<", the edit and ">".
-    auto scaleRow = [this](QGridLayout* grid, int row, platform::Label& label,
-                           platform::Button& down, platform::Edit& edit, platform::Button& up,
-                           const char* editName) {
-        grid->addWidget(binder->Bind(label, new QLabel), row, 0, 1, 3);
-        grid->addWidget(binder->Bind(down, new QToolButton), row + 1, 0);
-        grid->addWidget(binder->Bind(edit, Named(new QLineEdit, editName)), row + 1, 1);
-        grid->addWidget(binder->Bind(up, new QToolButton), row + 1, 2);
-    };
     struct ScaleTab {
         platform::Label& FirstLabel;
         platform::Button& FirstDown;
@@ -158,8 +139,9 @@ QWidget* QtXferWindow::BuildControls() {
         auto* grid = new QGridLayout(page);
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(2);
-        scaleRow(grid, 0, t.FirstLabel, t.FirstDown, t.First, t.FirstUp, t.FirstName);
-        scaleRow(grid, 2, t.SecondLabel, t.SecondDown, t.Second, t.SecondUp, t.SecondName);
+        AddStepRows(grid, *binder, 0, t.FirstLabel, t.FirstDown, t.First, t.FirstUp, t.FirstName);
+        AddStepRows(grid, *binder, 2, t.SecondLabel, t.SecondDown, t.Second, t.SecondUp,
+                    t.SecondName);
         grid->addWidget(binder->Bind(t.Extra, Named(new QToolButton, t.ExtraName)), 4, 0, 1, 3,
                         Qt::AlignLeft);
         grid->setColumnStretch(1, 1);
@@ -186,16 +168,12 @@ QtPaintBox* QtXferWindow::BuildPlot(ZvXferPlot& plot, const char* name) {
     binder->Bind(plot, box);
     // The canvas keeps what was drawn; a resize clears it and a newly shown plot may be
     // stale, so both ask for a redraw.
-    box->OnResize = [this](int, int) {
-        x.PBScreenPaint();
-    };
+    box->OnResize = [this](int, int) { x.PBScreenPaint(); };
     box->installEventFilter(this);
     box->OnMouseDown = [this](const QtPaintBox::Mouse& m) {
         x.PBScreenMouseDown(m.Button == Qt::LeftButton, m.X, m.Y);
     };
-    box->OnMouseMove = [this](const QtPaintBox::Mouse& m) {
-        x.PBScreenMouseMove(m.X, m.Y);
-    };
+    box->OnMouseMove = [this](const QtPaintBox::Mouse& m) { x.PBScreenMouseMove(m.X, m.Y); };
     box->OnMouseUp = [this](const QtPaintBox::Mouse& m) {
         x.PBScreenMouseUp(m.Button == Qt::LeftButton, m.X, m.Y);
     };
@@ -281,13 +259,9 @@ void QtXferWindow::BuildPopupMenu() {
         for (platform::MenuItem* item : m.Items)
             sub->addAction(binder->Bind(*item));
         if (&m.Item == &x.MIScreen)
-            connect(sub, &QMenu::aboutToShow, this, [this] {
-                x.MIScreenClick();
-            });
+            connect(sub, &QMenu::aboutToShow, this, [this] { x.MIScreenClick(); });
     }
-    connect(popup, &QMenu::aboutToShow, this, [this] {
-        x.PMStoreShowPopup();
-    });
+    connect(popup, &QMenu::aboutToShow, this, [this] { x.PMStoreShowPopup(); });
 }
 
 void QtXferWindow::BuildCursorWindow() {
@@ -355,10 +329,8 @@ QtXferSetupDialog::QtXferSetupDialog(TZvXferSetupF& d, QWidget* parent) : QDialo
     grid->setSpacing(2);
     int r = 0;
     for (const Row& row : rows) {
-        grid->addWidget(b->Bind(row.Label, new QLabel), r++, 0, 1, 3);
-        grid->addWidget(b->Bind(row.Down, new QToolButton), r, 0);
-        grid->addWidget(b->Bind(row.Edit, Named(new QLineEdit, row.Name)), r, 1);
-        grid->addWidget(b->Bind(row.Up, new QToolButton), r++, 2);
+        AddStepRows(grid, *b, r, row.Label, row.Down, row.Edit, row.Up, row.Name);
+        r += 2;
     }
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
