@@ -120,10 +120,14 @@ void QtHost::ShowModal(platform::Form& form) {
     QPointer<QWidget> window = WindowOf(form);
     if (!window) return;
     if (form.Left == 0 && form.Top == 0) {
-        // Not placed by the engine: over the window it was opened from.
-        const QWidget* over =
-            QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow.data();
-        const QSize size = window->frameGeometry().size();
+        // Not placed by the engine: over the window it was opened from, else mid-screen (the
+        // main window is a strip along the top).
+        const QWidget* over = QApplication::activeWindow();
+        if (over == mainWindow) over = nullptr;
+        // A window never shown has no size of its own yet; its layout knows what it needs.
+        const QSize size = form.Width > 0 && form.Height > 0 ? QSize(form.Width, form.Height)
+                           : window->isVisible()             ? window->frameGeometry().size()
+                                                             : window->sizeHint();
         const QRect around =
             over ? over->frameGeometry() : QRect(QPoint(0, 0), PrimaryScreenSize());
         const QSize screen = PrimaryScreenSize();
