@@ -18,6 +18,12 @@ const char* const UnitsGap = "      ";
 TZvAdjustF::TZvAdjustF(platform::Form* owner) : Owner(owner) {
     Window.StayOnTop = true;
     Window.SetBounds(DesignLeft, DesignTop, DesignClientWidth, DesignClientHeight);
+    // The close box is Cancel.
+    Window.OnCloseQuery = [this] {
+        FormClose();
+        return true;
+    };
+    Window.OnActivate = [this] { FormActivate(); };
     EValue.OnExit = [this] { EValueExit(); };
     EValue.OnEnter = [this] { EValueKeyPress(EnterKey); };
     InitButton(BChgSign, "+/-", "", [this] { BChgSignClick(); });

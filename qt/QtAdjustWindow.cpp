@@ -85,12 +85,6 @@ QtAdjustWindow::QtAdjustWindow(TZvAdjustF& d)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, cancel, &QAbstractButton::click);
 
-    // The close box is Cancel; the engine hides the window itself.
-    d.Window.OnCloseQuery = [&d] {
-        d.FormClose();
-        return true;
-    };
-    d.Window.OnActivate = [&d] { d.FormActivate(); };
     binder->Bind(d.Window);
 }
 

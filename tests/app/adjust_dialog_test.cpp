@@ -291,10 +291,10 @@ TEST_F(AdjustDialog, CancelReturnsToTheEntryValueAsARecordedChange) {
 TEST_F(AdjustDialog, CancelGoesBackToTheLastActivation) {
     TZvAdjustF& d = Open(gain);
     d.BBUp.UserClick();
-    d.FormActivate();
+    d.Window.UserActivate();
     EXPECT_EQ(d.EntryText, "       2");
     d.BBUp.UserClick();
-    d.FormClose();
+    EXPECT_TRUE(d.Window.UserClose());
     EXPECT_EQ(gain->ValueText, "       2") << "the close box cancels to the activation's value";
     EXPECT_FALSE(d.Window.Visible);
 
