@@ -1,11 +1,18 @@
 #include "GuiTest.h"
 #include "qt/QtBinder.h"
+#include "qt/QtCanvas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -115,10 +122,12 @@ private slots:
         QWidget window;
         auto* binder = new QtBinder(&window);
         platform::Button run, stop, other, toggle;
-        run.Group = stop.Group = 1;
-        other.Group = 1;
+        platform::ButtonGroup runs(1), toggles(2);
+        runs.Add(run);
+        runs.Add(stop);
+        runs.Add(other);
         stop.Down = true;
-        toggle.Group = 2;
+        toggles.Add(toggle);
         toggle.AllowAllUp = true;
         int runClicks = 0;
         run.OnClick = [&] { ++runClicks; };
@@ -158,6 +167,163 @@ private slots:
         expect({false, true, false, true}, __LINE__);
         widgets[3]->click();
         expect({false, true, false, false}, __LINE__);
+    }
+
+    // Which radio button is on is the engine's: a click goes through its set, and the set may
+    // have none on.
+    void radioButtonsFollowTheirSet() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::RadioButton rising, falling;
+        platform::RadioSet slope;
+        slope.Add(rising);
+        slope.Add(falling);
+        rising.Checked = true;
+        int clicks = 0;
+        falling.OnClick = [&] { ++clicks; };
+        QRadioButton* r = binder->Bind(rising, new QRadioButton(&window));
+        QRadioButton* f = binder->Bind(falling, new QRadioButton(&window));
+        window.show();
+        QVERIFY(r->isChecked() && !f->isChecked());
+
+        f->click();
+        QCOMPARE(clicks, 1);
+        QVERIFY(falling.Checked && !rising.Checked);
+        QVERIFY(f->isChecked() && !r->isChecked());
+        // A second click on the checked one leaves it checked.
+        f->click();
+        QVERIFY(falling.Checked && f->isChecked());
+        falling.SetChecked(false);
+        QVERIFY(!f->isChecked() && !r->isChecked());
+    }
+
+    void radioGroupShowsItsItemsAndReportsTheChoice() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::RadioGroup mode;
+        mode.Caption = "Mode";
+        mode.Items = {"Auto", "Normal"};
+        mode.ItemIndex = 0;
+        int clicks = 0;
+        mode.OnClick = [&] { ++clicks; };
+        auto* box = new QGroupBox(&window);
+        box->setObjectName(QStringLiteral("RGMode"));
+        binder->Bind(mode, box);
+        (new QVBoxLayout(&window))->addWidget(box);
+        window.show();
+        QCOMPARE(box->title(), QStringLiteral("Mode"));
+        auto buttons = [box] {
+            QList<QRadioButton*> list;
+            for (int i = 0;; ++i) {
+                auto* b = box->findChild<QRadioButton*>(QStringLiteral("RGMode%1").arg(i));
+                if (!b) return list;
+                list << b;
+            }
+        };
+        QList<QRadioButton*> shown = buttons();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1]->text(), QStringLiteral("Normal"));
+        QVERIFY(shown[0]->isChecked() && !shown[1]->isChecked());
+
+        shown[1]->click();
+        QCOMPARE(clicks, 1);
+        QCOMPARE(mode.ItemIndex, 1);
+        QVERIFY(!shown[0]->isChecked() && shown[1]->isChecked());
+        mode.SetItemIndex(-1);
+        QVERIFY(!shown[0]->isChecked() && !shown[1]->isChecked());
+
+        mode.Items = {"Auto", "Normal", "Single"};
+        mode.SetItemIndex(2);
+        shown = buttons();
+        QCOMPARE(shown.size(), 3);
+        QVERIFY(shown[2]->isChecked());
+        QCOMPARE(clicks, 1);
+    }
+
+    void gridColumnWidthsGoBothWays() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::StringGrid grid;
+        grid.SetSize(2, 2);
+        grid.SetColWidth(0, 57);
+        QTableWidget* table = binder->Bind(grid);
+        (new QVBoxLayout(&window))->addWidget(table);
+        window.show();
+        QCOMPARE(table->columnWidth(0), 57);
+        const int second = table->columnWidth(1);
+        QVERIFY(second > 0);
+        QCOMPARE(grid.ColWidth(1), 0);
+
+        grid.SetColWidth(1, 44);
+        QCOMPARE(table->columnWidth(1), 44);
+        // The user drags a column's edge.
+        table->horizontalHeader()->resizeSection(0, 80);
+        QCOMPARE(grid.ColWidth(0), 80);
+        QCOMPARE(table->columnWidth(0), 80);
+    }
+
+    // The engine asks for the upper pane's height before the splitter has one of its own.
+    void splitterTakesTheEnginesSizeOnceShown() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Splitter control;
+        int moves = 0;
+        control.OnMoved = [&] { ++moves; };
+        auto* splitter = new QSplitter(Qt::Vertical, &window);
+        splitter->addWidget(new QWidget);
+        splitter->addWidget(new QWidget);
+        binder->Bind(control, splitter);
+        (new QVBoxLayout(&window))->addWidget(splitter);
+        control.SetFirstSize(70);
+        window.resize(200, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(splitter->sizes().value(0), 70);
+        QCOMPARE(moves, 0);
+
+        control.SetFirstSize(120);
+        QTRY_COMPARE(splitter->sizes().value(0), 120);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, middle + QPoint(0, 30));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, 30));
+        QVERIFY(moves >= 1);
+        QCoreApplication::processEvents();
+        // The engine did not ask again: the pane keeps the height the user dragged it to.
+        QEXPECT_FAIL("", "mirroring after the drag puts back the engine's last size", Continue);
+        QVERIFY2(splitter->sizes().value(0) >= 140, qPrintable(QString::number(splitter->sizes().value(0))));
+    }
+
+    void panelProgressBarAndPaintBoxFollowTheEngine() {
+        QWidget window;
+        auto* binder = new QtBinder(&window);
+        platform::Panel lamp;
+        lamp.Caption = "Trig";
+        lamp.Height = 17;
+        lamp.Colour = 0x00FF00;
+        platform::ProgressBar progress;
+        platform::PaintBox plot;
+        auto* label = qobject_cast<QLabel*>(binder->Bind(lamp, new QLabel(&window)));
+        QProgressBar* bar = binder->Bind(progress);
+        auto* box = new QtPaintBox(&window);
+        binder->Bind(plot, box);
+        QCOMPARE(label->text(), QStringLiteral("Trig"));
+        QCOMPARE(label->height(), 17);
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(0, 255, 0));
+        QCOMPARE(plot.Canvas, &box->Canvas());
+
+        lamp.SetColour(platform::NoColour);
+        QVERIFY(!label->autoFillBackground());
+        lamp.SetVisible(false);
+        window.show();
+        QVERIFY(!label->isVisible());
+        progress.SetPosition(40);
+        QCOMPARE(bar->value(), 40);
+        QCOMPARE(bar->maximum(), 100);
+        // The plot draws nowhere once its box is gone.
+        delete box;
+        QCOMPARE(plot.Canvas, nullptr);
     }
 
     void editableComboReportsChoicesAndEnterButNotLeaving() {

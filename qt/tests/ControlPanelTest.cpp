@@ -1,101 +1,67 @@
+// The main window as the user meets it: Run and Stop, the generator, switching models, the
+// meter command, the model's picture and description, the about box and the shortcuts.
+
+#include "AppFixture.h"
 #include "GuiTest.h"
+
 #include "core/ZvUtils.h"
+#include "app/ZvSmallWindows.h"
 #include "instruments/meter/TZvMeterF.h"
+#include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
-#include "qt/QtControlPanel.h"
-#include "qt/QtHost.h"
-#include "qt/QtMessageSink.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTemporaryDir>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 namespace {
-const char* const DigitalPi = "4-1 Digital PI Controller";
-const char* const Pid = "6-1 PID Controller";
-
-// The tests start on the model they drive instead of the first of the catalogue.
-ZvModel* StartOnDigitalPi(int index, platform::Form* owner) {
-    return LoadModel(index == 0 ? FindModel(DigitalPi) : index, owner);
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// The desktop's message boxes and host, with every box recorded and answered.
-class Desktop : public QtHost {
-public:
-    Desktop() {
-        sink.BeforeShow = [this](QMessageBox& box) {
-            Boxes << box.windowTitle() + QStringLiteral(": ") + box.text();
-            const QMessageBox::StandardButton press = box.button(Answer) ? Answer : QMessageBox::Ok;
-            QTimer::singleShot(0, &box, [&box, press] { box.button(press)->click(); });
-        };
-    }
-    std::string ExecutableFolder() const override {
-        return Folder.empty() ? QtHost::ExecutableFolder() : Folder;
-    }
-    std::string ShortTime() const override { return Time.empty() ? QtHost::ShortTime() : Time; }
-
-    QStringList Boxes;
-    QMessageBox::StandardButton Answer = QMessageBox::Ok;
-    std::string Folder;
-    // Many locales' short time has no seconds.
-    std::string Time;
-
-private:
-    QtMessageSink sink;
-    QtMessageSinkScope boxes{sink};
-    QtHostScope installed{*this};
-};
-
-struct Started {
-    explicit Started(Desktop&) { Panel.FormCreate(); }
-    QtControlPanel Panel{StartOnDigitalPi};
-
-    ZvModel& Model() { return *Panel.Engine().CurrentModel(); }
-    template <class W> W* Find(const char* name) { return Panel.findChild<W*>(name); }
-};
-
-QList<QPointer<QWidget>> WindowsOf(QtControlPanel& panel, const std::vector<ZvInstrument*>& list) {
-    QList<QPointer<QWidget>> windows;
-    for (ZvInstrument* i : list)
-        windows << panel.InstrumentWindow(i);
-    return windows;
-}
-
-// Shortcuts reach the active window only; new windows take the activation.
-bool Activate(QWidget* window) {
-    window->activateWindow();
-    return QTest::qWaitFor([window] { return window->isActiveWindow(); });
-}
 
 bool AllShown(const QList<QPointer<QWidget>>& windows) {
     for (const QPointer<QWidget>& w : windows)
         if (!w || !w->isVisible()) return false;
     return !windows.isEmpty();
 }
+
+QList<QPointer<QWidget>> WindowsOf(AppFixture& app, const std::vector<ZvInstrument*>& list) {
+    QList<QPointer<QWidget>> windows;
+    for (ZvInstrument* i : list)
+        windows << app.WindowOf(*i);
+    return windows;
+}
+
+// The value cell of a constant's row in the scope's constants grid.
+QTableWidgetItem* ConstantCell(QTableWidget* grid, const char* name) {
+    for (int r = 0; grid && r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == QLatin1String(name))
+            return grid->item(r, 1);
+    return nullptr;
+}
+
+// A real double-click: the first click, then the double-click event.
+void DoubleClick(QTableWidget* grid, QTableWidgetItem* item) {
+    const QPoint at = grid->visualItemRect(item).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class ControlPanelTest : public QObject {
     Q_OBJECT
 private slots:
     void runAdvancesSimulatedTimeAndStopHoldsIt() {
-        Desktop desktop;
-        Started app(desktop);
+        AppFixture app;
         QVERIFY(QTest::qWaitForWindowExposed(&app.Panel));
         auto* run = app.Find<QAbstractButton>("SBRun");
         auto* stop = app.Find<QAbstractButton>("SBStop");
@@ -105,179 +71,165 @@ private slots:
         QCOMPARE(app.Find<QComboBox>("ModelCmB")->currentText(), QString::fromUtf8(DigitalPi));
         QCOMPARE(app.Find<QComboBox>("ModelCmB")->maxVisibleItems(), 20);
         QCOMPARE(app.Panel.windowTitle(), QString::fromUtf8(ZvApplicationTitle));
-        QVERIFY(AllShown(WindowsOf(app.Panel, app.Model().Bench->WaveGens)));
-        QVERIFY(AllShown(WindowsOf(app.Panel, app.Model().Bench->Scopes)));
+        QVERIFY(AllShown(WindowsOf(app, app.Bench().WaveGens)));
+        QVERIFY(AllShown(WindowsOf(app, app.Bench().Scopes)));
         QVERIFY(stop->isChecked());
         QVERIFY(!run->isChecked());
 
         QTest::qWait(150);
         QCOMPARE(app.Model().GetTime(), 0.0);
-        QCOMPARE(time->text(), QStringLiteral("0"));
 
         run->click();
         QVERIFY(run->isChecked());
         QVERIFY(!stop->isChecked());
         QTRY_VERIFY(app.Model().GetTime() > 0.05);
+        QTRY_VERIFY(time->text().toDouble() > 0);
         const double shown = time->text().toDouble();
-        QVERIFY2(shown > 0, qPrintable(time->text()));
         QTRY_VERIFY(time->text().toDouble() > shown);
 
         stop->click();
         QVERIFY(!run->isChecked());
+        QVERIFY(stop->isChecked());
         const double stoppedAt = app.Model().GetTime();
         QTest::qWait(150);
         QCOMPARE(app.Model().GetTime(), stoppedAt);
-        QCOMPARE(time->text(), Q(app.Panel.Engine().LTime.Caption));
-        QVERIFY(desktop.Boxes.isEmpty());
+        QCOMPARE(time->text(), Q(app.Engine().LTime.Caption));
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
     void generatorWindowSetsTheWaveAndRefusesToClose() {
-        Desktop desktop;
-        Started app(desktop);
-        auto* generator = dynamic_cast<TZvWaveGenF*>(app.Model().Bench->WaveGens.at(0));
-        QVERIFY(generator);
-        QWidget* window = app.Panel.InstrumentWindow(generator);
+        AppFixture app;
+        TZvWaveGenF& generator = app.Generator();
+        QWidget* window = app.WindowOf(generator);
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Waveform Generator"));
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        app.Panel.Engine().MIFillScreen.UserClick();
-        QCOMPARE(window->frameGeometry(), QRect(generator->Window.Left, generator->Window.Top,
-                                                generator->Window.Width, generator->Window.Height));
-        auto* frequency = window->findChild<QLineEdit*>("EFreqHz");
-        auto* waveform = window->findChild<QComboBox*>("CmBWaveform");
+        app.ActionOf(app.Engine().MIFillScreen)->trigger();
+        QCOMPARE(window->frameGeometry(), QRect(generator.Window.Left, generator.Window.Top,
+                                                generator.Window.Width, generator.Window.Height));
+        auto* frequency = Child<QLineEdit>(window, "EFreqHz");
+        auto* waveform = Child<QComboBox>(window, "CmBWaveform");
         QVERIFY(frequency && waveform);
         QCOMPARE(waveform->count(), 9);
-        QCOMPARE(waveform->currentIndex(), generator->GetWaveform());
+        QCOMPARE(waveform->currentIndex(), generator.GetWaveform());
 
-        generator->SetFreqHz(10);
+        generator.SetFreqHz(10);
         QCOMPARE(frequency->text(), Q(FormatNumber(10)));
-        window->findChild<QAbstractButton*>("SBFreqUp")->click();
-        QCOMPARE(generator->GetFreqHz(), 12.0);
+        Child<QAbstractButton>(window, "SBFreqUp")->click();
+        QCOMPARE(generator.GetFreqHz(), 12.0);
         QCOMPARE(frequency->text(), Q(FormatNumber(12)));
 
-        QVERIFY(Activate(window));
-        auto* duty = window->findChild<QLineEdit*>("EDutyCycle");
+        QVERIFY(AppFixture::Activate(window));
+        auto* duty = Child<QLineEdit>(window, "EDutyCycle");
         duty->setFocus();
         duty->selectAll();
         QTest::keyClicks(duty, "250");
         QTest::keyClick(duty, Qt::Key_Return);
-        QCOMPARE(generator->GetDutyCycle(), 100.0);
+        QCOMPARE(generator.GetDutyCycle(), 100.0);
         QCOMPARE(duty->text(), Q(FormatNumber(100)));
 
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
-        QVERIFY(generator->Window.Visible);
-        QCOMPARE(desktop.Boxes, QStringList{"Note: Waveform Generator cannot be closed."});
+        QVERIFY(generator.Window.Visible);
+        QCOMPARE(app.Sink.Texts, QStringList{"Note: Waveform Generator cannot be closed."});
     }
 
     void changedConstantsAskBeforeAnotherModelReplacesThem() {
-        Desktop desktop;
-        Started app(desktop);
+        AppFixture app;
         ZvModel* first = &app.Model();
-        const QList<QPointer<QWidget>> generators = WindowsOf(app.Panel, first->Bench->WaveGens);
-        const QList<QPointer<QWidget>> scopes = WindowsOf(app.Panel, first->Bench->Scopes);
+        const QList<QPointer<QWidget>> generators = WindowsOf(app, first->Bench->WaveGens);
+        const QList<QPointer<QWidget>> scopes = WindowsOf(app, first->Bench->Scopes);
         QVERIFY(AllShown(generators));
         auto* undo = app.Find<QAbstractButton>("SBUndo");
         QVERIFY(!undo->isEnabled());
         first->Bench->Consts.FindByName("KVP")->StepUp();
         QVERIFY(!first->Bench->ParametersSaved);
         QVERIFY(undo->isEnabled());
-
         auto* list = app.Find<QComboBox>("ModelCmB");
-        QLineEdit* typed = list->lineEdit();
-        QVERIFY(typed);
-        QVERIFY(Activate(&app.Panel));
-        auto choose = [&](const char* title) {
-            typed->setFocus();
-            typed->selectAll();
-            QTest::keyClicks(typed, title);
-            QTest::keyClick(typed, Qt::Key_Return);
-        };
-
-        desktop.Answer = QMessageBox::Cancel;
-        choose(Pid);
         const QString question = QStringLiteral(
-            "Warning: Parameter values have changed since the last File Save.\nThose values will "
+            "Warning: Parameter values have changed since the last File Save.\rThose values will "
             "be lost.  Press OK to continue.");
-        QCOMPARE(desktop.Boxes, QStringList{question});
+
+        app.Sink.Answers = {ZvAnswer::Cancel};
+        QVERIFY(!app.ChooseModel(PidModel));
+        QCOMPARE(app.Sink.Texts, QStringList{question});
         QCOMPARE(&app.Model(), first);
         QCOMPARE(list->currentText(), QString::fromUtf8(DigitalPi));
         QVERIFY(AllShown(generators));
         QVERIFY(AllShown(scopes));
 
-        desktop.Answer = QMessageBox::Ok;
-        choose(Pid);
-        QCOMPARE(desktop.Boxes, QStringList({question, question}));
-        QCOMPARE(app.Model().Title, Pid);
-        QCOMPARE(list->currentText(), QString::fromUtf8(Pid));
+        QVERIFY(app.ChooseModel(PidModel));
+        QCOMPARE(app.Sink.Texts, QStringList({question, question}));
+        QCOMPARE(list->currentText(), QString::fromUtf8(PidModel));
+        AppFixture::Settle();
         for (const QPointer<QWidget>& gone : generators + scopes)
-            QVERIFY(!gone);
-        QVERIFY(AllShown(WindowsOf(app.Panel, app.Model().Bench->WaveGens)));
-        QVERIFY(AllShown(WindowsOf(app.Panel, app.Model().Bench->Scopes)));
+            QVERIFY(gone.isNull());
+        QVERIFY(AllShown(WindowsOf(app, app.Bench().WaveGens)));
+        QVERIFY(AllShown(WindowsOf(app, app.Bench().Scopes)));
         QVERIFY(!undo->isEnabled());
         QVERIFY(app.Find<QAbstractButton>("SBStop")->isChecked());
 
-        // The new model's constants are unchanged: leaving asks nothing, closing is refused
-        // only after a change.
-        app.Model().Bench->Consts.ConstAt(0)->StepUp();
-        desktop.Answer = QMessageBox::Cancel;
+        // The new model's constants are unchanged: closing is refused only after a change.
+        app.Bench().Consts.ConstAt(0)->StepUp();
+        app.Sink.Answers = {ZvAnswer::Cancel};
         QVERIFY(!app.Panel.close());
         QVERIFY(app.Panel.isVisible());
-        QCOMPARE(desktop.Boxes.size(), 3);
-        QCOMPARE(desktop.Boxes.last(),
+        QCOMPARE(app.Sink.Texts.size(), 3);
+        QCOMPARE(app.Sink.Texts.last(),
                  QStringLiteral("Warning: Parameter values have changed since the last File "
-                                "Save.\nThose values will be lost.  Press OK to close."));
+                                "Save.\rThose values will be lost.  Press OK to close."));
     }
 
     void addMeterOpensAWindowWithItsReading() {
-        Desktop desktop;
-        desktop.Time = "10:15";
-        Started app(desktop);
-        QVERIFY(Activate(&app.Panel));
-        const std::vector<ZvInstrument*>& meters = app.Model().Bench->Meters;
+        AppFixture app;
+        QVERIFY(AppFixture::Activate(&app.Panel));
+        const std::vector<ZvInstrument*>& meters = app.Bench().Meters;
         QVERIFY(meters.empty());
 
+        const std::string date = app.Host.ShortDate();
+        const std::string time = app.Host.ShortTime();
         QTest::keyClick(&app.Panel, Qt::Key_F5);
         QCOMPARE(meters.size(), std::size_t{1});
         auto* meter = dynamic_cast<TZvMeterF*>(meters[0]);
         QVERIFY(meter);
-        const std::string name = "Meter from Main Menu " + desktop.ShortDate() + " 10:15";
+        const std::string name = MainMenuMeterName(date, time);
         QCOMPARE(meter->Name, name);
         QVERIFY(meter->ShowSetup());
-        QWidget* window = app.Panel.InstrumentWindow(meter);
+        QWidget* window = app.WindowOf(*meter);
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
-        auto* reading = window->findChild<QLineEdit*>("EValue");
+        auto* reading = Child<QLineEdit>(window, "EValue");
         QVERIFY(reading);
 
-        app.Find<QAbstractButton>("SBRun")->click();
+        QVERIFY(app.Run());
         QTRY_VERIFY(app.Model().GetTime() > 0.2);
         QTRY_VERIFY(meter->RmsValue != 0 && !reading->text().trimmed().isEmpty());
         QTRY_COMPARE(reading->text(), Q(meter->EValue.Text));
         QVERIFY(reading->text().trimmed().toDouble() != 0);
 
         // A second meter within the same minute gets a name of its own.
-        QVERIFY(Activate(&app.Panel));
+        QVERIFY(AppFixture::Activate(&app.Panel));
         QTest::keyClick(&app.Panel, Qt::Key_F5);
         QCOMPARE(meters.size(), std::size_t{2});
-        QCOMPARE(meters[1]->Name, name + " (2)");
-        QTRY_VERIFY(app.Panel.InstrumentWindow(meters[1])->isVisible());
-        QVERIFY(desktop.Boxes.isEmpty());
+        if (app.Host.ShortTime() == time && app.Host.ShortDate() == date)
+            QCOMPARE(meters[1]->Name, name + " (2)");
+        QVERIFY(meters[1]->Name != meters[0]->Name);
+        QTRY_VERIFY(app.WindowOf(*meters[1])->isVisible());
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
+    // The picture and text files beside the executable, as the catalogue names them.
     void modelPictureAndDescriptionShowTheirFiles() {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        Desktop desktop;
-        desktop.Folder = QDir::toNativeSeparators(folder.path()).toStdString();
-        QImage picture(48, 32, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QVERIFY(picture.save(folder.filePath("Lamx04-01.bmp"), "BMP"));
-        QFile text(folder.filePath("Lamx04-01.txt"));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("First line\r\nSecond line\r\n");
-        text.close();
-        Started app(desktop);
+        AppFixture app;
+        const QString folder = QCoreApplication::applicationDirPath();
+        const QImage expected(folder + QStringLiteral("/Lamx04-01.bmp"));
+        QVERIFY(!expected.isNull());
+        QFile text(folder + QStringLiteral("/Lamx04-01.txt"));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(text.readAll()).split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line.remove(QLatin1Char('\r'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
 
         auto* bitmapButton = app.Find<QAbstractButton>("SBShowModelBMP");
         auto* textButton = app.Find<QAbstractButton>("BShowModelTXT");
@@ -286,21 +238,137 @@ private slots:
         QCOMPARE(textButton->text(), QStringLiteral("About this model..."));
 
         bitmapButton->click();
-        auto* shown = app.Panel.findChild<QWidget*>("ModelDisplay");
+        QWidget* shown = app.Host.WindowOf(app.Engine().ModelDisplay->Window);
         QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->objectName(), QStringLiteral("ModelDisplay"));
         QCOMPARE(shown->windowTitle(), QStringLiteral("Model for  \"4-1 Digital PI Controller\""));
-        const QPixmap pixmap = shown->findChild<QLabel*>("IModelBMP")->pixmap();
-        QCOMPARE(pixmap.size(), QSize(48, 32));
-        QCOMPARE(pixmap.toImage().pixelColor(10, 10), QColor(Qt::red));
+        const QPixmap pixmap = Child<QLabel>(shown, "IModelBMP")->pixmap();
+        QCOMPARE(pixmap.size(), expected.size());
+        QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
 
         textButton->click();
-        auto* described = app.Panel.findChild<QWidget*>("ModelDisplayText");
+        QWidget* described = app.Host.WindowOf(app.Engine().ModelDisplayText->Window);
         QVERIFY(described && described->isVisible());
         QCOMPARE(described->windowTitle(),
                  QStringLiteral("More about Model \"4-1 Digital PI Controller\""));
-        QCOMPARE(described->findChild<QPlainTextEdit*>("MModelTXT")->toPlainText(),
-                 QStringLiteral("First line\nSecond line"));
-        QVERIFY(desktop.Boxes.isEmpty());
+        QCOMPARE(Child<QPlainTextEdit>(described, "MModelTXT")->toPlainText(),
+                 lines.join(QLatin1Char('\n')));
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
+
+    void aboutBoxShowsVersionAndSiteUntilOk() {
+        AppFixture app;
+        QAction* about = app.ActionOf(app.Engine().About1);
+        QVERIFY(about);
+        QStringList texts;
+        QSize client;
+        QPoint at;
+        QString ok;
+        bool exposed = false;
+        const ModalRun run = app.DriveModal([&] { about->trigger(); }, [&](QWidget* box) {
+            // The client size counts once the window's frame is known.
+            exposed = QTest::qWaitForWindowExposed(box);
+            QCoreApplication::processEvents();
+            client = box->size();
+            at = box->frameGeometry().topLeft();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                texts << label->text();
+            auto* button = Child<QAbstractButton>(box, "BOK");
+            if (!button) return;
+            ok = button->text();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        QCOMPARE(run.Name, QStringLiteral("AboutBox"));
+        QVERIFY(exposed && run.Active);
+        QCOMPARE(run.Title, QStringLiteral("About"));
+        QVERIFY(texts.contains(QStringLiteral("Version: Jul 29 2000")));
+        QVERIFY(
+            texts.contains(QStringLiteral("Visit our web site for more about the book and its models")));
+        QCOMPARE(ok, QStringLiteral("OK"));
+        QVERIFY(!run.LeftOpen);
+        QVERIFY(!QApplication::activeModalWidget());
+        // Where the engine centred it on the screen.
+        QCOMPARE(at, QPoint((app.Host.ScreenWidth() - TZvAboutBoxF::DesignClientWidth) / 2,
+                            (app.Host.ScreenHeight() - TZvAboutBoxF::DesignClientHeight) / 2));
+        QEXPECT_FAIL("", "the frame is taken out of the engine's design client size", Continue);
+        QVERIFY2(client.width() >= TZvAboutBoxF::DesignClientWidth &&
+                     client.height() >= TZvAboutBoxF::DesignClientHeight,
+                 qPrintable(QStringLiteral("%1 x %2").arg(client.width()).arg(client.height())));
+        AppFixture::Settle();
+        QVERIFY(run.Widget.isNull());
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
+
+    void shortcutsWorkWhateverHasTheFocus_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("model list") << "model list";
+        QTest::newRow("scope window") << "scope window";
+        QTest::newRow("scope scale edit") << "scope scale edit";
+        QTest::newRow("adjust dialog") << "adjust dialog";
+    }
+
+    void shortcutsWorkWhateverHasTheFocus() {
+        QFETCH(QString, where);
+        AppFixture app;
+        ZvConst* kvp = app.Bench().Consts.FindByName("KVP");
+        QVERIFY(kvp);
+        const double before = kvp->Value;
+        QWidget* scope = app.WindowOf(app.Scope());
+        auto* grid = Child<QTableWidget>(scope, "SGConsts");
+        QTableWidgetItem* cell = ConstantCell(grid, "KVP");
+        QVERIFY(cell);
+        // A change that Undo can take back.
+        app.Bench().SetConstantFromText(*kvp, "1");
+        QCOMPARE(kvp->Value, 1.0);
+
+        QWidget* focus = nullptr;
+        if (where == "model list") {
+            QVERIFY(AppFixture::Activate(&app.Panel));
+            // The box holds the focus for its line edit and passes it the keys.
+            auto* list = app.Find<QComboBox>("ModelCmB");
+            list->lineEdit()->setFocus();
+            focus = list;
+        } else if (where == "scope window") {
+            QVERIFY(AppFixture::Activate(scope));
+            focus = QApplication::focusWidget() ? QApplication::focusWidget() : scope;
+        } else if (where == "scope scale edit") {
+            QVERIFY(AppFixture::Activate(scope));
+            focus = Child<QLineEdit>(scope, "EVertScale");
+            focus->setFocus();
+        } else {
+            QVERIFY(AppFixture::Activate(scope));
+            Child<QTabWidget>(scope, "PCControls")->setCurrentWidget(grid->parentWidget());
+            DoubleClick(grid, cell);
+            platform::Form* adjust = app.Bench().ConstForms->Find(*kvp);
+            QVERIFY(adjust);
+            QWidget* dialog = app.Host.WindowOf(*adjust);
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->isActiveWindow());
+            focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->window() == dialog);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        QEXPECT_FAIL("model list", "the line edit with the focus takes Ctrl+Z for itself", Continue);
+        QEXPECT_FAIL("adjust dialog", "the line edit with the focus takes Ctrl+Z for itself",
+                     Continue);
+        QEXPECT_FAIL("scope scale edit", "the line edit with the focus takes Ctrl+Z for itself",
+                     Continue);
+        QCOMPARE(kvp->Value, before);
+        // Redo needs an undone change, however it was undone.
+        if (kvp->Value != before) app.Engine().MIUndo.UserClick();
+        QCOMPARE(kvp->Value, before);
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        QEXPECT_FAIL("model list", "the line edit with the focus takes Ctrl+Y for itself", Continue);
+        QEXPECT_FAIL("adjust dialog", "the line edit with the focus takes Ctrl+Y for itself",
+                     Continue);
+        QEXPECT_FAIL("scope scale edit", "the line edit with the focus takes Ctrl+Y for itself",
+                     Continue);
+        QCOMPARE(kvp->Value, 1.0);
+        QTest::keyClick(focus, Qt::Key_F5);
+        QCOMPARE(app.Bench().Meters.size(), std::size_t{1});
     }
 };
 

@@ -7,11 +7,15 @@
 #include <memory>
 #include <vector>
 
-using GuiTestFactory = std::function<std::unique_ptr<QObject>()>;
+struct GuiTestFactory {
+    const char* Name;
+    std::function<std::unique_ptr<QObject>()> Make;
+};
 std::vector<GuiTestFactory>& GuiTests();
 
 template <class T> struct GuiTestRegistration {
     GuiTestRegistration() {
-        GuiTests().push_back([] { return std::make_unique<T>(); });
+        GuiTests().push_back(
+            {T::staticMetaObject.className(), [] { return std::make_unique<T>(); }});
     }
 };

@@ -1,75 +1,86 @@
-// A meter's window on a real model: the reading, the set-up toggle, the type and a number
-// edit that is typed into but not yet applied.
+// A meter added from the main window's menu: its reading, the set-up toggle, the type and a
+// number edit typed into but not yet applied; the window goes with the meter's bench.
 
+#include "AppFixture.h"
 #include "GuiTest.h"
-#include "ModelWindows.h"
-#include "qt/QtMessageSink.h"
-#include "qt/QtMeterWindow.h"
 
 #include "instruments/meter/TZvMeterF.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
-#include <memory>
+namespace {
+
+// Meter > Add Meter, as the user chooses it.
+TZvMeterF* AddMeter(AppFixture& app) {
+    const std::size_t before = app.Bench().Meters.size();
+    app.ActionOf(app.Engine().MIAddMeter)->trigger();
+    if (app.Bench().Meters.size() != before + 1) return nullptr;
+    return dynamic_cast<TZvMeterF*>(app.Bench().Meters.back());
+}
+
+} // namespace
 
 class MeterWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { installed = std::make_unique<QtMessageSinkScope>(sink); }
-    void cleanup() {
-        installed.reset();
-        sink.Texts.clear();
-    }
-
     void showsTheReadingAndFollowsItsSetup() {
-        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
-        QVERIFY(model);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M1", model->Bench);
+        AppFixture app(AnalogFilters);
+        TZvMeterF* m = AddMeter(app);
         QVERIFY(m);
-        std::unique_ptr<QWidget> window(CreateMeterWindow(*m, nullptr));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* window = app.WindowOf(*m);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("vC"));
-        auto* value = window->findChild<QLineEdit*>(QStringLiteral("EValue"));
-        auto* units = window->findChild<QLineEdit*>(QStringLiteral("EUnits"));
+        auto* value = Child<QLineEdit>(window, "EValue");
+        auto* units = Child<QLineEdit>(window, "EUnits");
         QVERIFY(value && units);
         QCOMPARE(units->text(), QStringLiteral("volts"));
         QVERIFY(value->text().isEmpty());
 
-        while (model->GetTime() < 0.3)
-            model->Advance();
-        model->RefreshInstruments();
-        QCOMPARE(value->text(), QString::fromStdString(m->EValue.Text));
+        while (app.Model().GetTime() < 0.3)
+            app.Model().Advance();
+        app.Model().RefreshInstruments();
+        QCOMPARE(value->text(), Q(m->EValue.Text));
         bool number = false;
         const double reading = value->text().trimmed().toDouble(&number);
         QVERIFY2(number && reading > 0.1, qPrintable(value->text()));
 
-        QWidget* setup = window->findChild<QWidget*>(QStringLiteral("PSetup"));
-        QWidget* phase = window->findChild<QWidget*>(QStringLiteral("PHarmonic"));
-        QVERIFY(setup && phase);
-        QVERIFY(!setup->isVisible());
-        QVERIFY(!phase->isVisible());
-        // The height is the engine's once the window's frame is known.
-        QTRY_COMPARE(window->height(), TZvMeterF::TopPanelHeight);
-        auto* show = window->findChild<QAbstractButton*>(QStringLiteral("SBShowSetup"));
-        show->click();
+        // Opened from the menu on its set-up page; the height is the engine's once the
+        // window's frame is known.
+        QWidget* setup = Child<QWidget>(window, "PSetup");
+        QWidget* phase = Child<QWidget>(window, "PHarmonic");
+        auto* show = Child<QAbstractButton>(window, "SBShowSetup");
+        QVERIFY(setup && phase && show);
         QVERIFY(m->ShowSetup());
         QVERIFY(show->isChecked());
         QVERIFY(setup->isVisible());
+        QVERIFY(!phase->isVisible());
+        QTRY_COMPARE(window->height(), TZvMeterF::TopPanelHeight + TZvMeterF::SetupHeight);
+        show->click();
+        QVERIFY(!m->ShowSetup());
+        QVERIFY(!show->isChecked());
+        QVERIFY(!setup->isVisible());
+        QTRY_COMPARE(window->height(), TZvMeterF::TopPanelHeight);
+        show->click();
+        QVERIFY(setup->isVisible());
         QCOMPARE(window->height(), TZvMeterF::TopPanelHeight + TZvMeterF::SetupHeight);
 
-        window->findChild<QRadioButton*>(QStringLiteral("RBHarmonic"))->click();
+        Child<QRadioButton>(window, "RBHarmonic")->click();
         QCOMPARE(m->Type(), ZvMeterType::Harmonic);
-        QVERIFY(!window->findChild<QRadioButton*>(QStringLiteral("RBRMS"))->isChecked());
+        QVERIFY(!Child<QRadioButton>(window, "RBRMS")->isChecked());
         QVERIFY(phase->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("vC/vLP1"));
         QCOMPARE(window->height(),
                  TZvMeterF::TopPanelHeight + TZvMeterF::PhasePanelHeight + TZvMeterF::SetupHeight);
 
         // Typed text shows as pending until Enter applies it.
-        auto* lpf = window->findChild<QLineEdit*>(QStringLiteral("ELpf"));
+        QVERIFY(AppFixture::Activate(window));
+        auto* lpf = Child<QLineEdit>(window, "ELpf");
         QVERIFY(lpf);
         const QColor applied = lpf->palette().color(QPalette::Text);
         lpf->setFocus();
@@ -81,34 +92,29 @@ private slots:
         QTest::keyClick(lpf, Qt::Key_Return);
         QCOMPARE(m->LpfFreq, 2.0);
         QCOMPARE(lpf->palette().color(QPalette::Text), applied);
-
-        show->click();
-        QVERIFY(!m->ShowSetup());
-        QVERIFY(!setup->isVisible());
-        QVERIFY(sink.Texts.isEmpty());
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
-    void outlivesItsMeter() {
-        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
-        QVERIFY(model);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M1", model->Bench);
+    void windowGoesWithItsMeter() {
+        AppFixture app(AnalogFilters);
+        TZvMeterF* m = AddMeter(app);
         QVERIFY(m);
-        std::unique_ptr<QWidget> window(CreateMeterWindow(*m, nullptr));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        model.reset();
-        window->findChild<QAbstractButton*>(QStringLiteral("SBShowSetup"))->click();
-        auto* lpf = window->findChild<QLineEdit*>(QStringLiteral("ELpf"));
+        QPointer<QWidget> window = app.WindowOf(*m);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Typed but not applied when the bench goes.
+        QVERIFY(AppFixture::Activate(window));
+        auto* lpf = Child<QLineEdit>(window, "ELpf");
         lpf->setFocus();
         QTest::keyClicks(lpf, "3");
-        QTest::keyClick(lpf, Qt::Key_Return);
-        window->resize(window->width(), window->height() + 40);
-        QVERIFY(window->close());
-        QVERIFY(sink.Texts.isEmpty());
-    }
 
-private:
-    RecordingGuiSink sink;
-    std::unique_ptr<QtMessageSinkScope> installed;
+        QVERIFY(app.ChooseModel(DigitalPi));
+        QVERIFY(!window->isVisible());
+        AppFixture::Settle();
+        QVERIFY(window.isNull());
+        QVERIFY(app.Bench().Meters.empty());
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
 };
 
 static GuiTestRegistration<MeterWindowTest> registration;

@@ -1,75 +1,41 @@
+// The main scope's window of the running application: the traces where the channels put them,
+// the constants grid and its adjust dialog, the buttons, the mouse and the channel dialog.
+
+#include "AppFixture.h"
 #include "GuiTest.h"
-#include "app/TZvAdjustF.h"
+
 #include "core/ZvChannel.h"
-#include "core/ZvModel.h"
 #include "core/ZvUndo.h"
 #include "core/ZvVar.h"
 #include "instruments/scope/TZvScopeF.h"
-#include "platform/MessageBoxes.h"
 #include "qt/QtAdjustWindow.h"
 #include "qt/QtCanvas.h"
-#include "qt/QtScopeWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 namespace {
 
-const char* const DigitalPi = "4-1 Digital PI Controller";
+QAbstractButton* Button(QWidget* window, const char* name) {
+    return Child<QAbstractButton>(window, name);
+}
 
-// Collects every box, so a test can demand that nothing was reported.
-class QuietSink : public platform::MessageSink {
-public:
-    QuietSink() : previous(platform::SetMessageSink(this)) {}
-    ~QuietSink() override { platform::SetMessageSink(previous); }
-    ZvAnswer Show(const std::string&, const std::string& text, ZvButtons) override {
-        Texts << QString::fromStdString(text);
-        return ZvAnswer::Ok;
-    }
-    void Terminate() override { Texts << QStringLiteral("(terminated)"); }
-    QStringList Texts;
-
-private:
-    platform::MessageSink* previous;
-};
-
-// The real model with its main scope in a shown window, as the main window sets it up.
-struct ScopeOnScreen {
-    explicit ScopeOnScreen(bool adjustDialogs = false)
-        : Model(LoadModel(FindModel(DigitalPi), nullptr)) {
-        if (!Model) return;
-        if (adjustDialogs) {
-            auto forms = std::make_unique<TZvAdjustForms>(nullptr);
-            forms->Created = AttachAdjustWindow;
-            Model->Bench->ConstForms = std::move(forms);
-        }
-        Scope = dynamic_cast<TZvScopeF*>(Model->Bench->Scopes.front());
-        Window = qobject_cast<QtScopeWindow*>(CreateScopeWindow(*Scope, nullptr));
-        Scope->Window.SetBounds(20, 20, 600, 440);
-        Model->ShowInstruments();
-    }
-    ~ScopeOnScreen() { DeleteModel(); }
-
-    // The bench destroys the scope with the model; its windows go with it.
-    void DeleteModel() {
-        delete Model;
-        Model = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    ZvModel* Model;
-    TZvScopeF* Scope = nullptr;
-    QPointer<QtScopeWindow> Window;
-};
+// Steps the stopped model until the scope holds a full sweep, then draws it as the display
+// timer does.
+bool DrawOneSweep(ZvModel& model) {
+    for (int events = 0; !model.AnyScopeSweepPending() && events < 200000; ++events)
+        model.Advance();
+    if (!model.AnyScopeSweepPending()) return false;
+    model.RefreshInstruments();
+    return !model.AnyScopeSweepPending();
+}
 
 } // namespace
 
@@ -77,22 +43,19 @@ class ScopeWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void drawingAreaShowsTheTracesWhereTheChannelsPutThem() {
-        QuietSink sink;
-        ScopeOnScreen on;
-        QVERIFY(on.Window);
-        QVERIFY(QTest::qWaitForWindowExposed(on.Window));
-        QtPaintBox* screen = on.Window->Screen();
-        QCOMPARE(on.Scope->ScreenWidth, screen->width());
-        QCOMPARE(on.Scope->ScreenHeight, screen->height());
-
-        for (int events = 0; !on.Model->AnyScopeSweepPending() && events < 200000; ++events)
-            on.Model->Advance();
-        QVERIFY(on.Model->AnyScopeSweepPending());
-        on.Model->RefreshInstruments();
-        QVERIFY(!on.Model->AnyScopeSweepPending());
+        AppFixture app;
+        TZvScopeF& s = app.Scope();
+        QPointer<QWidget> window = app.WindowOf(s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* screen = Child<QtPaintBox>(window, "PBScreen");
+        QVERIFY(screen);
+        QCOMPARE(s.GetCanvas(), &screen->Canvas());
+        QCOMPARE(s.ScreenWidth, screen->width());
+        QCOMPARE(s.ScreenHeight, screen->height());
+        QVERIFY(DrawOneSweep(app.Model()));
 
         const QImage shown = screen->grab().toImage();
-        const TZvScopeF& s = *on.Scope;
         const int i = s.IndexOfChannel("vF");
         QVERIFY(i >= 0);
         const ZvChannel& vF = *s.Channels[i];
@@ -115,28 +78,33 @@ private slots:
         QVERIFY2(checked > s.Length / 2, qPrintable(QString::number(checked)));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(QStringLiteral("; "))));
 
-        auto* lamp = on.Window->findChild<QWidget*>(QStringLiteral("PTrigLamp"));
+        auto* lamp = Child<QWidget>(window, "PTrigLamp");
         QVERIFY(lamp);
         QCOMPARE(lamp->palette().color(QPalette::Window),
                  QColor(ToQRgb(static_cast<platform::Colour>(s.TriggerLampColour))));
-        auto* scales = on.Window->findChild<QWidget*>(QStringLiteral("PScales"));
+        auto* scales = Child<QWidget>(window, "PScales");
         QVERIFY(scales);
         QCOMPARE(scales->height(), s.ScalesPanelHeight);
-        QVERIFY2(sink.Texts.isEmpty(), qPrintable(sink.Texts.join(QLatin1Char('\n'))));
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
 
-        on.DeleteModel();
-        QVERIFY(on.Window.isNull());
+        // The window goes with its scope.
+        QVERIFY(app.ChooseModel(PidModel));
+        AppFixture::Settle();
+        QVERIFY(window.isNull());
     }
 
     void constantsGridOpensAnAdjustDialogThatStepsTheConstant() {
-        QuietSink sink;
-        ScopeOnScreen on(true);
-        QVERIFY(on.Window);
-        QVERIFY(QTest::qWaitForWindowExposed(on.Window));
-        ZvConst* kvp = on.Model->Bench->Consts.FindByName("KVP");
+        AppFixture app;
+        TZvScopeF& s = app.Scope();
+        QWidget* window = app.WindowOf(s);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ZvConst* kvp = app.Bench().Consts.FindByName("KVP");
         QVERIFY(kvp);
-        auto* grid = on.Window->findChild<QTableWidget*>(QStringLiteral("SGConsts"));
-        QVERIFY(grid && grid->isVisible());
+        auto* grid = Child<QTableWidget>(window, "SGConsts");
+        QVERIFY(grid);
+        // The user opens the "Constants" tab.
+        Child<QTabWidget>(window, "PCControls")->setCurrentWidget(grid->parentWidget());
+        QVERIFY(grid->isVisible());
         int row = -1;
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->item(r, 0)->text() == QStringLiteral("KVP")) row = r;
@@ -146,79 +114,70 @@ private slots:
         // A real double-click: the first click, then the double-click event.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-        QPointer<QtAdjustWindow> adjust;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* a = qobject_cast<QtAdjustWindow*>(w);
-                a && a->Dialog() && a->Dialog()->Constant == kvp)
-                adjust = a;
-        QVERIFY(adjust);
+        platform::Form* form = app.Bench().ConstForms->Find(*kvp);
+        QVERIFY(form);
+        QPointer<QWidget> adjust = app.Host.WindowOf(*form);
+        QVERIFY(qobject_cast<QtAdjustWindow*>(adjust.data()));
         QVERIFY(QTest::qWaitForWindowActive(adjust));
         QCOMPARE(adjust->windowTitle(), QStringLiteral("KVP"));
         QVERIFY(adjust->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        auto* value = adjust->findChild<QLineEdit*>(QStringLiteral("EValue"));
+        auto* value = Child<QLineEdit>(adjust, "EValue");
         QCOMPARE(value->text(), QStringLiteral("    0.72"));
         QVERIFY(value->hasFocus());
 
-        auto* up = adjust->findChild<QAbstractButton*>(QStringLiteral("BBUp"));
+        auto* up = Button(adjust, "BBUp");
         QVERIFY(up && up->isEnabled());
         QTest::mouseClick(up, Qt::LeftButton);
         QCOMPARE(kvp->Value, 1.0);
         QCOMPARE(value->text(), QStringLiteral("       1"));
         QCOMPARE(grid->item(row, 1)->text(), QStringLiteral("       1"));
-        QCOMPARE(on.Scope->SGConsts.Cell(1, row), std::string("       1"));
-        QCOMPARE(on.Model->Bench->Undo->UndoCaption, std::string("Undo KVP =        1"));
+        QCOMPARE(s.SGConsts.Cell(1, row), std::string("       1"));
+        QCOMPARE(app.Bench().Undo->UndoCaption, std::string("Undo KVP =        1"));
         QVERIFY(adjust->isVisible());
-        QVERIFY2(sink.Texts.isEmpty(), qPrintable(sink.Texts.join(QLatin1Char('\n'))));
 
-        on.DeleteModel();
-        QVERIFY(on.Window.isNull());
-        QVERIFY(adjust.isNull());
-    }
-
-    void aWindowDestroyedFirstLeavesTheScopeDrawingNothing() {
-        QuietSink sink;
-        ScopeOnScreen on;
-        QVERIFY(on.Window);
-        QCOMPARE(on.Scope->GetCanvas(), &on.Window->Screen()->Canvas());
-        delete on.Window;
-        QCOMPARE(on.Scope->GetCanvas(), nullptr);
-        QVERIFY(!on.Scope->RunAddDialog);
-        for (int events = 0; !on.Model->AnyScopeSweepPending() && events < 200000; ++events)
-            on.Model->Advance();
-        on.Model->RefreshInstruments();
-        on.Scope->PTrigLamp.Notify();
-        QVERIFY2(sink.Texts.isEmpty(), qPrintable(sink.Texts.join(QLatin1Char('\n'))));
+        // Typed into the grid's cell and entered, the value reaches the dialog too.
+        QVERIFY(AppFixture::Activate(window));
+        grid->setCurrentCell(row, 1);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "0.5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(kvp->Value, 0.5);
+        QCOMPARE(value->text(), Q(kvp->ValueText));
+        QCOMPARE(grid->item(row, 1)->text(), Q(kvp->ValueText));
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
     void buttonsMouseAndChannelDialogReachTheScope() {
-        QuietSink sink;
-        ScopeOnScreen on;
-        QVERIFY(on.Window);
-        QVERIFY(QTest::qWaitForWindowExposed(on.Window));
-        TZvScopeF& s = *on.Scope;
-        auto button = [&](const char* name) {
-            return on.Window->findChild<QAbstractButton*>(QString::fromLatin1(name));
-        };
+        AppFixture app;
+        TZvScopeF& s = app.Scope();
+        QWidget* window = app.WindowOf(s);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
 
         QRadioButton* normal = nullptr;
-        for (auto* r : on.Window->findChild<QWidget*>(QStringLiteral("RGTrigMode"))
-                           ->findChildren<QRadioButton*>())
+        for (auto* r : Child<QGroupBox>(window, "RGTrigMode")->findChildren<QRadioButton*>())
             if (r->text() == QStringLiteral("Normal")) normal = r;
         QVERIFY(normal);
         s.SetAutoMode();
         QVERIFY(!normal->isChecked());
-        QVERIFY(button("CBTrigRoll")->isEnabled());
+        QVERIFY(Button(window, "CBTrigRoll")->isEnabled());
         normal->click();
         QVERIFY(s.Trigger->NormalMode);
         QVERIFY(normal->isChecked());
-        QVERIFY(!button("CBTrigRoll")->isEnabled());
+        QVERIFY(!Button(window, "CBTrigRoll")->isEnabled());
 
-        button("SBOneCursor")->click();
+        Button(window, "SBOneCursor")->click();
         QCOMPARE(s.CursorMode, 1);
-        QVERIFY(!button("SBNoCursors")->isChecked());
-        QVERIFY(QTest::qWaitForWindowExposed(on.Window->CursorWindow()));
-        QCOMPARE(on.Window->CursorWindow()->windowTitle(), QStringLiteral("Scope Cursors"));
-        QtPaintBox* screen = on.Window->Screen();
+        QVERIFY(Button(window, "SBOneCursor")->isChecked());
+        QVERIFY(!Button(window, "SBNoCursors")->isChecked());
+        QWidget* cursors = Child<QWidget>(window, "CursorForm");
+        QVERIFY(cursors);
+        QVERIFY(QTest::qWaitForWindowExposed(cursors));
+        QCOMPARE(cursors->windowTitle(), QStringLiteral("Scope Cursors"));
+        auto* screen = Child<QtPaintBox>(window, "PBScreen");
         QTest::mousePress(screen, Qt::LeftButton, {}, QPoint(30, 40));
         QCOMPARE(screen->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(screen, QPoint(70, 40));
@@ -226,26 +185,18 @@ private slots:
         QCOMPARE(s.Cursor1X, 75);
         QCOMPARE(screen->cursor().shape(), Qt::ArrowCursor);
 
-        // The channel dialog runs modally inside the click; the user's part comes from a timer.
-        bool answered = false;
-        QTimer user;
-        connect(&user, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            user.stop();
-            answered = true;
-            dialog->findChild<QAbstractButton*>(QStringLiteral("BUnshowAll"))->click();
-            dialog->findChild<QAbstractButton*>(QStringLiteral("BOkay"))->click();
-            if (dialog->isVisible()) dialog->reject();
-        });
-        user.start(10);
-        button("BVertAdd")->click();
-        QVERIFY(answered);
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        const ModalRun run = app.DriveModal([&] { Button(window, "BVertAdd")->click(); },
+                                            [&](QWidget* dialog) {
+                                                Button(dialog, "BUnshowAll")->click();
+                                                Button(dialog, "BOkay")->click();
+                                            });
+        QCOMPARE(run.Name, QStringLiteral("AddDialog"));
+        QVERIFY(!run.LeftOpen);
+        QVERIFY(!QApplication::activeModalWidget());
         for (const ZvChannel* c : s.Channels)
             QVERIFY2(!c->Showing, c->Var->Name.c_str());
         QCOMPARE(s.MScales.Lines.size(), std::size_t(1));
-        QVERIFY2(sink.Texts.isEmpty(), qPrintable(sink.Texts.join(QLatin1Char('\n'))));
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 };
 

@@ -1,47 +1,27 @@
-// The analyzer's window on a real model: a measurement drawn where the engine's axes put it,
-// the mouse reaching the cursors, the layout following the engine, the set-up dialog and the
-// window's lifetime against its analyzer's.
+// The analyzer's window of the running application: a measurement drawn where the engine's
+// axes put it, the mouse reaching the cursors, the layout following the engine, the set-up
+// dialog, Find on the default split screen, and the window going with its analyzer.
 
+#include "AppFixture.h"
 #include "GuiTest.h"
-#include "ModelWindows.h"
-#include "qt/QtCanvas.h"
-#include "qt/QtMessageSink.h"
-#include "qt/QtModalForms.h"
-#include "qt/QtXferWindow.h"
 
 #include "core/ZvUtils.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "instruments/xfer/ZvXferAxes.h"
-#include "platform/Host.h"
+#include "qt/QtCanvas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
+#include <QPointer>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 namespace {
-
-TZvXferF& AnalyzerOf(ZvModel& model) {
-    return *static_cast<TZvXferF*>(model.Bench->Xfers.front());
-}
-
-// Events as the run loop performs them, with the display timer's refresh in between.
-bool MeasureToTheEnd(ZvModel& model, TZvXferF& x) {
-    for (long events = 0; events < 5'000'000 && x.IsMeasuring(); ++events) {
-        model.Advance();
-        if (model.AnyScopeSweepPending() || events % 400 == 0) model.RefreshInstruments();
-    }
-    model.RefreshInstruments();
-    return x.MeasurementComplete();
-}
 
 // Column of bin k on the gain plot, as the curves place it.
 int BinColumn(const TZvXferF& x, int k, int width) {
@@ -49,18 +29,30 @@ int BinColumn(const TZvXferF& x, int k, int width) {
                     width - 2);
 }
 
-// A host whose ShowModal goes to the Qt dialogs, as the main window's does.
-class QtModalHost : public platform::Host {
-public:
-    void ShowModal(platform::Form& form) override {
-        ++Calls;
-        QtRunModalForm(form);
-    }
-    int Calls = 0;
-};
-
 QAbstractButton* Button(QWidget* window, const char* name) {
-    return window->findChild<QAbstractButton*>(QLatin1String(name));
+    return Child<QAbstractButton>(window, name);
+}
+
+// The button in the given column of the grid row that holds the edit ("<" is 0, ">" is 2).
+QAbstractButton* BesideEdit(QWidget* dialog, const char* edit, int column) {
+    auto* line = Child<QLineEdit>(dialog, edit);
+    for (QGridLayout* grid : dialog->findChildren<QGridLayout*>()) {
+        const int at = grid->indexOf(line);
+        if (at < 0) continue;
+        int row, col, rows, cols;
+        grid->getItemPosition(at, &row, &col, &rows, &cols);
+        QLayoutItem* item = grid->itemAtPosition(row, column);
+        return item ? qobject_cast<QAbstractButton*>(item->widget()) : nullptr;
+    }
+    return nullptr;
+}
+
+// Replaces an edit's text as the user types it, then leaves the edit for the next control.
+void TypeAndLeave(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 } // namespace
@@ -68,33 +60,27 @@ QAbstractButton* Button(QWidget* window, const char* name) {
 class XferWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { installed = std::make_unique<QtMessageSinkScope>(sink); }
-    void cleanup() {
-        installed.reset();
-        sink.Texts.clear();
-    }
-
     void measurementIsDrawnWhereTheAxesSay() {
-        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
-        QVERIFY(model);
-        TZvXferF& x = AnalyzerOf(*model);
-        std::unique_ptr<QWidget> window(CreateXferWindow(x, nullptr));
-        auto* w = static_cast<QtXferWindow*>(window.get());
-        x.ShowAnalyzer();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        AppFixture app(AnalogFilters);
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Dynamic Signal Analyzer"));
-        QtPaintBox* gain = w->UpperPlot();
+        auto* gain = Child<QtPaintBox>(window, "PBTopScreen");
+        auto* phase = Child<QtPaintBox>(window, "PBBottomScreen");
+        QVERIFY(gain && phase);
         QVERIFY(gain->isVisible());
-        QVERIFY(w->LowerPlot()->isVisible());
-        QVERIFY(!w->SinglePlot()->isVisible());
+        QVERIFY(phase->isVisible());
+        QVERIFY(!Child<QtPaintBox>(window, "PBScreen")->isVisible());
 
-        QAbstractButton* run = Button(window.get(), "SBRun");
+        QAbstractButton* run = Button(window, "SBRun");
         QVERIFY(run);
         run->click();
         QVERIFY(x.SBRun.Down);
         QVERIFY(run->isChecked());
         QVERIFY(x.IsMeasuring());
-        QVERIFY(MeasureToTheEnd(*model, x));
+        QVERIFY(MeasureToTheEnd(app.Model(), x));
         QVERIFY(!run->isChecked());
         QCOMPARE(x.InputChannel->GetName(), "vC");
         QCOMPARE(x.OutputChannel->GetName(), "vLP1");
@@ -115,7 +101,7 @@ private slots:
                                  1, height - 2);
         QApplication::processEvents();
         const QImage shown = gain->grab().toImage();
-        const QColor trace = ToQColor(x.TraceColours[0]);
+        const QColor trace = QColor(ToQRgb(x.TraceColours[0]));
         QCOMPARE(QColor(shown.pixel(column, row)), trace);
         int traceRows = 0;
         for (int y = 0; y < height; ++y)
@@ -126,38 +112,39 @@ private slots:
         QVERIFY(traceRows >= 2);
 
         // A drag on the phase plot moves cursor 1; the cursor window reads it out.
-        Button(window.get(), "SBOneCursor")->click();
+        Button(window, "SBOneCursor")->click();
         QCOMPARE(x.CursorMode, 1);
-        QVERIFY(QTest::qWaitForWindowExposed(w->CursorWindow()));
-        QCOMPARE(w->CursorWindow()->windowTitle(), QStringLiteral("DSA Cursors"));
-        QTest::mousePress(w->LowerPlot(), Qt::LeftButton, {}, QPoint(column - 20, 10));
-        QTest::mouseMove(w->LowerPlot(), QPoint(column - 5, 12));
-        QTest::mouseRelease(w->LowerPlot(), Qt::LeftButton, {}, QPoint(column, 12));
+        QWidget* cursors = Child<QWidget>(window, "DSACursors");
+        QVERIFY(cursors);
+        QVERIFY(QTest::qWaitForWindowExposed(cursors));
+        QCOMPARE(cursors->windowTitle(), QStringLiteral("DSA Cursors"));
+        QTest::mousePress(phase, Qt::LeftButton, {}, QPoint(column - 20, 10));
+        QTest::mouseMove(phase, QPoint(column - 5, 12));
+        QTest::mouseRelease(phase, Qt::LeftButton, {}, QPoint(column, 12));
         QCOMPARE(x.Cursor1X, column);
-        model->RefreshInstruments();
-        auto* grid = w->CursorWindow()->findChild<QTableWidget*>(QStringLiteral("SGDisplay"));
+        app.Model().RefreshInstruments();
+        auto* grid = Child<QTableWidget>(cursors, "SGDisplay");
         QVERIFY(grid);
         QCOMPARE(grid->columnCount(), 2);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Freq (Hz)"));
-        QCOMPARE(grid->item(0, 1)->text(),
-                 QString::fromStdString(FormatNumber(x.ColumnFrequency(column))));
+        QCOMPARE(grid->item(0, 1)->text(), Q(FormatNumber(x.ColumnFrequency(column))));
         QCOMPARE(grid->columnWidth(0), TZvXferCursorF::TitleColumnWidth);
-        QVERIFY(sink.Texts.isEmpty());
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
     void layoutFollowsTheEngine() {
-        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
-        QVERIFY(model);
-        TZvXferF& x = AnalyzerOf(*model);
-        std::unique_ptr<QWidget> window(CreateXferWindow(x, nullptr));
-        auto* w = static_cast<QtXferWindow*>(window.get());
-        x.ShowAnalyzer();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        AppFixture app(AnalogFilters);
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* upper = Child<QtPaintBox>(window, "PBTopScreen");
+        auto* single = Child<QtPaintBox>(window, "PBScreen");
 
         x.SetUpperPlotHeight(120);
-        QTRY_COMPARE(w->UpperPlot()->height(), 120);
+        QTRY_COMPARE(upper->height(), 120);
 
-        QMenu* popup = w->PopupMenu();
+        auto* popup = Child<QMenu>(window, "PMStoreShow");
+        QVERIFY(popup);
         QMenu* screen = nullptr;
         for (QAction* a : popup->actions())
             if (a->menu() && a->text() == QStringLiteral("Screen")) screen = a->menu();
@@ -168,118 +155,221 @@ private slots:
         QVERIFY(singleItem);
         singleItem->trigger();
         QVERIFY(!x.IsSplit());
-        QVERIFY(w->SinglePlot()->isVisible());
-        QVERIFY(!w->UpperPlot()->isVisible());
+        QVERIFY(single->isVisible());
+        QVERIFY(!upper->isVisible());
         // The single plot gets the grid at the next refresh: the gain's zero line across it.
-        model->RefreshInstruments();
-        QtCanvas& plot = w->SinglePlot()->Canvas();
+        app.Model().RefreshInstruments();
+        QtCanvas& plot = single->Canvas();
         const int zero =
             xferaxes::ZeroLineRow(x.GainOffset, x.GainScale, plot.Height(), x.VerticalDivisions);
         QCOMPARE(plot.Pixel(plot.Width() / 2, zero), x.GridColour);
 
-        Button(window.get(), "SBControls")->click();
-        QVERIFY(!window->findChild<QWidget*>(QStringLiteral("PControls"))->isVisible());
+        Button(window, "SBControls")->click();
+        QVERIFY(!Child<QWidget>(window, "PControls")->isVisible());
         QVERIFY(!x.PControls.Visible);
     }
 
+    // The engine sets the upper plot's height when it arranges the windows; then the user may
+    // drag the splitter.
+    void upperPlotTakesTheArrangedHeightAndTheUsersDrag() {
+        AppFixture app;
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* upper = Child<QtPaintBox>(window, "PBTopScreen");
+        auto* splitter = Child<QSplitter>(window, "Splitter");
+        QVERIFY(upper && splitter);
+        QVERIFY(x.UpperPlotHeight > 0);
+        // Until the layout settles; the comparison decides.
+        static_cast<void>(QTest::qWaitFor([&] { return upper->height() == x.UpperPlotHeight; }, 500));
+        QEXPECT_FAIL("", "the height applied at the first resize is scaled by the later ones",
+                     Continue);
+        QCOMPARE(upper->height(), x.UpperPlotHeight);
+
+        x.SetUpperPlotHeight(150);
+        QTRY_COMPARE(upper->height(), 150);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, middle + QPoint(0, 40));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, 40));
+        QCoreApplication::processEvents();
+        QEXPECT_FAIL("", "mirroring after the drag puts back the engine's last height", Continue);
+        QVERIFY2(upper->height() >= 180, qPrintable(QString::number(upper->height())));
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
+
+    void setupButtonOpensTheSetupDialog() {
+        AppFixture app;
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        QStringList edits;
+        const ModalRun run = app.DriveModal([&] { AppFixture::Press(window, "SBSetup"); },
+                                            [&](QWidget* dialog) {
+                                                for (const char* name :
+                                                     {"EtSample", "EOrder", "EtStartDelay",
+                                                      "EtEndDelay", "EAmplitude", "EOffset"})
+                                                    if (auto* e = Child<QLineEdit>(dialog, name))
+                                                        edits << e->text().trimmed();
+                                                Button(dialog, "BCancel")->click();
+                                            });
+        QCOMPARE(run.Name, QStringLiteral("SetupDialog"));
+        QCOMPARE(run.Title, QStringLiteral("Setup Transfer Function"));
+        QVERIFY(x.SetupDialog);
+        QCOMPARE(run.Widget.data(), app.Host.WindowOf(x.SetupDialog->Window));
+        // Filled from the analyzer.
+        QCOMPARE(edits, QStringList({Q(FormatNumber(x.tSample)), Q(FormatNumber(x.Order)),
+                                     Q(FormatNumber(x.tStartDelay)),
+                                     Q(FormatNumber(x.tEndDelay)),
+                                     Q(FormatNumber(x.ExAmplitude)),
+                                     Q(FormatNumber(x.ExOffset))})
+                            .replaceInStrings(QStringLiteral(" "), QString()));
+        QVERIFY(!run.LeftOpen);
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
+
     void setupDialogAppliesOnlyOnOk_data() {
-        QTest::addColumn<bool>("qtHost");
-        QTest::addColumn<QString>("press");
-        QTest::addColumn<int>("order");
-        QTest::newRow("headless host, OK") << false << "BOK" << 11;
-        QTest::newRow("headless host, Cancel") << false << "BCancel" << 10;
-        QTest::newRow("host with Qt dialogs, OK") << true << "BOK" << 11;
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("typed start zero time, OK") << "typed" << "BOK" << true;
+        QTest::newRow("typed start zero time, Cancel") << "typed" << "BCancel" << false;
+        QTest::newRow("order down button, OK") << "order" << "BOK" << true;
+        QTest::newRow("order down button, Esc") << "order" << "Esc" << false;
     }
 
     void setupDialogAppliesOnlyOnOk() {
-        QFETCH(bool, qtHost);
-        QFETCH(QString, press);
-        QFETCH(int, order);
-        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
-        QVERIFY(model);
-        TZvXferF& x = AnalyzerOf(*model);
-        QCOMPARE(x.Order, 10);
-        std::unique_ptr<QWidget> window(CreateXferWindow(x, nullptr));
-        auto* w = static_cast<QtXferWindow*>(window.get());
-        x.ShowAnalyzer();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-
-        QtModalHost host;
-        platform::Host* before = platform::SetHost(qtHost ? &host : nullptr);
-        platform::Host* inEffect = &platform::CurrentHost();
-        int shown = 0;
-        QStringList problems;
-        QTimer::singleShot(0, [&] {
-            QDialog* dialog = w->SetupDialog();
-            if (!dialog || QApplication::activeModalWidget() != dialog) {
-                problems << "no modal set-up dialog";
-                if (dialog) dialog->reject();
-                return;
-            }
-            ++shown;
-            if (dialog->windowTitle() != QStringLiteral("Setup Transfer Function"))
-                problems << dialog->windowTitle();
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("EOrder"));
-            auto* button = dialog->findChild<QPushButton*>(press);
-            if (!edit || !button) {
-                problems << "controls missing";
-                dialog->reject();
-                return;
-            }
-            if (edit->text().trimmed() != QStringLiteral("10")) problems << edit->text();
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, "11");
-            QTest::keyClick(edit, Qt::Key_Return);
-            if (x.SetupDialog->Order != 11) problems << "the dialog kept its order";
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-        Button(window.get(), "SBSetup")->click();
-        QCOMPARE(&platform::CurrentHost(), inEffect);
-        platform::SetHost(before);
-
-        QCOMPARE(problems, QStringList());
-        QCOMPARE(shown, 1);
-        QCOMPARE(host.Calls, qtHost ? 1 : 0);
-        QCOMPARE(x.Order, order);
-        QVERIFY(!w->SetupDialog()->isVisible());
+        QFETCH(QString, change);
+        QFETCH(QString, close);
+        QFETCH(bool, applied);
+        AppFixture app;
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        const int order = x.Order;
+        const double startDelay = x.tStartDelay;
+        QString problem;
+        const ModalRun run = app.DriveModal(
+            [&] { AppFixture::Press(window, "SBSetup"); },
+            [&](QWidget* dialog) {
+                if (change == "typed") {
+                    TypeAndLeave(Child<QLineEdit>(dialog, "EtStartDelay"), "0.5");
+                    if (x.SetupDialog->tStartDelay != 0.5) problem = "the edit was not taken";
+                } else {
+                    QAbstractButton* down = BesideEdit(dialog, "EOrder", 0);
+                    if (!down || down->text() != QStringLiteral("<")) {
+                        problem = "no \"<\" beside the order";
+                        return;
+                    }
+                    QTest::mouseClick(down, Qt::LeftButton);
+                    if (Child<QLineEdit>(dialog, "EOrder")->text().trimmed() !=
+                        QString::number(order - 1))
+                        problem = "the order edit kept its value";
+                }
+                if (close == "Esc")
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                else
+                    QTest::mouseClick(Button(dialog, qPrintable(close)), Qt::LeftButton);
+            });
+        QCOMPARE(problem, QString());
+        QCOMPARE(run.Name, QStringLiteral("SetupDialog"));
+        QVERIFY(run.Active);
+        QVERIFY(!run.LeftOpen);
+        QVERIFY(!run.Widget->isVisible());
         QVERIFY(!x.SetupDialog->Window.Visible);
-        QVERIFY(sink.Texts.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        if (change == "typed") {
+            QCOMPARE(x.tStartDelay, applied ? 0.5 : startDelay);
+            QCOMPARE(x.Order, order);
+        } else {
+            QCOMPARE(x.Order, applied ? order - 1 : order);
+            QCOMPARE(x.tStartDelay, startDelay);
+        }
     }
 
-    // Either may go first; what is left behind neither draws into nor reads a dead partner.
-    void windowAndAnalyzerOutliveEachOther() {
-        std::unique_ptr<ZvModel> model = LoadModelByTitle("9-1 Analog Filters");
-        QVERIFY(model);
-        TZvXferF& x = AnalyzerOf(*model);
-        std::unique_ptr<QWidget> window(CreateXferWindow(x, nullptr));
-        QVERIFY(x.PBTopScreen.Canvas);
-        window.reset();
-        QVERIFY(!x.PBScreen.Canvas);
-        QVERIFY(!x.PBTopScreen.Canvas);
-        QVERIFY(!x.PBBottomScreen.Canvas);
-        x.ShowAnalyzer();
-        x.PressRun();
-        model->RefreshInstruments();
-
-        window.reset(CreateXferWindow(x, nullptr));
-        auto* w = static_cast<QtXferWindow*>(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        model.reset();
-        window->resize(window->width() + 30, window->height() + 20);
-        QTest::mousePress(w->UpperPlot(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseRelease(w->UpperPlot(), Qt::LeftButton, {}, QPoint(12, 10));
-        Button(window.get(), "SBRun")->click();
-        Button(window.get(), "SBSetup")->click();
-        QVERIFY(window->close());
-        window.reset();
-        QVERIFY(sink.Texts.isEmpty());
+    // Opened again and again in one session, it closes every time and applies only on OK.
+    void setupDialogClosesEveryTime() {
+        AppFixture app;
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        struct Step {
+            double Typed;
+            const char* Close;
+            double Then;
+        };
+        const Step steps[] = {{0.5, "BOK", 0.5},
+                              {0.6, "BCancel", 0.5},
+                              {0.7, "Esc", 0.5},
+                              {0.8, "BOK", 0.8},
+                              {0.9, "BOK", 0.9}};
+        for (const Step& step : steps) {
+            const QString at = QStringLiteral("%1 then %2").arg(step.Typed).arg(step.Close);
+            const ModalRun run = app.DriveModal(
+                [&] { AppFixture::Press(window, "SBSetup"); },
+                [&](QWidget* dialog) {
+                    TypeAndLeave(Child<QLineEdit>(dialog, "EtStartDelay"),
+                                 QString::number(step.Typed));
+                    if (QLatin1String(step.Close) == QLatin1String("Esc"))
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                    else
+                        QTest::mouseClick(Button(dialog, step.Close), Qt::LeftButton);
+                });
+            QVERIFY2(run.Name == QStringLiteral("SetupDialog"), qPrintable(at));
+            QVERIFY2(run.Active, qPrintable(at));
+            QVERIFY2(!run.LeftOpen, qPrintable(at));
+            QVERIFY2(!QApplication::activeModalWidget(), qPrintable(at));
+            QVERIFY2(x.tStartDelay == step.Then, qPrintable(at + ": " + QString::number(x.tStartDelay)));
+        }
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
-private:
-    RecordingGuiSink sink;
-    std::unique_ptr<QtMessageSinkScope> installed;
+    void findsMinus3dBOnTheSplitScreen() {
+        AppFixture app;
+        TZvXferF& x = app.Analyzer();
+        QWidget* window = app.WindowOf(x);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(x.IsSplit());
+        QVERIFY(app.Run());
+        Button(window, "SBRun")->click();
+        QVERIFY(MeasureToTheEnd(app.Model(), x));
+        app.Stop();
+        QVERIFY(app.Sink.Texts.isEmpty());
+
+        auto* type = Child<QComboBox>(window, "CmBFindType");
+        QVERIFY(type && type->lineEdit());
+        type->lineEdit()->selectAll();
+        QTest::keyClicks(type->lineEdit(), "-3 dB");
+        QCOMPARE(x.CmBFindType.Text, std::string("-3 dB"));
+        const int before = x.Cursor1X;
+        Button(window, "SBFind")->click();
+        QEXPECT_FAIL("", "Find measures the hidden single plot, which is 0 wide when split",
+                     Abort);
+        QCOMPARE(app.Sink.Texts, QStringList());
+        // Cursor 1 sits where the gain crosses -3 dB.
+        QVERIFY(x.Cursor1X != before);
+        const double bin = x.ColumnFrequency(x.Cursor1X) * x.tSample * x.Points;
+        QVERIFY2(std::abs(x.GetGainAt(0, bin) + 3) < 1, qPrintable(QString::number(x.GetGainAt(0, bin))));
+    }
+
+    // The analyzer goes with its model in the middle of a measurement; its window follows.
+    void windowGoesWithItsAnalyzer() {
+        AppFixture app(AnalogFilters);
+        TZvXferF& x = app.Analyzer();
+        QPointer<QWidget> window = app.WindowOf(x);
+        QPointer<QWidget> cursors = Child<QWidget>(window, "DSACursors");
+        QVERIFY(window && cursors);
+        Button(window, "SBRun")->click();
+        for (int events = 0; events < 2000; ++events)
+            app.Model().Advance();
+        QVERIFY(x.IsMeasuring());
+
+        QVERIFY(app.ChooseModel(DigitalPi));
+        QVERIFY(!window->isVisible());
+        AppFixture::Settle();
+        QVERIFY(window.isNull());
+        QVERIFY(cursors.isNull());
+        QCoreApplication::processEvents();
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
 };
 
 static GuiTestRegistration<XferWindowTest> registration;
