@@ -391,10 +391,13 @@ struct ProgressBar : Control {
 // (0: as laid out); the user's drag reports through OnMoved.
 struct Splitter : Control {
     int FirstSize = 0;
+    // Counts the engine's requests, so that a toolkit applies each once.
+    int Requests = 0;
     Event OnMoved;
     // Asks again even for the same height: the window may have been resized since.
     void SetFirstSize(int h) {
         FirstSize = h;
+        ++Requests;
         Notify();
     }
     void UserMove() { Fire(OnMoved); }

@@ -800,16 +800,22 @@ private:
 class SplitterBinding : public Binding {
 public:
     SplitterBinding(platform::Splitter& c, QSplitter* w) : Binding(w, c.Changed), c(c), w(w) {
-        connect(w, &QSplitter::splitterMoved, this,
-                [this] { Forward([this] { this->c.UserMove(); }); });
+        connect(w, &QSplitter::splitterMoved, this, [this] {
+            // The user's height holds until the engine asks for one again.
+            wanted = 0;
+            Forward([this] { this->c.UserMove(); });
+        });
         w->installEventFilter(this);
         Mirror();
     }
 
 protected:
     void DoMirror() override {
-        pending = c.FirstSize;
-        Apply();
+        if (c.Requests != seen) {
+            seen = c.Requests;
+            wanted = c.FirstSize;
+            Apply();
+        }
         MirrorControl(c, w);
     }
 
@@ -821,19 +827,19 @@ protected:
     }
 
 private:
-    // A hidden or not yet laid out splitter cannot share out its height.
+    // Kept through every resize, so the layout's settling does not scale the asked height.
     void Apply() {
-        if (pending <= 0 || !w->isVisible() || w->count() < 2) return;
+        if (wanted <= 0 || !w->isVisible() || w->count() < 2) return;
         const int total = w->height() - w->handleWidth();
         if (total < 2) return;
-        const int top = std::clamp(pending, 1, total - 1);
-        pending = 0;
-        w->setSizes({top, total - top});
+        const int top = std::clamp(wanted, 1, total - 1);
+        if (w->sizes().value(0) != top) w->setSizes({top, total - top});
     }
 
     platform::Splitter& c;
     QSplitter* w;
-    int pending = 0;
+    int wanted = 0;
+    int seen = -1;
 };
 
 template <class W> W* Widget(W* given, QWidget* window);

@@ -74,6 +74,8 @@ QWidget* ModelTextWindow(TZvModelDisplayTextF& window, QWidget* owner) {
 QWidget* SplashWindow(TZvSplashF& splash, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->setObjectName(QStringLiteral("Splash"));
+    // The design size is the client area's, whatever frame the desktop adds.
+    w->setMinimumSize(TZvSplashF::DesignClientWidth, TZvSplashF::DesignClientHeight);
     auto* binder = new QtBinder(w);
     QVBoxLayout* layout = Filling(w);
     layout->addWidget(TitlePicture(w, 2), 1);
@@ -87,6 +89,7 @@ QWidget* SplashWindow(TZvSplashF& splash, QWidget* owner) {
 QWidget* AboutBox(TZvAboutBoxF& box, QWidget* owner) {
     auto* w = new QDialog(owner);
     w->setObjectName(QStringLiteral("AboutBox"));
+    w->setMinimumSize(TZvAboutBoxF::DesignClientWidth, TZvAboutBoxF::DesignClientHeight);
     w->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* binder = new QtBinder(w);
     QVBoxLayout* layout = Filling(w, 8);

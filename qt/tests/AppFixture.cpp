@@ -15,8 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
-ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text,
-                             ZvButtons buttons) {
+ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text, ZvButtons buttons) {
     Texts << Q(title + ": " + text);
     if (buttons == ZvButtons::OkCancel && !Answers.isEmpty()) return Answers.takeFirst();
     return ZvAnswer::Ok;
@@ -25,8 +24,8 @@ ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text,
 AppFixture::AppFixture(const char* model) {
     Panel.FormCreate();
     if (model && !ChooseModel(model))
-        QTest::qFail(qPrintable(QStringLiteral("the model list did not choose ") + model),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("the model list did not choose ") + model), __FILE__,
+                     __LINE__);
     Settle();
 }
 

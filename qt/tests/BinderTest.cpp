@@ -291,8 +291,8 @@ private slots:
         QVERIFY(moves >= 1);
         QCoreApplication::processEvents();
         // The engine did not ask again: the pane keeps the height the user dragged it to.
-        QEXPECT_FAIL("", "mirroring after the drag puts back the engine's last size", Continue);
-        QVERIFY2(splitter->sizes().value(0) >= 140, qPrintable(QString::number(splitter->sizes().value(0))));
+        QVERIFY2(splitter->sizes().value(0) >= 140,
+                 qPrintable(QString::number(splitter->sizes().value(0))));
     }
 
     void panelProgressBarAndPaintBoxFollowTheEngine() {

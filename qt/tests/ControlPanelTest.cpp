@@ -4,8 +4,8 @@
 #include "AppFixture.h"
 #include "GuiTest.h"
 
-#include "core/ZvUtils.h"
 #include "app/ZvSmallWindows.h"
+#include "core/ZvUtils.h"
 #include "instruments/meter/TZvMeterF.h"
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
@@ -266,32 +266,33 @@ private slots:
         QPoint at;
         QString ok;
         bool exposed = false;
-        const ModalRun run = app.DriveModal([&] { about->trigger(); }, [&](QWidget* box) {
-            // The client size counts once the window's frame is known.
-            exposed = QTest::qWaitForWindowExposed(box);
-            QCoreApplication::processEvents();
-            client = box->size();
-            at = box->frameGeometry().topLeft();
-            for (const QLabel* label : box->findChildren<QLabel*>())
-                texts << label->text();
-            auto* button = Child<QAbstractButton>(box, "BOK");
-            if (!button) return;
-            ok = button->text();
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
+        const ModalRun run =
+            app.DriveModal([&] { about->trigger(); },
+                           [&](QWidget* box) {
+                               // The client size counts once the window's frame is known.
+                               exposed = QTest::qWaitForWindowExposed(box);
+                               QCoreApplication::processEvents();
+                               client = box->size();
+                               at = box->frameGeometry().topLeft();
+                               for (const QLabel* label : box->findChildren<QLabel*>())
+                                   texts << label->text();
+                               auto* button = Child<QAbstractButton>(box, "BOK");
+                               if (!button) return;
+                               ok = button->text();
+                               QTest::mouseClick(button, Qt::LeftButton);
+                           });
         QCOMPARE(run.Name, QStringLiteral("AboutBox"));
         QVERIFY(exposed && run.Active);
         QCOMPARE(run.Title, QStringLiteral("About"));
         QVERIFY(texts.contains(QStringLiteral("Version: Jul 29 2000")));
-        QVERIFY(
-            texts.contains(QStringLiteral("Visit our web site for more about the book and its models")));
+        QVERIFY(texts.contains(
+            QStringLiteral("Visit our web site for more about the book and its models")));
         QCOMPARE(ok, QStringLiteral("OK"));
         QVERIFY(!run.LeftOpen);
         QVERIFY(!QApplication::activeModalWidget());
         // Where the engine centred it on the screen.
         QCOMPARE(at, QPoint((app.Host.ScreenWidth() - TZvAboutBoxF::DesignClientWidth) / 2,
                             (app.Host.ScreenHeight() - TZvAboutBoxF::DesignClientHeight) / 2));
-        QEXPECT_FAIL("", "the frame is taken out of the engine's design client size", Continue);
         QVERIFY2(client.width() >= TZvAboutBoxF::DesignClientWidth &&
                      client.height() >= TZvAboutBoxF::DesignClientHeight,
                  qPrintable(QStringLiteral("%1 x %2").arg(client.width()).arg(client.height())));
@@ -351,21 +352,8 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), focus);
 
         QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
-        QEXPECT_FAIL("model list", "the line edit with the focus takes Ctrl+Z for itself", Continue);
-        QEXPECT_FAIL("adjust dialog", "the line edit with the focus takes Ctrl+Z for itself",
-                     Continue);
-        QEXPECT_FAIL("scope scale edit", "the line edit with the focus takes Ctrl+Z for itself",
-                     Continue);
-        QCOMPARE(kvp->Value, before);
-        // Redo needs an undone change, however it was undone.
-        if (kvp->Value != before) app.Engine().MIUndo.UserClick();
         QCOMPARE(kvp->Value, before);
         QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
-        QEXPECT_FAIL("model list", "the line edit with the focus takes Ctrl+Y for itself", Continue);
-        QEXPECT_FAIL("adjust dialog", "the line edit with the focus takes Ctrl+Y for itself",
-                     Continue);
-        QEXPECT_FAIL("scope scale edit", "the line edit with the focus takes Ctrl+Y for itself",
-                     Continue);
         QCOMPARE(kvp->Value, 1.0);
         QTest::keyClick(focus, Qt::Key_F5);
         QCOMPARE(app.Bench().Meters.size(), std::size_t{1});

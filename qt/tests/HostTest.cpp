@@ -23,8 +23,8 @@ namespace {
 
 QList<QPointer<QWidget>> InstrumentWindows(AppFixture& app) {
     QList<QPointer<QWidget>> windows;
-    for (const auto* list : {&app.Bench().Scopes, &app.Bench().Xfers, &app.Bench().WaveGens,
-                             &app.Bench().Meters})
+    for (const auto* list :
+         {&app.Bench().Scopes, &app.Bench().Xfers, &app.Bench().WaveGens, &app.Bench().Meters})
         for (ZvInstrument* i : *list)
             windows << app.WindowOf(*i);
     return windows;
@@ -115,8 +115,8 @@ private slots:
 
     void windowStateFollowsTheFormBothWays_data() {
         QTest::addColumn<QString>("window");
-        for (const char* w : {"main window", "scope", "analyzer", "generator", "meter",
-                              "adjust dialog"})
+        for (const char* w :
+             {"main window", "scope", "analyzer", "generator", "meter", "adjust dialog"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
 
@@ -190,13 +190,14 @@ private slots:
         QWidget* scope = app.WindowOf(app.Scope());
         QVERIFY(AppFixture::Activate(scope));
         bool ownedByTheMainWindow = false;
-        const ModalRun run = app.DriveModal(
-            [&] { Child<QAbstractButton>(scope, "BVertAdd")->click(); },
-            [&](QWidget* modal) {
-                ownedByTheMainWindow = modal->parentWidget() == &app.Panel &&
-                                       qobject_cast<QtChannelDialog*>(modal) != nullptr;
-                Child<QAbstractButton>(modal, "BCancel")->click();
-            });
+        const ModalRun run =
+            app.DriveModal([&] { Child<QAbstractButton>(scope, "BVertAdd")->click(); },
+                           [&](QWidget* modal) {
+                               ownedByTheMainWindow =
+                                   modal->parentWidget() == &app.Panel &&
+                                   qobject_cast<QtChannelDialog*>(modal) != nullptr;
+                               Child<QAbstractButton>(modal, "BCancel")->click();
+                           });
         QCOMPARE(run.Name, QStringLiteral("AddDialog"));
         QVERIFY(ownedByTheMainWindow);
         QVERIFY(!run.LeftOpen);

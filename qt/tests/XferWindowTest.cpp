@@ -84,6 +84,9 @@ private slots:
         QVERIFY(!run->isChecked());
         QCOMPARE(x.InputChannel->GetName(), "vC");
         QCOMPARE(x.OutputChannel->GetName(), "vLP1");
+        // The layout settles first (a resize clears a plot); the display timer then redraws.
+        QApplication::processEvents();
+        app.Model().RefreshInstruments();
 
         // The lowest bin of the first column past a third of the plot: the curve passes
         // through its point, and nowhere far above or below it in that column.
@@ -99,7 +102,6 @@ private slots:
         const int row = ClampInt(xferaxes::ValueRow(x.BinGain(0, k), x.GainOffset, x.GainScale,
                                                     height, x.VerticalDivisions),
                                  1, height - 2);
-        QApplication::processEvents();
         const QImage shown = gain->grab().toImage();
         const QColor trace = QColor(ToQRgb(x.TraceColours[0]));
         QCOMPARE(QColor(shown.pixel(column, row)), trace);
@@ -181,9 +183,8 @@ private slots:
         QVERIFY(upper && splitter);
         QVERIFY(x.UpperPlotHeight > 0);
         // Until the layout settles; the comparison decides.
-        static_cast<void>(QTest::qWaitFor([&] { return upper->height() == x.UpperPlotHeight; }, 500));
-        QEXPECT_FAIL("", "the height applied at the first resize is scaled by the later ones",
-                     Continue);
+        static_cast<void>(
+            QTest::qWaitFor([&] { return upper->height() == x.UpperPlotHeight; }, 500));
         QCOMPARE(upper->height(), x.UpperPlotHeight);
 
         x.SetUpperPlotHeight(150);
@@ -194,7 +195,6 @@ private slots:
         QTest::mouseMove(handle, middle + QPoint(0, 40));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, 40));
         QCoreApplication::processEvents();
-        QEXPECT_FAIL("", "mirroring after the drag puts back the engine's last height", Continue);
         QVERIFY2(upper->height() >= 180, qPrintable(QString::number(upper->height())));
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
@@ -204,25 +204,23 @@ private slots:
         TZvXferF& x = app.Analyzer();
         QWidget* window = app.WindowOf(x);
         QStringList edits;
-        const ModalRun run = app.DriveModal([&] { AppFixture::Press(window, "SBSetup"); },
-                                            [&](QWidget* dialog) {
-                                                for (const char* name :
-                                                     {"EtSample", "EOrder", "EtStartDelay",
-                                                      "EtEndDelay", "EAmplitude", "EOffset"})
-                                                    if (auto* e = Child<QLineEdit>(dialog, name))
-                                                        edits << e->text().trimmed();
-                                                Button(dialog, "BCancel")->click();
-                                            });
+        const ModalRun run =
+            app.DriveModal([&] { AppFixture::Press(window, "SBSetup"); },
+                           [&](QWidget* dialog) {
+                               for (const char* name : {"EtSample", "EOrder", "EtStartDelay",
+                                                        "EtEndDelay", "EAmplitude", "EOffset"})
+                                   if (auto* e = Child<QLineEdit>(dialog, name))
+                                       edits << e->text().trimmed();
+                               Button(dialog, "BCancel")->click();
+                           });
         QCOMPARE(run.Name, QStringLiteral("SetupDialog"));
         QCOMPARE(run.Title, QStringLiteral("Setup Transfer Function"));
         QVERIFY(x.SetupDialog);
         QCOMPARE(run.Widget.data(), app.Host.WindowOf(x.SetupDialog->Window));
         // Filled from the analyzer.
         QCOMPARE(edits, QStringList({Q(FormatNumber(x.tSample)), Q(FormatNumber(x.Order)),
-                                     Q(FormatNumber(x.tStartDelay)),
-                                     Q(FormatNumber(x.tEndDelay)),
-                                     Q(FormatNumber(x.ExAmplitude)),
-                                     Q(FormatNumber(x.ExOffset))})
+                                     Q(FormatNumber(x.tStartDelay)), Q(FormatNumber(x.tEndDelay)),
+                                     Q(FormatNumber(x.ExAmplitude)), Q(FormatNumber(x.ExOffset))})
                             .replaceInStrings(QStringLiteral(" "), QString()));
         QVERIFY(!run.LeftOpen);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
@@ -232,10 +230,14 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("close");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("typed start zero time, OK") << "typed" << "BOK" << true;
-        QTest::newRow("typed start zero time, Cancel") << "typed" << "BCancel" << false;
-        QTest::newRow("order down button, OK") << "order" << "BOK" << true;
-        QTest::newRow("order down button, Esc") << "order" << "Esc" << false;
+        QTest::newRow("typed start zero time, OK") << "typed"
+                                                   << "BOK" << true;
+        QTest::newRow("typed start zero time, Cancel") << "typed"
+                                                       << "BCancel" << false;
+        QTest::newRow("order down button, OK") << "order"
+                                               << "BOK" << true;
+        QTest::newRow("order down button, Esc") << "order"
+                                                << "Esc" << false;
     }
 
     void setupDialogAppliesOnlyOnOk() {
@@ -317,7 +319,8 @@ private slots:
             QVERIFY2(run.Active, qPrintable(at));
             QVERIFY2(!run.LeftOpen, qPrintable(at));
             QVERIFY2(!QApplication::activeModalWidget(), qPrintable(at));
-            QVERIFY2(x.tStartDelay == step.Then, qPrintable(at + ": " + QString::number(x.tStartDelay)));
+            QVERIFY2(x.tStartDelay == step.Then,
+                     qPrintable(at + ": " + QString::number(x.tStartDelay)));
         }
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
@@ -341,13 +344,12 @@ private slots:
         QCOMPARE(x.CmBFindType.Text, std::string("-3 dB"));
         const int before = x.Cursor1X;
         Button(window, "SBFind")->click();
-        QEXPECT_FAIL("", "Find measures the hidden single plot, which is 0 wide when split",
-                     Abort);
         QCOMPARE(app.Sink.Texts, QStringList());
         // Cursor 1 sits where the gain crosses -3 dB.
         QVERIFY(x.Cursor1X != before);
         const double bin = x.ColumnFrequency(x.Cursor1X) * x.tSample * x.Points;
-        QVERIFY2(std::abs(x.GetGainAt(0, bin) + 3) < 1, qPrintable(QString::number(x.GetGainAt(0, bin))));
+        QVERIFY2(std::abs(x.GetGainAt(0, bin) + 3) < 1,
+                 qPrintable(QString::number(x.GetGainAt(0, bin))));
     }
 
     // The analyzer goes with its model in the middle of a measurement; its window follows.
