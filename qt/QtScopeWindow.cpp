@@ -207,6 +207,9 @@ void QtScopeWindow::BuildBar(QWidget* bar) {
                           Item{s.BTest2, "BTest2"}})
         row->addWidget(Named(binder->Bind(i.Button), i.Name));
     row->addStretch(1);
+    // A narrow window cuts the bar off at its edge rather than squeezing the captions.
+    for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+        button->setMinimumWidth(button->sizeHint().width());
 }
 
 QWidget* QtScopeWindow::BuildScalePage() {

@@ -16,7 +16,7 @@
 #include <QTimer>
 
 ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text, ZvButtons buttons) {
-    Texts << Q(title + ": " + text);
+    Texts << ToQString(title + ": " + text);
     if (buttons == ZvButtons::OkCancel && !Answers.isEmpty()) return Answers.takeFirst();
     return ZvAnswer::Ok;
 }
@@ -58,7 +58,7 @@ bool AppFixture::ChooseModel(const char* title) {
 
 QAction* AppFixture::ActionOf(const platform::MenuItem& item) const {
     for (QAction* a : Panel.findChildren<QAction*>())
-        if (a->text() == Q(item.Caption) && !a->menu()) return a;
+        if (a->text() == ToQString(item.Caption) && !a->menu()) return a;
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "qt/QtControlPanel.h"
 #include "qt/QtHost.h"
 #include "qt/QtMessageSink.h"
+#include "qt/QtText.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,10 +28,6 @@ class TZvXferF;
 inline const char* const DigitalPi = "4-1 Digital PI Controller";
 inline const char* const PidModel = "6-1 PID Controller";
 inline const char* const AnalogFilters = "9-1 Analog Filters";
-
-inline QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Records every box as "Title: text"; questions take the scripted answers in turn, then OK.
 class RecordingSink : public platform::MessageSink {

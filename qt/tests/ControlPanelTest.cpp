@@ -93,7 +93,7 @@ private slots:
         const double stoppedAt = app.Model().GetTime();
         QTest::qWait(150);
         QCOMPARE(app.Model().GetTime(), stoppedAt);
-        QCOMPARE(time->text(), Q(app.Engine().LTime.Caption));
+        QCOMPARE(time->text(), ToQString(app.Engine().LTime.Caption));
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
@@ -114,10 +114,10 @@ private slots:
         QCOMPARE(waveform->currentIndex(), generator.GetWaveform());
 
         generator.SetFreqHz(10);
-        QCOMPARE(frequency->text(), Q(FormatNumber(10)));
+        QCOMPARE(frequency->text(), ToQString(FormatNumber(10)));
         Child<QAbstractButton>(window, "SBFreqUp")->click();
         QCOMPARE(generator.GetFreqHz(), 12.0);
-        QCOMPARE(frequency->text(), Q(FormatNumber(12)));
+        QCOMPARE(frequency->text(), ToQString(FormatNumber(12)));
 
         QVERIFY(AppFixture::Activate(window));
         auto* duty = Child<QLineEdit>(window, "EDutyCycle");
@@ -126,7 +126,7 @@ private slots:
         QTest::keyClicks(duty, "250");
         QTest::keyClick(duty, Qt::Key_Return);
         QCOMPARE(generator.GetDutyCycle(), 100.0);
-        QCOMPARE(duty->text(), Q(FormatNumber(100)));
+        QCOMPARE(duty->text(), ToQString(FormatNumber(100)));
 
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(app.Run());
         QTRY_VERIFY(app.Model().GetTime() > 0.2);
         QTRY_VERIFY(meter->RmsValue != 0 && !reading->text().trimmed().isEmpty());
-        QTRY_COMPARE(reading->text(), Q(meter->EValue.Text));
+        QTRY_COMPARE(reading->text(), ToQString(meter->EValue.Text));
         QVERIFY(reading->text().trimmed().toDouble() != 0);
 
         // A second meter within the same minute gets a name of its own.

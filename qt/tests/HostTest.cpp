@@ -50,7 +50,7 @@ private slots:
                 QWidget* w = app.WindowOf(*i);
                 QVERIFY2(w && w->isVisible(), i->Name.c_str());
                 QCOMPARE(w, app.Host.WindowOf(i->Window));
-                QCOMPARE(w->windowTitle(), Q(i->Window.Caption));
+                QCOMPARE(w->windowTitle(), ToQString(i->Window.Caption));
                 QCOMPARE(w->parentWidget(), &app.Panel);
             }
         QCOMPARE(app.Host.WindowOf(app.Engine().ModelDisplay->Window)->objectName(),

@@ -45,7 +45,7 @@ private slots:
         while (app.Model().GetTime() < 0.3)
             app.Model().Advance();
         app.Model().RefreshInstruments();
-        QCOMPARE(value->text(), Q(m->EValue.Text));
+        QCOMPARE(value->text(), ToQString(m->EValue.Text));
         bool number = false;
         const double reading = value->text().trimmed().toDouble(&number);
         QVERIFY2(number && reading > 0.1, qPrintable(value->text()));

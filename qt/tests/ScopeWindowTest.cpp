@@ -146,8 +146,8 @@ private slots:
         QTest::keyClicks(editor, "0.5");
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(kvp->Value, 0.5);
-        QCOMPARE(value->text(), Q(kvp->ValueText));
-        QCOMPARE(grid->item(row, 1)->text(), Q(kvp->ValueText));
+        QCOMPARE(value->text(), ToQString(kvp->ValueText));
+        QCOMPARE(grid->item(row, 1)->text(), ToQString(kvp->ValueText));
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(grid);
         QCOMPARE(grid->columnCount(), 2);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Freq (Hz)"));
-        QCOMPARE(grid->item(0, 1)->text(), Q(FormatNumber(x.ColumnFrequency(column))));
+        QCOMPARE(grid->item(0, 1)->text(), ToQString(FormatNumber(x.ColumnFrequency(column))));
         QCOMPARE(grid->columnWidth(0), TZvXferCursorF::TitleColumnWidth);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
@@ -218,9 +218,9 @@ private slots:
         QVERIFY(x.SetupDialog);
         QCOMPARE(run.Widget.data(), app.Host.WindowOf(x.SetupDialog->Window));
         // Filled from the analyzer.
-        QCOMPARE(edits, QStringList({Q(FormatNumber(x.tSample)), Q(FormatNumber(x.Order)),
-                                     Q(FormatNumber(x.tStartDelay)), Q(FormatNumber(x.tEndDelay)),
-                                     Q(FormatNumber(x.ExAmplitude)), Q(FormatNumber(x.ExOffset))})
+        QCOMPARE(edits, QStringList({ToQString(FormatNumber(x.tSample)), ToQString(FormatNumber(x.Order)),
+                                     ToQString(FormatNumber(x.tStartDelay)), ToQString(FormatNumber(x.tEndDelay)),
+                                     ToQString(FormatNumber(x.ExAmplitude)), ToQString(FormatNumber(x.ExOffset))})
                             .replaceInStrings(QStringLiteral(" "), QString()));
         QVERIFY(!run.LeftOpen);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
