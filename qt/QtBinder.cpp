@@ -190,6 +190,11 @@ protected:
         case QEvent::Resize:
             Forward([this] { Reported(); });
             break;
+        case QEvent::Show:
+            // The frame may come with the shown window, without a move or resize to say so.
+            QMetaObject::invokeMethod(
+                this, [this] { Forward([this] { Reported(); }); }, Qt::QueuedConnection);
+            break;
         case QEvent::Close:
             // Decided before the widget's own close handling; a refusal keeps it open.
             if (!Mirroring() && Bound() && !f.UserClose()) {
@@ -230,6 +235,10 @@ private:
         if (frame.size() - w->size() != extra) {
             // The window manager's frame arrived: keep the engine's outer size.
             Mirror();
+            // Unless the window cannot be that small: then the engine learns what it is.
+            const QRect now = w->frameGeometry();
+            if (now.size() == QSize(f.Width, f.Height)) return;
+            f.UserSetBounds(now.x(), now.y(), now.width(), now.height());
             return;
         }
         f.UserSetBounds(frame.x(), frame.y(), frame.width(), frame.height());
