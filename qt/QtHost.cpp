@@ -76,6 +76,9 @@ QtHost::QtHost() {
 QtHost::~QtHost() {
     for (auto& [form, window] : windows)
         delete window.data();
+    // Dropped after the event loop ended, they would wait for a turn that never comes.
+    for (const QPointer<QWidget>& window : dropped)
+        delete window.data();
 }
 
 void QtHost::FormCreated(platform::Form& form, const std::type_info& kind, void* owner) {
@@ -93,6 +96,8 @@ void QtHost::FormDestroyed(platform::Form& form) {
     // The engine may be destroying the form from inside one of this window's own events.
     window->hide();
     window->deleteLater();
+    std::erase_if(dropped, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    dropped.push_back(window);
 }
 
 QWidget* QtHost::WindowOf(const platform::Form& form) const {

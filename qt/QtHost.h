@@ -14,6 +14,7 @@
 #include <map>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 class QtHost : public platform::Host {
 public:
@@ -51,6 +52,7 @@ public:
 private:
     std::map<std::type_index, Builder> builders;
     std::map<const platform::Form*, QPointer<QWidget>> windows;
+    std::vector<QPointer<QWidget>> dropped;
     QPointer<QWidget> mainWindow;
 };
 

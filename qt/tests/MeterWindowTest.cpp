@@ -40,7 +40,8 @@ private slots:
         auto* units = Child<QLineEdit>(window, "EUnits");
         QVERIFY(value && units);
         QCOMPARE(units->text(), QStringLiteral("volts"));
-        QVERIFY(value->text().isEmpty());
+        // Whatever the display timer has shown so far is the engine's reading.
+        QCOMPARE(value->text(), ToQString(m->EValue.Text));
 
         while (app.Model().GetTime() < 0.3)
             app.Model().Advance();
