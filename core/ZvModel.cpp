@@ -21,8 +21,14 @@ ZvModel::~ZvModel() {
 }
 
 bool ZvModel::Advance() {
-    double t = Bench->NextEventTime();
-    Solver->RunUntil(t);
+    // However far off the next wanted sample is (a huge interval from a damaged file, or
+    // nothing wanting one), the run loop gets its next turn soon. A long wait takes several
+    // events of the same steps: instruments called before they are due take nothing, so the
+    // results are those of one long event.
+    const double next = Bench->NextEventTime();
+    const double step = Solver->FixedStep();
+    const double bound = Bench->Time + MaxStepsPerEvent * step;
+    Solver->RunUntil(step > 0 && bound < next ? bound : next);
     return Bench->SampleInstruments();
 }
 

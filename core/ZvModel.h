@@ -30,8 +30,9 @@ public:
     virtual void HideInstruments() { Bench->HideInstruments(); }
 
     // One event of the run loop: run to the next instrument event and sample. False asks the
-    // run loop to stop.
+    // run loop to stop. An event takes at most MaxStepsPerEvent steps.
     bool Advance();
+    static constexpr int MaxStepsPerEvent = 1 << 16;
     // The last Advance left a state variable infinite or NaN.
     bool Overflowed() const { return Solver && !Solver->StatesFinite(); }
     bool AnyScopeSweepPending() const { return Bench->AnyScopeSweepPending(); }

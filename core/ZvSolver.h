@@ -17,6 +17,8 @@ public:
     virtual void RunUntil(double tEnd) = 0;
     // False when a state variable holds an infinity or NaN: the run has blown up.
     virtual bool StatesFinite() const { return true; }
+    // The length of every step; 0 for a solver without fixed steps.
+    virtual double FixedStep() const { return 0.0; }
 
     ZvBenchTop* Bench;
     ZvModel* Model;
@@ -29,6 +31,7 @@ public:
     void Reset() override;
     void RunUntil(double tEnd) override;
     bool StatesFinite() const override;
+    double FixedStep() const override { return StepSize; }
     void Step(double t);
 
     double StepSize;
