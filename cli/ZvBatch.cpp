@@ -54,10 +54,14 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
     return sink.Count == 0;
 }
 
+char* FormatValue(double v, char* out) {
+    // Without a precision to_chars writes the shortest text that reads back as v exactly.
+    return std::to_chars(out, out + MaxValueChars, v).ptr;
+}
+
 std::string FormatValue(double v) {
-    char buffer[40];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
-    return std::string(buffer, result.ptr);
+    char buffer[MaxValueChars];
+    return std::string(buffer, FormatValue(v, buffer));
 }
 
 namespace {
@@ -68,17 +72,45 @@ void WriteHeader(const std::vector<ZvVar*>& vars, std::ostream& csv) {
     csv << '\n';
 }
 
-void WriteRow(double time, const std::vector<ZvVar*>& vars, std::ostream& csv) {
-    csv << FormatValue(time);
-    for (ZvVar* v : vars)
-        csv << ',' << FormatValue(v->Value * v->DisplayFactor);
-    csv << '\n';
-}
+// Rows gather in one buffer sized once for a block and one more row, and reach the stream a
+// block at a time. Whatever way the run ends, the rows written so far are in the stream.
+class RowWriter {
+public:
+    RowWriter(const std::vector<ZvVar*>& vars, std::ostream& csv)
+        : vars(vars), csv(csv), buffer(BlockSize + (vars.size() + 1) * (MaxValueChars + 1), '\0'),
+          end(buffer.data()) {}
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+    ~RowWriter() { Flush(); }
+
+    void WriteRow(double time) {
+        char* p = FormatValue(time, end);
+        for (const ZvVar* v : vars) {
+            *p++ = ',';
+            p = FormatValue(v->Value * v->DisplayFactor, p);
+        }
+        *p++ = '\n';
+        end = p;
+        if (end - buffer.data() >= static_cast<std::ptrdiff_t>(BlockSize)) Flush();
+    }
+    void Flush() {
+        csv.write(buffer.data(), end - buffer.data());
+        end = buffer.data();
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 64 * 1024;
+    const std::vector<ZvVar*>& vars;
+    std::ostream& csv;
+    std::string buffer;
+    char* end;
+};
 } // namespace
 
 Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
     ZvBenchTop& bench = *model.Bench;
     WriteHeader(options.Vars, csv);
+    RowWriter rows(options.Vars, csv);
     // The last instant may sit a rounding error above Until when it is a multiple of Every.
     const double last = options.Until * (1 + 1e-12);
     const double start = bench.Time;
@@ -99,7 +131,7 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
                 if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
             }
         }
-        WriteRow(bench.Time, options.Vars, csv);
+        rows.WriteRow(bench.Time);
         if (options.Progress && (k & 1023) == 0)
             options.Progress(bench.Time - start, options.Until);
         if (options.Every <= 0) break;

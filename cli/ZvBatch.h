@@ -3,6 +3,7 @@
 
 #include "platform/MessageBoxes.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -25,7 +26,13 @@ bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names
 // system's message) when the constant is unknown or the text is refused.
 bool SetConstant(ZvModel& model, const std::string& assignment);
 
-// One CSV number: full double precision, C locale.
+// Room for one CSV number: the longest is 24 characters, "-2.2250738585072014e-308".
+inline constexpr std::size_t MaxValueChars = 32;
+
+// One CSV number: the shortest text that reads back as exactly v, C locale. Infinities and NaN
+// are spelled inf, -inf, nan and -nan, as strtod reads them. The first form writes at out,
+// which must have MaxValueChars of room, and returns the end of the text.
+char* FormatValue(double v, char* out);
 std::string FormatValue(double v);
 
 struct RunOptions {

@@ -6,8 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
 #include <sstream>
+#include <streambuf>
 
 namespace {
 const char* const Items[] = {"Tach", "Encoder"};
@@ -99,6 +107,75 @@ TEST_F(BatchRunTest, OverflowStopsWithCompleteRowsAndTheMessage) {
     }
 }
 
+namespace {
+// Keeps the size of every write it receives: without a put area each one arrives here whole.
+class WriteRecorder : public std::streambuf {
+public:
+    std::string Text;
+    std::vector<std::size_t> Writes;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        Text.append(s, n);
+        Writes.push_back(n);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char one = traits_type::to_char_type(c);
+            xsputn(&one, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+};
+} // namespace
+
+TEST_F(BatchRunTest, RowsReachTheStreamInBlocksOf64KiB) {
+    batch::RunOptions options;
+    options.Until = 5;
+    options.Every = 0.001;
+    batch::SelectVariables(model, {}, options.Vars);
+    WriteRecorder recorder;
+    std::ostream csv(&recorder);
+    ASSERT_EQ(batch::Run(model, options, csv), batch::Ok);
+
+    std::vector<std::string> lines = Lines(recorder.Text);
+    ASSERT_EQ(lines.size(), 1u + 5001u);
+    EXPECT_EQ(lines[0], "Time,x (Revs),y");
+    EXPECT_EQ(lines[5001].substr(0, lines[5001].find(',')), batch::FormatValue(model.Bench->Time));
+    EXPECT_EQ(recorder.Text.back(), '\n');
+
+    std::size_t written = 0, first = 0;
+    while (written < lines[0].size() + 1)
+        written += recorder.Writes[first++];
+    ASSERT_EQ(written, lines[0].size() + 1) << "the header goes out before any row";
+    ASSERT_GE(recorder.Writes.size() - first, 3u);
+    for (std::size_t i = first; i + 1 < recorder.Writes.size(); ++i)
+        EXPECT_GE(recorder.Writes[i], 64u * 1024) << "write " << i;
+}
+
+TEST_F(BatchRunTest, OverflowAfterManyBlocksKeepsEveryRowBeforeIt) {
+    model.Equations = [this](double) { x->Derivative = x->Value * 10 + 1; };
+    batch::RunOptions options;
+    options.Until = 1000;
+    options.Every = 0.01;
+    batch::SelectVariables(model, {"x"}, options.Vars);
+    std::ostringstream out;
+    ASSERT_EQ(batch::Run(model, options, out), batch::Overflow);
+    const std::string text = out.str();
+    ASSERT_GT(text.size(), 3u * 64 * 1024);
+    EXPECT_EQ(text.back(), '\n');
+    std::vector<std::string> lines = Lines(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const double time = std::stod(lines[i].substr(0, lines[i].find(',')));
+        // The row of instant k * 0.01 comes at the first 1 ms step at or after it.
+        ASSERT_NEAR(time, (i - 1) * 0.01 + 0.0005, 0.0005 + 1e-9) << lines[i];
+        ASSERT_TRUE(std::isfinite(std::stod(lines[i].substr(lines[i].find(',') + 1))));
+    }
+    const double lastRow = std::stod(lines.back());
+    EXPECT_GT(lastRow + 0.01 + 1e-3, model.Bench->Time) << "no row missing before the overflow";
+}
+
 TEST_F(BatchRunTest, VariableSelection) {
     std::vector<ZvVar*> vars;
     EXPECT_TRUE(batch::SelectVariables(model, {"y", "x"}, vars));
@@ -153,9 +230,91 @@ TEST(BatchSetConstant, ShowsTheResultingValueInTheGridAndAnOpenDialog) {
     }
 }
 
-TEST(BatchFormat, FullPrecisionInTheCLocale) {
-    EXPECT_EQ(batch::FormatValue(0.1), "0.10000000000000001");
-    EXPECT_EQ(batch::FormatValue(-2.5), "-2.5");
-    EXPECT_EQ(batch::FormatValue(1e-20), "9.9999999999999995e-21");
-    EXPECT_EQ(batch::FormatValue(0), "0");
+TEST(BatchFormat, ShortestTextInTheCLocale) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "-0"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.3333333333333333"},
+        {-2.5, "-2.5"},
+        {123456, "123456"},
+        {-42, "-42"},
+        {9007199254740992.0, "9007199254740992"},
+        {1e16, "1e+16"},
+        {0.0001, "1e-04"},
+        {1e-20, "1e-20"},
+        {1e300, "1e+300"},
+        {0.00050000000000000066, "0.0005000000000000007"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {-std::nextafter(DBL_MAX, 0.0), "-1.7976931348623155e+308"},
+        {DBL_MIN, "2.2250738585072014e-308"},
+        {DBL_MIN - tiny, "2.225073858507201e-308"},
+        {tiny, "5e-324"},
+        {-3 * tiny, "-1.5e-323"},
+        {HUGE_VAL, "inf"},
+        {-HUGE_VAL, "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(batch::FormatValue(c.value), c.text);
+        char buffer[batch::MaxValueChars];
+        char* end = batch::FormatValue(c.value, buffer);
+        EXPECT_EQ(std::string(buffer, end), c.text) << "both forms write the same text";
+    }
+}
+
+namespace {
+// Reads text as the tests and most tools do (strtod, which also takes subnormals, where
+// std::stod refuses them) and as the exact C++ parser does; both must give back v's bits.
+void ExpectReadsBackBitForBit(double v) {
+    const std::string text = batch::FormatValue(v);
+    SCOPED_TRACE(text);
+    ASSERT_LE(text.size(), 24u);
+    double parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    EXPECT_EQ(error, std::errc());
+    EXPECT_EQ(end, text.data() + text.size());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed), std::bit_cast<std::uint64_t>(v));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)),
+              std::bit_cast<std::uint64_t>(v));
+}
+} // namespace
+
+TEST(BatchFormat, AwkwardValuesReadBackBitForBit) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (double v : {tiny, 2 * tiny, 12345 * tiny, DBL_MIN - tiny, DBL_MIN, std::nextafter(DBL_MIN, 1.0),
+                     0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 1e300, 1e-300, DBL_MAX,
+                     std::nextafter(DBL_MAX, 0.0), DBL_EPSILON, 1 + DBL_EPSILON, 9007199254740993.0,
+                     0.0, 1.0, 60.0, 1e15, 1e16, 1e17, 1e21, 1e22, 1e23, 5e-5, 9.549296748407162,
+                     6.2831852, 0.00050000000000000066}) {
+        ExpectReadsBackBitForBit(v);
+        ExpectReadsBackBitForBit(-v);
+    }
+}
+
+TEST(BatchFormat, AnyBitPatternReadsBack) {
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::bit_cast<double>(random());
+        if (std::isfinite(v)) ExpectReadsBackBitForBit(v);
+    }
+}
+
+TEST(BatchFormat, SpecialValuesReadBackAsTheSameKind) {
+    for (double v : {HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN(),
+                     -std::numeric_limits<double>::quiet_NaN()}) {
+        const std::string text = batch::FormatValue(v);
+        SCOPED_TRACE(text);
+        const double parsed = std::stod(text);
+        EXPECT_EQ(std::isnan(parsed), std::isnan(v));
+        EXPECT_EQ(std::signbit(parsed), std::signbit(v));
+        if (!std::isnan(v)) {
+            EXPECT_EQ(parsed, v);
+        }
+    }
 }
