@@ -7,7 +7,10 @@
 #include "instruments/xfer/TZvXferF.h"
 #include "platform/MessageBoxes.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace batch {
@@ -77,17 +80,17 @@ void WriteHeader(const std::vector<ZvVar*>& vars, std::ostream& csv) {
 class RowWriter {
 public:
     RowWriter(const std::vector<ZvVar*>& vars, std::ostream& csv)
-        : vars(vars), csv(csv), buffer(BlockSize + (vars.size() + 1) * (MaxValueChars + 1), '\0'),
-          end(buffer.data()) {}
+        : columns(vars.begin(), vars.end()), csv(csv),
+          buffer(BlockSize + (vars.size() + 1) * (MaxValueChars + 1), '\0'), end(buffer.data()) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
     ~RowWriter() { Flush(); }
 
     void WriteRow(double time) {
         char* p = FormatValue(time, end);
-        for (const ZvVar* v : vars) {
+        for (Column& c : columns) {
             *p++ = ',';
-            p = FormatValue(v->Value * v->DisplayFactor, p);
+            p = c.Write(c.Var->Value * c.Var->DisplayFactor, p);
         }
         *p++ = '\n';
         end = p;
@@ -99,8 +102,28 @@ public:
     }
 
 private:
+    // Held signals (sampled outputs, commands, a stopped motor) repeat the same double row after
+    // row; their text is copied rather than converted again. Equal bits give equal text.
+    struct Column {
+        Column(const ZvVar* var) : Var(var) {}
+        char* Write(double v, char* out) {
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+            if (Length == 0 || bits != Bits) {
+                Bits = bits;
+                Length = static_cast<unsigned char>(FormatValue(v, Text) - Text);
+            }
+            // A whole-array copy compiles to a few moves; the buffer has the room.
+            std::memcpy(out, Text, sizeof Text);
+            return out + Length;
+        }
+        const ZvVar* Var;
+        std::uint64_t Bits = 0;
+        unsigned char Length = 0;
+        char Text[MaxValueChars];
+    };
+
     static constexpr std::size_t BlockSize = 64 * 1024;
-    const std::vector<ZvVar*>& vars;
+    std::vector<Column> columns;
     std::ostream& csv;
     std::string buffer;
     char* end;

@@ -176,6 +176,32 @@ TEST_F(BatchRunTest, OverflowAfterManyBlocksKeepsEveryRowBeforeIt) {
     EXPECT_GT(lastRow + 0.01 + 1e-3, model.Bench->Time) << "no row missing before the overflow";
 }
 
+TEST_F(BatchRunTest, EachRowShowsItsOwnValueWhenValuesRepeatOrDifferOnlyInSign) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0.0, -0.0, -0.0, 0.0, 1.5, 1.5, -1.5, nan, nan, -nan, 5e-324, 0.1};
+    const std::size_t count = std::size(values);
+    // The last evaluation of a step is at its end, the time of the row taken there.
+    model.Equations = [&](double t) {
+        x->Derivative = rate->Value;
+        y->Value = values[std::llround(t / 1e-3) % count];
+    };
+    batch::RunOptions options;
+    options.Until = 0.03;
+    options.Every = 0.001;
+    batch::SelectVariables(model, {"y"}, options.Vars);
+    std::ostringstream csv;
+    ASSERT_EQ(batch::Run(model, options, csv), batch::Ok);
+    std::vector<std::string> lines = Lines(csv.str());
+    ASSERT_EQ(lines.size(), 32u);
+    for (std::size_t row = 1; row <= 30; ++row) {
+        const std::size_t comma = lines[row + 1].find(',');
+        const double time = std::stod(lines[row + 1].substr(0, comma));
+        EXPECT_EQ(lines[row + 1].substr(comma + 1),
+                  batch::FormatValue(values[std::llround(time / 1e-3) % count]))
+            << lines[row + 1];
+    }
+}
+
 TEST_F(BatchRunTest, VariableSelection) {
     std::vector<ZvVar*> vars;
     EXPECT_TRUE(batch::SelectVariables(model, {"y", "x"}, vars));
