@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 namespace batch {
@@ -81,7 +82,9 @@ class RowWriter {
 public:
     RowWriter(const std::vector<ZvVar*>& vars, std::ostream& csv)
         : columns(vars.begin(), vars.end()), csv(csv),
-          buffer(BlockSize + (vars.size() + 1) * (MaxValueChars + 1), '\0'), end(buffer.data()) {}
+          buffer(std::make_unique_for_overwrite<char[]>(BlockSize +
+                                                        (vars.size() + 1) * (MaxValueChars + 1))),
+          end(buffer.get()) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
     ~RowWriter() { Flush(); }
@@ -94,11 +97,11 @@ public:
         }
         *p++ = '\n';
         end = p;
-        if (end - buffer.data() >= static_cast<std::ptrdiff_t>(BlockSize)) Flush();
+        if (end - buffer.get() >= static_cast<std::ptrdiff_t>(BlockSize)) Flush();
     }
     void Flush() {
-        csv.write(buffer.data(), end - buffer.data());
-        end = buffer.data();
+        csv.write(buffer.get(), end - buffer.get());
+        end = buffer.get();
     }
 
 private:
@@ -125,7 +128,7 @@ private:
     static constexpr std::size_t BlockSize = 64 * 1024;
     std::vector<Column> columns;
     std::ostream& csv;
-    std::string buffer;
+    std::unique_ptr<char[]> buffer;
     char* end;
 };
 } // namespace
