@@ -313,11 +313,18 @@ void ExpectReadsBackBitForBit(double v) {
 
 TEST(BatchFormat, AwkwardValuesReadBackBitForBit) {
     const double tiny = std::numeric_limits<double>::denorm_min();
-    for (double v : {tiny, 2 * tiny, 12345 * tiny, DBL_MIN - tiny, DBL_MIN, std::nextafter(DBL_MIN, 1.0),
-                     0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 1e300, 1e-300, DBL_MAX,
-                     std::nextafter(DBL_MAX, 0.0), DBL_EPSILON, 1 + DBL_EPSILON, 9007199254740993.0,
-                     0.0, 1.0, 60.0, 1e15, 1e16, 1e17, 1e21, 1e22, 1e23, 5e-5, 9.549296748407162,
-                     6.2831852, 0.00050000000000000066}) {
+    const double aboveMin = std::nextafter(DBL_MIN, 1.0);
+    const double belowMax = std::nextafter(DBL_MAX, 0.0);
+    const double awkward[] = {
+        // Subnormals and the ends of the normal range.
+        tiny, 2 * tiny, 12345 * tiny, DBL_MIN - tiny, DBL_MIN, aboveMin, 1e-300, 1e300, belowMax,
+        DBL_MAX,
+        // Fractions binary cannot hold, and the system's constants.
+        0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 5e-5, 0.00050000000000000066, 9.549296748407162, 6.2831852,
+        DBL_EPSILON, 1 + DBL_EPSILON,
+        // Integers, beyond 2^53 too, where fixed and scientific forms compete.
+        0.0, 1.0, 60.0, 1e15, 1e16, 1e17, 9007199254740994.0, 1e21, 1e22, 1e23};
+    for (double v : awkward) {
         ExpectReadsBackBitForBit(v);
         ExpectReadsBackBitForBit(-v);
     }
