@@ -108,7 +108,7 @@ private:
     // Held signals (sampled outputs, commands, a stopped motor) repeat the same double row after
     // row; their text is copied rather than converted again. Equal bits give equal text.
     struct Column {
-        Column(const ZvVar* var) : Var(var) {}
+        explicit Column(const ZvVar* var) : Var(var) {}
         char* Write(double v, char* out) {
             const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
             if (Length == 0 || bits != Bits) {
