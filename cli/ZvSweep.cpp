@@ -445,19 +445,19 @@ Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvOutput& cs
 
     Status status = Ok;
     bool headerWritten = false;
+    std::size_t shown = static_cast<std::size_t>(-1);
     for (; written < total;) {
         PointResult result;
         {
             std::unique_lock lock(mutex);
-            std::size_t shown = static_cast<std::size_t>(-1);
-            while (!finished.count(written)) {
+            for (;;) {
                 if (progress && done != shown) showProgress(shown = done);
+                if (finished.count(written)) break;
                 changed.wait(lock);
             }
             auto found = finished.find(written);
             result = std::move(found->second);
             finished.erase(found);
-            if (progress) showProgress(done);
         }
         if (!headerWritten && !result.Header.empty()) {
             std::string header;
@@ -468,7 +468,10 @@ Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvOutput& cs
         }
         csv.Write(result.Rows);
         if (!result.Messages.empty()) {
-            if (progress) std::fputs("\r\x1b[K", stderr);
+            if (progress) {
+                std::fputs("\r\x1b[K", stderr);
+                shown = static_cast<std::size_t>(-1);
+            }
             const std::string name = PointName(plan, written);
             for (const std::string& text : result.Messages)
                 log << name << ": " << text << '\n';
