@@ -33,8 +33,9 @@ protected:
 
 void BM_Sweep16PointsOf2s(benchmark::State& state) {
     const std::string jobs = std::to_string(state.range(0));
-    const std::vector<std::string> args = {"sweep", "4-1 Digital PI Controller", "--vary",
-                                           "KVP=0.5:2:0.1", "--until", "2", "--jobs", jobs};
+    const std::vector<std::string> args = {
+        "sweep", "4-1 Digital PI Controller", "--vary", "KVP=0.5:2:0.1", "--until", "2", "--jobs",
+        jobs};
     CountingBuffer buffer;
     std::ostream csv(&buffer), log(&buffer);
     for (auto _ : state)

@@ -51,9 +51,9 @@ const char* const SweepUsage =
 constexpr std::size_t PointsAheadPerJob = 4;
 constexpr std::size_t MaxRangeValues = 1000000;
 
-const std::vector<std::string> ValuedOptions = {
-    "--vary", "--jobs",  "--until",   "--every", "--vars", "--input",
-    "--output", "--order", "--tsample", "--load",  "--set",  "--csv"};
+const std::vector<std::string> ValuedOptions = {"--vary",    "--jobs",  "--until",  "--every",
+                                                "--vars",    "--input", "--output", "--order",
+                                                "--tsample", "--load",  "--set",    "--csv"};
 
 struct Arguments {
     std::vector<std::string> Positional;

@@ -73,9 +73,9 @@ protected:
 } // namespace
 
 TEST_F(SweepTest, EveryCombinationInGridOrderIsTheRunOfItsConstants) {
-    const std::vector<std::string> runOptions = {"--until", "0.02", "--every", "0.005",
-                                                 "--vars", "vF,iC", "--set", "KVI=50"};
-    std::vector<std::string> args = {Title, "--vary", "KVP=0.5,2", "--vary", "TCalc=10,40,80",
+    const std::vector<std::string> runOptions = {"--until", "0.02",  "--every", "0.005",
+                                                 "--vars",  "vF,iC", "--set",   "KVI=50"};
+    std::vector<std::string> args = {Title,    "--vary", "KVP=0.5,2", "--vary", "TCalc=10,40,80",
                                      "--jobs", "3"};
     args.insert(args.end(), runOptions.begin(), runOptions.end());
     Result r = Sweep(args);
