@@ -2,6 +2,7 @@
 
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
+#include "cli/ZvSweep.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/scope/TZvScopeF.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -27,6 +29,7 @@ const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
                               "  run     run a model and write the trace of its variables as CSV\n"
                               "  bode    measure a model's frequency response with its analyzer\n"
                               "  save    write a model's workbench file\n"
+                              "  sweep   run or measure a model once per combination of constants\n"
                               "\n"
                               "Run 'zelvo-cli COMMAND --help' for the options of a command.\n";
 
@@ -389,6 +392,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out) {
     if (command == "run") return RunCommand(args, out);
     if (command == "bode") return BodeCommand(args, out);
     if (command == "save") return SaveCommand(args, out);
+    if (command == "sweep") return SweepCommand(args, out, std::cerr);
     UsageError("unknown command '" + command + "'");
     std::fputs(MainUsage, stderr);
     return Usage;

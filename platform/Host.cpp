@@ -12,14 +12,17 @@ namespace {
 std::string LocalTimeText(const char* format) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (const std::tm* t = std::localtime(&now)) local = *t;
+    // localtime's shared result would race between benches on other threads.
+    localtime_r(&now, &local);
     char text[64];
     std::size_t n = std::strftime(text, sizeof text, format, &local);
     return std::string(text, n);
 }
 
+// Stateless, so every thread may share it.
 Host defaultHost;
-Host* currentHost = &defaultHost;
+// Per thread: benches on other threads (a sweep's points) each have their own host.
+thread_local Host* currentHost = &defaultHost;
 } // namespace
 
 std::string Host::ShortDate() const {

@@ -42,9 +42,11 @@ public:
     virtual void FormDestroyed(Form&) {}
 };
 
-// The host in effect; a headless default until someone installs another. Not owned.
+// The host in effect on the calling thread; a headless default until someone installs another.
+// Not owned. A bench is created, run and destroyed on one thread, so it sees one host.
 Host& CurrentHost();
-// Installs a host and returns the previous one (null restores the default).
+// Installs a host for the calling thread and returns the previous one (null restores the
+// default).
 Host* SetHost(Host* host);
 
 // Tells the host in effect of owner's window (owner.Window); the form tells it again when it

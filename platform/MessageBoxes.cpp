@@ -16,8 +16,10 @@ ZvAnswer ConsoleMessageSink::Show(const std::string& title, const std::string& t
 }
 
 namespace {
+// Never changed after construction, so every thread may share it.
 ConsoleMessageSink consoleSink;
-MessageSink* currentSink = &consoleSink;
+// Per thread: benches on other threads (a sweep's points) report to their own sinks.
+thread_local MessageSink* currentSink = &consoleSink;
 } // namespace
 
 MessageSink& CurrentMessageSink() {

@@ -19,9 +19,11 @@ public:
     virtual void Terminate();
 };
 
-// The sink in effect; a console sink until someone installs another. Not owned.
+// The sink in effect on the calling thread; a console sink until someone installs another.
+// Not owned.
 MessageSink& CurrentMessageSink();
-// Installs a sink and returns the previous one (null restores the console sink).
+// Installs a sink for the calling thread and returns the previous one (null restores the
+// console sink).
 MessageSink* SetMessageSink(MessageSink* sink);
 
 // Prints boxes to stderr and answers questions with a fixed choice.

@@ -26,8 +26,9 @@ public:
     static constexpr int PhasePanelHeight = 26;
     static constexpr int SetupHeight = 259;
 
-    // Meters created since program start, shared by all meters; places new windows.
-    inline static int MeterCount = 0;
+    // Meters created since program start, shared by all meters; places new windows. Per thread,
+    // so benches run side by side on other threads neither race nor shift each other's windows.
+    inline static thread_local int MeterCount = 0;
 
     // A new meter on bench, or null when the bench already holds MaxMetersPerBench meters
     // (the caller reports that). The bench owns the meter.

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <exception>
 
-int TZvScopeF::TriggerLampHold = 0;
+thread_local int TZvScopeF::TriggerLampHold = 0;
 
 namespace {
 // The smallest screen on which a roll step can both keep and free two samples.

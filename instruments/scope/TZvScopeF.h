@@ -249,8 +249,9 @@ public:
     // Display rank of each channel among the showing ones, -1 when not showing.
     std::vector<int> DisplayRank;
     int TriggerLampColour = LampLime;
-    // Shared by all scopes: updates left before the lamp turns off.
-    static int TriggerLampHold;
+    // Shared by all scopes of a thread (benches on other threads keep their own): updates left
+    // before the lamp turns off.
+    static thread_local int TriggerLampHold;
 
     // Display state.
     bool GridOn = true;

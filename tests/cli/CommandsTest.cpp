@@ -124,7 +124,7 @@ TEST_F(CliTest, BadInputIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(CliTest, HelpOnEveryCommand) {
-    for (const char* command : {"list", "run", "bode", "save"}) {
+    for (const char* command : {"list", "run", "bode", "save", "sweep"}) {
         Result r = Cli({command, "--help"});
         EXPECT_EQ(r.Status, 0) << command;
         EXPECT_NE(r.Out.find(std::string("zelvo-cli ") + command), std::string::npos) << command;

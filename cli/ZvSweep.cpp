@@ -1,0 +1,631 @@
+#include "cli/ZvSweep.h"
+
+#include "app/ZvWorkbenchFile.h"
+#include "cli/ZvBatch.h"
+#include "core/ZvModel.h"
+#include "core/ZvUtils.h"
+#include "instruments/scope/TZvScopeF.h"
+#include "instruments/xfer/TZvXferF.h"
+#include "platform/MessageBoxes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const SweepUsage =
+    "Usage: zelvo-cli sweep TITLE --vary NAME=V1,V2,...|NAME=FROM:TO:STEP ... [--jobs N]\n"
+    "              (--until SECONDS [--every SECONDS] [--vars a,b,...]\n"
+    "               | --bode [--input VAR --output VAR] [--order N] [--tsample SECONDS])\n"
+    "              [--load FILE.zvf] [--set NAME=TEXT]... [--csv FILE]\n"
+    "Runs the model (as 'run' does) or measures it with its analyzer (as 'bode' does) once\n"
+    "for every combination of the --vary values, the last --vary changing fastest. Each\n"
+    "point starts from the model's defaults after --load and --set and types its values\n"
+    "into the constants as the constants grid does. FROM:TO:STEP gives FROM + k * STEP up\n"
+    "to and including TO. A value a constant refuses stops the sweep before anything runs.\n"
+    "The CSV has the varied constants as leading columns, then the columns of 'run' or\n"
+    "'bode', one header, rows in grid order. --jobs points run at once (default: the\n"
+    "number of processor threads); the output does not depend on it. A point's messages\n"
+    "go to stderr after its values; an overflow ends only that point (exit status 3).\n"
+    "--load applies a workbench file as File > Load does; --set applies text to a constant\n"
+    "as typing it into the constants grid does. Both may repeat and apply in the order\n"
+    "given. Without --csv the CSV goes to stdout.\n";
+
+// Points finished ahead of the one to be written wait in memory; this many per thread bounds it.
+constexpr std::size_t PointsAheadPerJob = 4;
+constexpr std::size_t MaxRangeValues = 1000000;
+
+const std::vector<std::string> ValuedOptions = {"--vary",    "--jobs",  "--until",  "--every",
+                                                "--vars",    "--input", "--output", "--order",
+                                                "--tsample", "--load",  "--set",    "--csv"};
+
+struct Arguments {
+    std::vector<std::string> Positional;
+    std::vector<std::pair<std::string, std::string>> Options;
+    bool Help = false;
+    bool Bode = false;
+
+    const std::string* Last(const std::string& name) const {
+        const std::string* found = nullptr;
+        for (const auto& [key, value] : Options)
+            if (key == name) found = &value;
+        return found;
+    }
+};
+
+void UsageError(const std::string& text) {
+    std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str());
+}
+
+bool Parse(const std::vector<std::string>& args, Arguments& parsed) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            parsed.Help = true;
+        } else if (a == "--bode") {
+            parsed.Bode = true;
+        } else if (a.rfind("--", 0) != 0) {
+            parsed.Positional.push_back(a);
+        } else {
+            bool known = false;
+            for (const std::string& v : ValuedOptions)
+                known = known || v == a;
+            if (!known) {
+                UsageError("unknown option " + a);
+                return false;
+            }
+            if (i + 1 >= args.size()) {
+                UsageError("option " + a + " needs a value");
+                return false;
+            }
+            parsed.Options.emplace_back(a, args[++i]);
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> items;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, separator))
+        items.push_back(item);
+    if (!text.empty() && text.back() == separator) items.emplace_back();
+    return items;
+}
+
+bool Number(const std::string& text, double& value) {
+    if (ParseNumber(text, value)) return true;
+    ShowError("Cannot convert \"" + text + "\" to a Number");
+    return false;
+}
+
+std::string ShortestText(double v) {
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
+bool RangeValues(const std::string& name, const std::vector<std::string>& parts,
+                 std::vector<std::string>& values) {
+    double from, to, step;
+    if (!Number(parts[0], from) || !Number(parts[1], to) || !Number(parts[2], step)) return false;
+    const double steps = (to - from) / step;
+    // A last value that misses TO by a rounding error of the division still counts.
+    const double last = std::floor(steps + 1e-9);
+    if (step == 0 || !(last >= 0)) {
+        ShowError("--vary " + name + ": the step " + parts[2] + " does not lead from " + parts[0] +
+                  " to " + parts[1]);
+        return false;
+    }
+    if (!(last < MaxRangeValues)) {
+        ShowError("--vary " + name + ": more than " + std::to_string(MaxRangeValues) + " values");
+        return false;
+    }
+    for (long k = 0; k <= static_cast<long>(last); ++k)
+        values.push_back(ShortestText(from + k * step));
+    return true;
+}
+
+// One combination of the grid: its values, innermost axis last.
+std::vector<const std::string*> PointValues(const std::vector<SweepAxis>& axes, std::size_t index) {
+    std::vector<const std::string*> values(axes.size());
+    for (std::size_t a = axes.size(); a-- > 0;) {
+        const std::size_t n = axes[a].Values.size();
+        values[a] = &axes[a].Values[index % n];
+        index /= n;
+    }
+    return values;
+}
+
+// Everything a point needs to build and run its bench, read once from the command line.
+struct Plan {
+    std::string Title;
+    std::vector<std::pair<std::string, std::string>> Configure;
+    std::vector<SweepAxis> Axes;
+    bool Bode = false;
+    double Until = 0;
+    const std::string* Every = nullptr;
+    std::vector<std::string> Vars;
+    const std::string* Input = nullptr;
+    const std::string* Output = nullptr;
+    const std::string* Order = nullptr;
+    const std::string* TSample = nullptr;
+};
+
+std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
+    int index = FindModel(title);
+    if (index < 0) {
+        ShowWarning("Could not find model " + title);
+        return nullptr;
+    }
+    return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
+}
+
+bool Configure(std::unique_ptr<ZvModel>& model, const Plan& plan) {
+    for (const auto& [key, value] : plan.Configure) {
+        if (key == "--set" && !SetConstant(*model, value)) return false;
+        if (key == "--load" && !LoadWorkbenchFile(model, value)) return false;
+    }
+    return true;
+}
+
+double DefaultSampleInterval(ZvModel& model) {
+    for (ZvInstrument* i : model.Bench->Scopes)
+        if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
+            return scope->SampleInterval;
+    return 0;
+}
+
+TZvXferF* Analyzer(ZvModel& model) {
+    for (ZvInstrument* i : model.Bench->Xfers)
+        if (auto* xfer = dynamic_cast<TZvXferF*>(i)) return xfer;
+    return nullptr;
+}
+
+template <class Fn> bool Silently(Fn fn) {
+    platform::CountingSink sink;
+    bool ok = fn();
+    return ok && sink.Count == 0;
+}
+
+bool SetUpAnalyzer(ZvModel& model, const Plan& plan, TZvXferF*& xfer) {
+    xfer = Analyzer(model);
+    if (!xfer) {
+        ShowError("The model \"" + model.Title + "\" has no analyzer.");
+        return false;
+    }
+    if (plan.Order) {
+        int n = 0;
+        if (!ParseInt(*plan.Order, n)) {
+            ShowError("Cannot convert \"" + *plan.Order + "\" to an Integer");
+            return false;
+        }
+        if (!Silently([&] {
+                xfer->SetOrder(n);
+                return xfer->Order == n;
+            }))
+            return false;
+    }
+    if (plan.TSample) {
+        double tSample = 0;
+        if (!Number(*plan.TSample, tSample)) return false;
+        if (!Silently([&] {
+                xfer->SetTSample(tSample);
+                return xfer->tSample == tSample;
+            }))
+            return false;
+    }
+    // The first measurement button's pair, when the model shows one; else the selection.
+    return plan.Input ? xfer->SelectPair(*plan.Input, *plan.Output)
+                      : (!xfer->ChannelButton(1).Visible || xfer->SelectButtonPair(1));
+}
+
+// A point's bench, configured and with its values typed in, ready to run.
+struct Bench {
+    std::unique_ptr<ZvModel> Model;
+    RunOptions Run;
+    TZvXferF* Xfer = nullptr;
+};
+
+bool Prepare(const Plan& plan, const std::vector<const std::string*>& values, Bench& bench) {
+    bench.Model = CreateModel(plan.Title);
+    if (!bench.Model || !Configure(bench.Model, plan)) return false;
+    for (std::size_t a = 0; a < plan.Axes.size(); ++a)
+        if (!SetConstant(*bench.Model, plan.Axes[a].Name + "=" + *values[a])) return false;
+    if (plan.Bode) return SetUpAnalyzer(*bench.Model, plan, bench.Xfer);
+    bench.Run.Until = plan.Until;
+    bench.Run.Every = DefaultSampleInterval(*bench.Model);
+    if (plan.Every && !Number(*plan.Every, bench.Run.Every)) return false;
+    if (!(bench.Run.Every > 0)) {
+        ShowError("--every must be greater than 0");
+        return false;
+    }
+    return SelectVariables(*bench.Model, plan.Vars, bench.Run.Vars);
+}
+
+// Records a point's boxes on its own thread; questions get the console's answer.
+class PointSink : public platform::MessageSink {
+public:
+    PointSink() : previous(platform::SetMessageSink(this)) {}
+    ~PointSink() override { platform::SetMessageSink(previous); }
+    PointSink(const PointSink&) = delete;
+    PointSink& operator=(const PointSink&) = delete;
+    ZvAnswer Show(const std::string&, const std::string& text, ZvButtons buttons) override {
+        Texts.push_back(text);
+        return buttons == ZvButtons::Ok ? ZvAnswer::Ok : ZvAnswer::Cancel;
+    }
+    // A fatal box ends the point, not the process the other points run in.
+    void Terminate() override { Fatal = true; }
+
+    std::vector<std::string> Texts;
+    bool Fatal = false;
+
+private:
+    platform::MessageSink* previous;
+};
+
+struct PointResult {
+    std::string Header;
+    std::string Rows;
+    std::vector<std::string> Messages;
+    Status Outcome = Ok;
+};
+
+// The bench's own CSV, split into its header and its rows with prefix before each row.
+void TakeCsv(const std::string& csv, const std::string& prefix, PointResult& result) {
+    std::size_t end = csv.find('\n');
+    if (end == std::string::npos) return;
+    result.Header = csv.substr(0, end);
+    for (std::size_t begin = end + 1; begin < csv.size(); begin = end + 1) {
+        end = csv.find('\n', begin);
+        if (end == std::string::npos) end = csv.size();
+        result.Rows += prefix;
+        result.Rows.append(csv, begin, end - begin);
+        result.Rows += '\n';
+    }
+}
+
+PointResult RunPoint(const Plan& plan, std::size_t index) {
+    PointResult result;
+    PointSink sink;
+    const std::vector<const std::string*> values = PointValues(plan.Axes, index);
+    std::string prefix;
+    for (const std::string* v : values)
+        prefix += *v + ',';
+    try {
+        Bench bench;
+        std::ostringstream csv;
+        if (!Prepare(plan, values, bench)) {
+            result.Outcome = Failed;
+        } else if (plan.Bode) {
+            result.Outcome = Measure(*bench.Model, *bench.Xfer, nullptr);
+            csv << "Hz,Gain dB,Phase deg\n";
+            if (result.Outcome == Ok)
+                for (int k = 1; k <= bench.Xfer->BinCount(); ++k)
+                    csv << FormatValue(bench.Xfer->BinFrequency(k)) << ','
+                        << FormatValue(bench.Xfer->BinGain(0, k)) << ','
+                        << FormatValue(bench.Xfer->BinPhase(0, k)) << '\n';
+        } else {
+            result.Outcome = Run(*bench.Model, bench.Run, csv);
+        }
+        TakeCsv(csv.str(), prefix, result);
+    } catch (const std::exception& e) {
+        sink.Texts.push_back(e.what());
+        result.Outcome = Failed;
+    }
+    if (sink.Fatal) result.Outcome = Failed;
+    result.Messages = std::move(sink.Texts);
+    return result;
+}
+
+std::string PointName(const Plan& plan, std::size_t index) {
+    const std::vector<const std::string*> values = PointValues(plan.Axes, index);
+    std::string name;
+    for (std::size_t a = 0; a < values.size(); ++a)
+        name += (a ? ", " : "") + plan.Axes[a].Name + "=" + *values[a];
+    return name;
+}
+
+// The CSV's destination. A file is written beside its target and renamed over it at the end,
+// so an interrupted sweep never leaves half a file where a complete one stood; what a link
+// points to is replaced, and a device or FIFO is written straight.
+class CsvOutput {
+public:
+    CsvOutput(const std::string* path, std::ostream& out) : out(out) {
+        if (!path) return;
+        target = *path;
+        std::error_code ec;
+        if (fs::is_symlink(target, ec)) {
+            fs::path resolved = fs::canonical(target, ec);
+            if (!ec) target = resolved;
+        }
+        const fs::file_status status = fs::status(target, ec);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            file = std::fopen(target.string().c_str(), "wb");
+            return;
+        }
+        for (int n = 0; n < 100 && !file; ++n) {
+            temporary = target;
+            temporary += ".partial" + (n ? std::to_string(n) : std::string());
+            file = std::fopen(temporary.string().c_str(), "wbx");
+        }
+        if (!file) temporary.clear();
+        if (file && fs::exists(status)) fs::permissions(temporary, status.permissions(), ec);
+    }
+    ~CsvOutput() {
+        if (file) std::fclose(file);
+        std::error_code ec;
+        if (!temporary.empty()) fs::remove(temporary, ec);
+    }
+    CsvOutput(const CsvOutput&) = delete;
+    CsvOutput& operator=(const CsvOutput&) = delete;
+
+    bool Opened() const { return target.empty() || file; }
+    const fs::path& Path() const { return target; }
+    void Write(const std::string& bytes) {
+        if (target.empty())
+            out << bytes;
+        else
+            failed = failed || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
+    }
+    bool Commit() {
+        if (target.empty()) return static_cast<bool>(out.flush());
+        const bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        if (failed || !closed || temporary.empty()) return !failed && closed;
+        std::error_code ec;
+        fs::rename(temporary, target, ec);
+        if (!ec) temporary.clear();
+        return !ec;
+    }
+
+private:
+    std::ostream& out;
+    fs::path target;
+    fs::path temporary;
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+
+// Runs every point on jobs threads and writes the results in grid order as they complete.
+Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvOutput& csv,
+               std::ostream& log) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::size_t, PointResult> finished;
+    std::size_t claimed = 0, written = 0, done = 0;
+    const std::size_t window = PointsAheadPerJob * jobs;
+
+    auto work = [&] {
+        for (;;) {
+            std::size_t index;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return claimed >= total || claimed < written + window; });
+                if (claimed >= total) return;
+                index = claimed++;
+            }
+            PointResult result = RunPoint(plan, index);
+            std::lock_guard lock(mutex);
+            finished.emplace(index, std::move(result));
+            ++done;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < jobs; ++j)
+        threads.emplace_back(work);
+
+    const bool progress = isatty(fileno(stderr));
+    const auto start = std::chrono::steady_clock::now();
+    auto showProgress = [&](std::size_t count) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "\r%zu / %zu points, %.1f points/s", count, total,
+                     seconds > 0 ? count / seconds : 0.0);
+        std::fflush(stderr);
+    };
+
+    Status status = Ok;
+    bool headerWritten = false;
+    std::size_t shown = static_cast<std::size_t>(-1);
+    for (; written < total;) {
+        PointResult result;
+        {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                if (progress && done != shown) showProgress(shown = done);
+                if (finished.count(written)) break;
+                changed.wait(lock);
+            }
+            auto found = finished.find(written);
+            result = std::move(found->second);
+            finished.erase(found);
+        }
+        if (!headerWritten && !result.Header.empty()) {
+            std::string header;
+            for (const SweepAxis& axis : plan.Axes)
+                header += axis.Name + ',';
+            csv.Write(header + result.Header + '\n');
+            headerWritten = true;
+        }
+        csv.Write(result.Rows);
+        if (!result.Messages.empty()) {
+            if (progress) {
+                std::fputs("\r\x1b[K", stderr);
+                shown = static_cast<std::size_t>(-1);
+            }
+            const std::string name = PointName(plan, written);
+            for (const std::string& text : result.Messages)
+                log << name << ": " << text << '\n';
+            log.flush();
+        }
+        if (result.Outcome == Failed || (result.Outcome == Overflow && status == Ok))
+            status = result.Outcome;
+        {
+            std::lock_guard lock(mutex);
+            ++written;
+        }
+        changed.notify_all();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (progress) std::fputc('\n', stderr);
+    return status;
+}
+
+} // namespace
+
+bool ParseVary(const std::string& text, SweepAxis& axis) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        ShowError("Cannot vary \"" + text + "\": expected NAME=V1,V2,... or NAME=FROM:TO:STEP");
+        return false;
+    }
+    axis.Name = text.substr(0, eq);
+    axis.Values.clear();
+    const std::string values = text.substr(eq + 1);
+    const std::vector<std::string> range = Split(values, ':');
+    if (values.find(',') == std::string::npos && range.size() == 3) {
+        if (!RangeValues(axis.Name, range, axis.Values)) return false;
+    } else {
+        for (std::string& v : Split(values, ','))
+            if (!v.empty()) axis.Values.push_back(std::move(v));
+    }
+    if (axis.Values.empty()) {
+        ShowError("--vary " + axis.Name + " has no values");
+        return false;
+    }
+    return true;
+}
+
+int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log) {
+    Arguments a;
+    if (!Parse(args, a)) return Usage;
+    if (a.Help) {
+        out << SweepUsage;
+        return Ok;
+    }
+    if (a.Positional.size() != 1) {
+        UsageError("sweep needs exactly one model title");
+        return Usage;
+    }
+    Plan plan;
+    plan.Title = a.Positional[0];
+    plan.Bode = a.Bode;
+    for (const auto& [key, value] : a.Options)
+        if (key == "--load" || key == "--set") plan.Configure.emplace_back(key, value);
+    const std::vector<std::string> runOnly = {"--until", "--every", "--vars"};
+    const std::vector<std::string> bodeOnly = {"--input", "--output", "--order", "--tsample"};
+    for (const std::string& option : plan.Bode ? runOnly : bodeOnly)
+        if (a.Last(option)) {
+            UsageError(option + (plan.Bode ? " is not an option of --bode" : " goes with --bode"));
+            return Usage;
+        }
+    if (plan.Bode) {
+        plan.Input = a.Last("--input");
+        plan.Output = a.Last("--output");
+        plan.Order = a.Last("--order");
+        plan.TSample = a.Last("--tsample");
+        if ((plan.Input == nullptr) != (plan.Output == nullptr)) {
+            UsageError("--input and --output go together");
+            return Usage;
+        }
+    } else {
+        const std::string* until = a.Last("--until");
+        if (!until) {
+            UsageError("sweep needs --until SECONDS or --bode");
+            return Usage;
+        }
+        if (!Number(*until, plan.Until)) return Failed;
+        if (plan.Until < 0) {
+            ShowError("--until must not be negative");
+            return Failed;
+        }
+        plan.Every = a.Last("--every");
+        if (const std::string* vars = a.Last("--vars"))
+            for (std::string& v : Split(*vars, ','))
+                if (!v.empty()) plan.Vars.push_back(std::move(v));
+    }
+
+    unsigned jobs = std::thread::hardware_concurrency();
+    if (const std::string* text = a.Last("--jobs")) {
+        int n = 0;
+        if (!ParseInt(*text, n) || n < 1) {
+            ShowError("--jobs needs a whole number of at least 1, not \"" + *text + "\"");
+            return Failed;
+        }
+        jobs = static_cast<unsigned>(n);
+    }
+    if (jobs == 0) jobs = 1;
+
+    std::size_t total = 1;
+    for (const auto& [key, value] : a.Options) {
+        if (key != "--vary") continue;
+        SweepAxis axis;
+        if (!ParseVary(value, axis)) return Failed;
+        for (const SweepAxis& other : plan.Axes)
+            if (other.Name == axis.Name) {
+                UsageError("--vary " + axis.Name + " is given twice");
+                return Usage;
+            }
+        if (axis.Values.size() > static_cast<std::size_t>(-1) / total) {
+            ShowError("The sweep has too many points.");
+            return Failed;
+        }
+        total *= axis.Values.size();
+        plan.Axes.push_back(std::move(axis));
+    }
+    if (plan.Axes.empty()) {
+        UsageError("sweep needs at least one --vary NAME=VALUES");
+        return Usage;
+    }
+
+    // Every value and option is tried here, where its message stops the sweep before any run.
+    {
+        std::unique_ptr<ZvModel> probe = CreateModel(plan.Title);
+        if (!probe || !Configure(probe, plan)) return Failed;
+        for (const SweepAxis& axis : plan.Axes) {
+            if (!probe->Bench->Consts.FindByName(axis.Name)) {
+                ShowError("Constant " + axis.Name + " not found.");
+                return Failed;
+            }
+            for (const std::string& v : axis.Values)
+                if (!SetConstant(*probe, axis.Name + "=" + v)) return Failed;
+        }
+        Bench first;
+        if (!Prepare(plan, PointValues(plan.Axes, 0), first)) return Failed;
+    }
+
+    CsvOutput csv(a.Last("--csv"), out);
+    if (!csv.Opened()) {
+        ShowError("Cannot open " + csv.Path().string());
+        return Failed;
+    }
+    const Status status =
+        RunGrid(plan, total, static_cast<unsigned>(std::min<std::size_t>(jobs, total)), csv, log);
+    if (!csv.Commit()) {
+        ShowError("Cannot open " + csv.Path().string());
+        return Failed;
+    }
+    return status;
+}
+
+} // namespace batch

@@ -1,0 +1,234 @@
+#include "app/TZvControlPanelF.h"
+#include "cli/ZvCommands.h"
+#include "cli/ZvSweep.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+const std::string Title = "4-1 Digital PI Controller";
+const std::string Cascade = "16-1 Cascade Position Loop";
+
+struct Result {
+    int Status;
+    std::string Out;
+    std::string Log;
+};
+
+Result Sweep(std::vector<std::string> args) {
+    args.insert(args.begin(), "sweep");
+    std::ostringstream out, log;
+    int status = batch::SweepCommand(args, out, log);
+    return {status, out.str(), log.str()};
+}
+
+Result Cli(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    int status = batch::Main(args, out);
+    return {status, out.str(), {}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The rows of a CSV without its header, each with prefix in front.
+std::string RowsWithPrefix(const std::string& csv, const std::string& prefix) {
+    std::string rows;
+    std::vector<std::string> lines = Lines(csv);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        rows += prefix + lines[i] + '\n';
+    return rows;
+}
+
+class SweepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zelvo-sweep-" + std::to_string(::getpid()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    RecordingSink sink;
+    std::filesystem::path dir;
+};
+} // namespace
+
+TEST_F(SweepTest, EveryCombinationInGridOrderIsTheRunOfItsConstants) {
+    const std::vector<std::string> runOptions = {"--until", "0.02",  "--every", "0.005",
+                                                 "--vars",  "vF,iC", "--set",   "KVI=50"};
+    std::vector<std::string> args = {Title,    "--vary", "KVP=0.5,2", "--vary", "TCalc=10,40,80",
+                                     "--jobs", "3"};
+    args.insert(args.end(), runOptions.begin(), runOptions.end());
+    Result r = Sweep(args);
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(r.Log, "");
+
+    std::string expected = "KVP,TCalc,Time,vF (RPM),iC (Amps)\n";
+    for (const char* kvp : {"0.5", "2"})
+        for (const char* tCalc : {"10", "40", "80"}) {
+            std::vector<std::string> run = {"run", Title};
+            run.insert(run.end(), runOptions.begin(), runOptions.end());
+            run.insert(run.end(), {"--set", std::string("KVP=") + kvp, "--set",
+                                   std::string("TCalc=") + tCalc});
+            Result single = Cli(run);
+            ASSERT_EQ(single.Status, 0);
+            expected += RowsWithPrefix(single.Out, std::string(kvp) + "," + tCalc + ",");
+        }
+    EXPECT_EQ(r.Out, expected);
+    EXPECT_EQ(Lines(r.Out).size(), 1u + 6u * 5u);
+}
+
+TEST(SweepValues, ListsAsTypedAndRangesAsProducts) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"K=1,2.50,abc", {"1", "2.50", "abc"}},
+        {"K=7", {"7"}},
+        {"K=0:1:0.25", {"0", "0.25", "0.5", "0.75", "1"}},
+        {"K=1:0:-0.5", {"1", "0.5", "0"}},
+        // k * 0.1 rather than a running sum; 3 * 0.1 lies a rounding error above TO.
+        {"K=0:0.3:0.1", {"0", "0.1", "0.2", "0.30000000000000004"}},
+        {"K=1e-5:3e-5:1e-5", {"1e-05", "2e-05", "3.0000000000000004e-05"}},
+        {"K=5:5:1", {"5"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        batch::SweepAxis axis;
+        ASSERT_TRUE(batch::ParseVary(c.text, axis)) << c.text;
+        EXPECT_EQ(axis.Name, "K");
+        EXPECT_EQ(axis.Values, c.values) << c.text;
+        EXPECT_TRUE(sink.Boxes.empty()) << c.text;
+    }
+    batch::SweepAxis tenths;
+    ASSERT_TRUE(batch::ParseVary("K=0:1:0.1", tenths));
+    ASSERT_EQ(tenths.Values.size(), 11u);
+    EXPECT_EQ(tenths.Values[7], "0.7000000000000001");
+    EXPECT_EQ(tenths.Values[10], "1");
+}
+
+TEST(SweepValues, MalformedVaryIsReported) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"K=0:1:0", "--vary K: the step 0 does not lead from 0 to 1"},
+        {"K=1:0:0.5", "--vary K: the step 0.5 does not lead from 1 to 0"},
+        {"K=0:x:1", "Cannot convert \"x\" to a Number"},
+        {"K=", "--vary K has no values"},
+        {"K", "Cannot vary \"K\": expected NAME=V1,V2,... or NAME=FROM:TO:STEP"},
+        {"K=0:1:1e-9", "--vary K: more than 1000000 values"},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        batch::SweepAxis axis;
+        EXPECT_FALSE(batch::ParseVary(c.text, axis)) << c.text;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message}) << c.text;
+    }
+}
+
+TEST_F(SweepTest, RefusedValueStopsBeforeAnyRunWithTheConstantsMessage) {
+    const std::string csv = Path("never.csv");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{Title, "--vary", "KVP=1,abc", "--until", "1", "--csv", csv},
+         "Cannot convert \"abc\" to a Number"},
+        {{Title, "--vary", "KVP=1", "--vary", "Feedback=Tach,Bogus", "--bode", "--csv", csv},
+         "\"Bogus\" is not a valid selection for \"Feedback\". \n(Note:  you can double-click "
+         "on the grid at the \nright of \"Feedback\" and use adjust buttons.)"},
+        {{Title, "--vary", "KXX=1", "--until", "1", "--csv", csv}, "Constant KXX not found."},
+        {{Title, "--vary", "KVP=1", "--until", "1", "--vars", "vX", "--csv", csv},
+         "Variable vX not found."},
+    };
+    const int refusedSet = Cli({"run", Title, "--until", "1", "--set", "KVP=abc"}).Status;
+    EXPECT_NE(refusedSet, 0);
+    for (const Case& c : cases) {
+        sink.Clear();
+        Result r = Sweep(c.args);
+        EXPECT_EQ(r.Status, refusedSet) << c.message;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Log, "");
+        EXPECT_FALSE(std::filesystem::exists(csv));
+    }
+    EXPECT_EQ(Sweep({Title, "--until", "1"}).Status, 2);
+    EXPECT_EQ(Sweep({Title, "--vary", "KVP=1"}).Status, 2);
+    EXPECT_EQ(Sweep({Title, "--vary", "KVP=1", "--bode", "--until", "1"}).Status, 2);
+    EXPECT_EQ(Sweep({Title, "--vary", "KVP=1", "--vary", "KVP=2", "--until", "1"}).Status, 2);
+}
+
+TEST_F(SweepTest, JobsDoNotChangeTheBytes) {
+    const std::vector<std::string> kinds[] = {
+        {"--until", "0.05", "--vary", "KVP=0.5:2:0.5", "--vary", "Feedback=Tach,Encoder"},
+        {"--bode", "--vary", "KVP=0.5:2:0.5", "--vary", "KVI=50,100"},
+    };
+    for (const std::vector<std::string>& kind : kinds) {
+        std::string files[2];
+        const char* jobs[2] = {"1", "4"};
+        for (int j = 0; j < 2; ++j) {
+            files[j] = Path(jobs[j]);
+            std::vector<std::string> args = {Title, "--jobs", jobs[j], "--csv", files[j]};
+            args.insert(args.end(), kind.begin(), kind.end());
+            Result r = Sweep(args);
+            ASSERT_EQ(r.Status, 0) << r.Log;
+            EXPECT_EQ(r.Out, "");
+        }
+        const std::string one = Slurp(files[0]);
+        EXPECT_EQ(one, Slurp(files[1])) << kind[0];
+        EXPECT_EQ(Lines(one).size(), 1u + 8u * (kind[0] == "--bode" ? 512u : 101u)) << kind[0];
+    }
+}
+
+TEST_F(SweepTest, OverflowEndsOnlyItsPoint) {
+    // Without velocity gain the cascade loop divides by zero at its first sample.
+    const std::vector<std::string> options = {"--until", "0.01", "--vars", "vF"};
+    std::vector<std::string> args = {Cascade, "--vary", "KVP=1.2,0,2", "--jobs", "3"};
+    args.insert(args.end(), options.begin(), options.end());
+    Result r = Sweep(args);
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Log, std::string("KVP=0: ") + OverflowQuestion + "\n");
+
+    std::string expected = "KVP,Time,vF (RPM)\n";
+    for (const char* kvp : {"1.2", "0", "2"}) {
+        std::vector<std::string> run = {"run", Cascade, "--set", std::string("KVP=") + kvp};
+        run.insert(run.end(), options.begin(), options.end());
+        Result single = Cli(run);
+        EXPECT_EQ(single.Status, std::string(kvp) == "0" ? 3 : 0);
+        expected += RowsWithPrefix(single.Out, std::string(kvp) + ",");
+    }
+    EXPECT_EQ(r.Out, expected);
+    EXPECT_NE(r.Out.find("\n0,0,"), std::string::npos) << "the rows before the overflow stay";
+}
+
+TEST_F(SweepTest, ShellSeesTheOverflowStatusAndThePointOnStderr) {
+    const std::string err = Path("err.txt"), csv = Path("out.csv");
+    const std::string command = std::string(ZELVO_CLI_PATH) + " sweep '" + Cascade +
+                                "' --vary KVP=0,1.2 --until 0.005 --csv " + csv + " 2> " + err;
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(Slurp(err).rfind(std::string("KVP=0: ") + OverflowQuestion, 0), 0u) << Slurp(err);
+    // The header, KVP=0's first row, and KVP=1.2's 41 rows of 0.125 ms.
+    EXPECT_EQ(Lines(Slurp(csv)).size(), 1u + 1u + 41u);
+}
