@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <system_error>
 #include <unistd.h>
@@ -58,6 +59,14 @@ extern "C" void RemoveTemporariesAndResignal(int sig) {
     // SA_RESETHAND put the default action back: the signal ends the process once it is
     // unblocked on return from here.
     raise(sig);
+}
+
+const int FatalSignalList[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void FatalSignals(sigset_t& set) {
+    sigemptyset(&set);
+    for (int sig : FatalSignalList)
+        sigaddset(&set, sig);
 }
 
 const char NameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -172,11 +181,17 @@ void SafeWriter::OpenReplacement(const std::string& target, bool exists, const s
     const std::string stem = "." + targetName.substr(0, NAME_MAX - 24) + ".";
     int tries = 0;
     // 0666 lets the umask (and a default ACL) decide a new file's permissions.
+    // A signal between creating the file and registering it would leave the file behind.
+    sigset_t fatal, previous;
+    FatalSignals(fatal);
+    pthread_sigmask(SIG_BLOCK, &fatal, &previous);
     fd = CreateExclusive(
         dirFd, [&] { return ++tries > 100 ? std::string() : stem + RandomName() + ".tmp"; }, 0666,
         tempName);
-    if (fd < 0) return Fail(errno);
-    slot = RegisterTemporary(dirFd, tempName);
+    const int err = errno;
+    if (fd >= 0) slot = RegisterTemporary(dirFd, tempName);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd < 0) return Fail(err);
     if (!exists) return;
     // Only root may give a file away; the group is kept where the user belongs to it.
     [[maybe_unused]] const bool owned =
@@ -283,14 +298,11 @@ std::string StreamError(std::ostream& stream) {
 }
 
 void RemoveTemporariesOnSignal() {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndResignal;
     action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int sig : signals)
-        sigaddset(&action.sa_mask, sig);
-    for (int sig : signals) {
+    FatalSignals(action.sa_mask);
+    for (int sig : FatalSignalList) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         sigaction(sig, &action, nullptr);
