@@ -177,7 +177,8 @@ TEST_F(CliTest, OverflowStopsTheRunWithItsOwnStatusAndACompleteFile) {
     Result r =
         Cli({"run", "16-1 Cascade Position Loop", "--until", "1", "--set", "KVP=0", "--csv", csv});
     EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(sink.Last(), OverflowQuestion);
+    EXPECT_EQ(sink.Last(), OverflowMessage);
+    EXPECT_EQ(sink.Last().find('?'), std::string::npos) << "the tool cannot ask";
     std::vector<std::string> lines = Lines(Slurp(csv));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 5), "Time,");
