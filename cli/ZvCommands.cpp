@@ -44,7 +44,7 @@ const std::string RunUsage =
         "k * every (default: the main scope's sample interval) at the first solver step at\n"
         "or after it. Columns: Time and every variable the scope offers (or those of\n"
         "--vars, by bare name) labelled as the scope labels them, values in display\n"
-        "units. Without --csv the CSV goes to stdout.\n") +
+        "units. Without --csv, or with --csv -, the CSV goes to stdout.\n") +
     ConfigureHelp;
 
 const std::string BodeUsage =

@@ -180,11 +180,11 @@ void SafeWriter::OpenReplacement(const std::string& target, bool exists, const s
     // Hidden, so that a glob for the target's kind never picks up a file still being written.
     const std::string stem = "." + targetName.substr(0, NAME_MAX - 24) + ".";
     int tries = 0;
-    // 0666 lets the umask (and a default ACL) decide a new file's permissions.
     // A signal between creating the file and registering it would leave the file behind.
     sigset_t fatal, previous;
     FatalSignals(fatal);
     pthread_sigmask(SIG_BLOCK, &fatal, &previous);
+    // 0666 lets the umask (and a default ACL) decide a new file's permissions.
     fd = CreateExclusive(
         dirFd, [&] { return ++tries > 100 ? std::string() : stem + RandomName() + ".tmp"; }, 0666,
         tempName);
