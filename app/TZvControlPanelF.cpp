@@ -15,10 +15,13 @@
 
 namespace fs = std::filesystem;
 
-const char* const OverflowQuestion =
-    "An overflow occurred, posibly because the state equation solver became unstable.\nThe "
-    "model will be automatically stopped.  Also, it is recommended that you reset the state "
-    "variables.\n\nReset Variables?";
+#define ZV_OVERFLOW_TEXT                                                                           \
+    "An overflow occurred, posibly because the state equation solver became unstable.\nThe "       \
+    "model will be automatically stopped.  Also, it is recommended that you reset the state "      \
+    "variables."
+const char* const OverflowQuestion = ZV_OVERFLOW_TEXT "\n\nReset Variables?";
+const char* const OverflowMessage = ZV_OVERFLOW_TEXT;
+#undef ZV_OVERFLOW_TEXT
 
 namespace {
 const char* const CloseQuestion = "Parameter values have changed since the last File Save.\rThose "

@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 
-// Asked when a run blows up; the command-line tool reports the same text.
+// Asked when a run blows up.
 extern const char* const OverflowQuestion;
+// The same report without the question, for the command-line tool, which cannot ask.
+extern const char* const OverflowMessage;
 
 class TZvControlPanelF : public ZvRecordTarget {
 public:

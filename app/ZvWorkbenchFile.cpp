@@ -1,13 +1,13 @@
 #include "app/ZvWorkbenchFile.h"
 
 #include "platform/MessageBoxes.h"
+#include "platform/SafeWrite.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <new>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,6 +24,11 @@ void EndField(ZvFields& fields, std::string& buffer) {
     buffer.clear();
 }
 } // namespace
+
+bool ZvRecordTarget::MayChangeModel(const std::string&) {
+    return AskWarning("This file is for another model.  Press OK to change models.") ==
+           ZvAnswer::Ok;
+}
 
 ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line) {
     fields.clear();
@@ -78,10 +83,7 @@ bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
                               "\" and is not part of this version of Zelvo.");
                     return false;
                 }
-                if (AskWarning("This file is for another model.  Press OK to change models.") !=
-                    ZvAnswer::Ok)
-                    return false;
-                if (!target.ChangeModel(index)) return false;
+                if (!target.MayChangeModel(fields[1]) || !target.ChangeModel(index)) return false;
                 continue;
             }
             if (ZvModel* model = target.CurrentModel()) model->LoadRecord(fields, line, loadSizes);
@@ -106,64 +108,40 @@ bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& targ
     return ReadRecords(file, loadSizes, target);
 }
 
-namespace {
-// A new file beside target that no one else has: a save writes here and renames it over
-// target only once everything is written.
-struct TempFile {
-    fs::path Path;
-    std::FILE* File = nullptr;
-};
-
-TempFile CreateTempBeside(const fs::path& target) {
-    TempFile temp;
-    for (int n = 0; n < 100 && !temp.File; ++n) {
-        temp.Path = target;
-        temp.Path += n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n);
-        temp.File = std::fopen(temp.Path.string().c_str(), "wbx");
+bool SaveWorkbenchFile(ZvModel& model, const std::string& path, std::string* reason) {
+    const bool wasSaved = model.Bench->ParametersSaved;
+    platform::SafeWriterStream file(path);
+    std::string error = file.Writer().Error();
+    if (error.empty()) {
+        try {
+            model.Save(file);
+            if (!file.flush()) error = platform::StreamError(file);
+        } catch (const std::bad_alloc&) {
+            error = std::generic_category().message(ENOMEM);
+        } catch (const std::exception&) {
+            error = std::generic_category().message(EIO);
+        }
     }
-    return temp;
-}
-} // namespace
-
-bool SaveWorkbenchFile(ZvModel& model, const std::string& path) {
-    std::error_code ec;
-    fs::path target(path);
-    // Replace what a link points to, not the link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    TempFile temp = CreateTempBeside(target);
-    if (!temp.File) return false;
-
-    bool wasSaved = model.Bench->ParametersSaved;
-    bool ok = false;
-    try {
-        std::ostringstream text(std::ios::out | std::ios::binary);
-        model.Save(text);
-        const std::string bytes = text.str();
-        ok = !text.fail() && std::fwrite(bytes.data(), 1, bytes.size(), temp.File) == bytes.size();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    ok = std::fclose(temp.File) == 0 && ok;
-    if (ok) {
-        fs::rename(temp.Path, target, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        fs::remove(temp.Path, ec);
-        model.Bench->ParametersSaved = wasSaved;
-    }
-    return ok;
+    if (error.empty()) error = file.Writer().Commit();
+    if (error.empty()) return true;
+    model.Bench->ParametersSaved = wasSaved;
+    if (reason) *reason = error;
+    return false;
 }
 
 namespace {
 class OwnedModelTarget : public ZvRecordTarget {
 public:
-    OwnedModelTarget(std::unique_ptr<ZvModel>& model, const ZvModelFactory& factory)
-        : Model(model), Factory(factory) {}
+    OwnedModelTarget(std::unique_ptr<ZvModel>& model, const ZvModelFactory& factory,
+                     const std::string& path, ZvOtherModel otherModel)
+        : Model(model), Factory(factory), Path(path), OtherModel(otherModel) {}
     ZvModel* CurrentModel() override { return Model.get(); }
+    bool MayChangeModel(const std::string& title) override {
+        if (OtherModel == ZvOtherModel::Ask) return ZvRecordTarget::MayChangeModel(title);
+        ShowError("Not loaded: " + Path + " is a workbench file for the model \"" + title +
+                  "\", not for \"" + (Model ? Model->Title : std::string()) + "\".");
+        return false;
+    }
     bool ChangeModel(int index) override {
         if (Model && !Model->Bench->ParametersSaved &&
             AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok)
@@ -176,14 +154,16 @@ public:
 private:
     std::unique_ptr<ZvModel>& Model;
     const ZvModelFactory& Factory;
+    const std::string& Path;
+    ZvOtherModel OtherModel;
 };
 
 } // namespace
 
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path, bool loadSizes,
-                       const ZvModelFactory& factory) {
+                       const ZvModelFactory& factory, ZvOtherModel otherModel) {
     platform::CountingSink faults;
-    OwnedModelTarget target(model, factory);
+    OwnedModelTarget target(model, factory, path, otherModel);
     bool completed = LoadWorkbench(path, loadSizes, target);
     return completed && faults.Reports == 0 && model != nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The workbench file: comma-separated records, one per line. Reading splits the framing from
-// what the records mean; saving goes through a temporary file so that a failed save never
-// replaces the previous file.
+// what the records mean; saving goes through the one safe write (platform/SafeWrite.h), so a
+// failed save never replaces the previous file.
 
 #include "core/ZvInstrument.h"
 #include "core/ZvModel.h"
@@ -30,6 +30,9 @@ public:
     // Called after the user agreed to change models: replaces the current model by catalogue
     // entry index, or keeps it and returns false when unsaved changes are to be kept.
     virtual bool ChangeModel(int index) = 0;
+    // Whether a file for the catalogue model title may replace the current model; the default
+    // asks the user.
+    virtual bool MayChangeModel(const std::string& title);
 };
 
 // Reads and applies all records; true when the load counts as completed.
@@ -39,16 +42,22 @@ bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target);
 bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target);
 
 // Writes the model's workbench to path; false when anything failed, in which case the file at
-// path is untouched and the model's ParametersSaved is as it was.
-bool SaveWorkbenchFile(ZvModel& model, const std::string& path);
+// path is untouched, the model's ParametersSaved is as it was and reason (when given) holds the
+// system's reason.
+bool SaveWorkbenchFile(ZvModel& model, const std::string& path, std::string* reason = nullptr);
 
 // The question before unsaved constant changes are lost by a model change.
 extern const char* const DiscardChangesQuestion;
 
 using ZvModelFactory = std::function<ZvModel*(int index, platform::Form* owner)>;
 
+// What a load does with a file for another catalogue model: ask as File > Load does, or refuse
+// it with a message that says why (for tools that cannot ask).
+enum class ZvOtherModel { Ask, Refuse };
+
 // For tools without a main window: loads path into model as File > Load does, changing model
 // through factory when the file asks for another one and the questions are answered OK. True
 // when the file was read to completion and no error box was shown on the way.
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path,
-                       bool loadSizes = false, const ZvModelFactory& factory = LoadModel);
+                       bool loadSizes = false, const ZvModelFactory& factory = LoadModel,
+                       ZvOtherModel otherModel = ZvOtherModel::Ask);

@@ -147,7 +147,7 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
             const double event = bench.NextEventTime();
             model.Solver->RunUntil(event < instant ? event : instant);
             if (model.Overflowed()) {
-                ShowError(OverflowQuestion);
+                ShowError(OverflowMessage);
                 return Overflow;
             }
             if (event <= bench.Time) {
@@ -176,7 +176,7 @@ Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
         }
         model.Advance();
         if (model.Overflowed()) {
-            ShowError(OverflowQuestion);
+            ShowError(OverflowMessage);
             return Overflow;
         }
         if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();

@@ -1,5 +1,7 @@
 #include "cli/ZvCommands.h"
 
+#include "cli/ZvCsvTarget.h"
+
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
 #include "cli/ZvSweep.h"
@@ -8,6 +10,7 @@
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SafeWrite.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +51,7 @@ const std::string RunUsage =
         "k * every (default: the main scope's sample interval) at the first solver step at\n"
         "or after it. Columns: Time and every variable the scope offers (or those of\n"
         "--vars, by bare name) labelled as the scope labels them, values in display\n"
-        "units. Without --csv the CSV goes to stdout.\n") +
+        "units. Without --csv, or with --csv -, the CSV goes to stdout.\n") +
     ConfigureHelp;
 
 const std::string BodeUsage =
@@ -62,7 +65,8 @@ const std::string BodeUsage =
 
 const std::string SaveUsage =
     std::string("Usage: zelvo-cli save TITLE FILE.zvf [--load FILE.zvf] [--set NAME=TEXT]...\n"
-                "Writes the model's workbench (constants and instrument settings) to FILE.zvf.\n") +
+                "Writes the model's workbench (constants and instrument settings) to FILE.zvf\n"
+                "(- for standard output).\n") +
     ConfigureHelp;
 
 // Parsed command line of one command: the positional arguments and the options in order.
@@ -141,11 +145,14 @@ std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
     return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
 }
 
-// Applies --load and --set in the order given. A loaded file may replace the model.
+// Applies --load and --set in the order given. A file for another model is refused: the
+// command's title names the model, and nobody is there to answer a question.
 bool Configure(std::unique_ptr<ZvModel>& model, const Arguments& a) {
     for (const auto& [key, value] : a.Options) {
         if (key == "--set" && !SetConstant(*model, value)) return false;
-        if (key == "--load" && !LoadWorkbenchFile(model, value)) return false;
+        if (key == "--load" &&
+            !LoadWorkbenchFile(model, value, false, LoadModel, ZvOtherModel::Refuse))
+            return false;
     }
     return true;
 }
@@ -160,45 +167,13 @@ void ShowProgress(double time, double until) {
     std::fflush(stderr);
 }
 
-// Writes through a temporary file beside the target, renamed into place at the end, so an
-// interrupted run never leaves a half-written file where a complete one stood.
-class CsvTarget {
-public:
-    explicit CsvTarget(const std::string* path, std::ostream& out) : out(out) {
-        if (!path) return;
-        target = *path;
-        temporary = target;
-        temporary += ".partial";
-        file.open(temporary, std::ios::binary | std::ios::trunc);
-    }
-    bool Opened() const { return target.empty() || file.is_open(); }
-    std::ostream& Stream() { return target.empty() ? out : file; }
-    bool Commit() {
-        if (target.empty()) return static_cast<bool>(out.flush());
-        file.close();
-        std::error_code ec;
-        if (file.fail()) {
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-        std::filesystem::rename(temporary, target, ec);
-        return !ec;
-    }
-    ~CsvTarget() {
-        if (!target.empty() && file.is_open()) {
-            file.close();
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-        }
-    }
-    const std::filesystem::path& Path() const { return target; }
-
-private:
-    std::ostream& out;
-    std::filesystem::path target;
-    std::filesystem::path temporary;
-    std::ofstream file;
-};
+// An empty name cannot be a file; "-" is how to ask for standard output.
+bool CsvNameGiven(const Arguments& a) {
+    const std::string* csv = a.Last("--csv");
+    if (!csv || !csv->empty()) return true;
+    UsageError("--csv needs a file name (- for standard output)");
+    return false;
+}
 
 // The main scope's sample interval: the default spacing of the rows.
 double DefaultSampleInterval(ZvModel& model) {
@@ -241,6 +216,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
         UsageError("run needs --until SECONDS");
         return Usage;
     }
+    if (!CsvNameGiven(a)) return Usage;
     RunOptions options;
     if (!NumberOption(a, "--until", options.Until)) return Failed;
     if (options.Until < 0) {
@@ -263,16 +239,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (isatty(fileno(stderr))) options.Progress = ShowProgress;
 
     CsvTarget csv(a.Last("--csv"), out);
-    if (!csv.Opened()) {
-        ShowError("Cannot open " + csv.Path().string());
-        return Failed;
-    }
+    if (!csv.Opened()) return Failed;
     Status status = Run(*model, options, csv.Stream());
     if (options.Progress) std::fputc('\n', stderr);
-    if (!csv.Commit()) {
-        ShowError("Cannot open " + csv.Path().string());
-        return Failed;
-    }
+    if (!csv.Commit()) return Failed;
     return status;
 }
 
@@ -308,6 +278,7 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
         UsageError("--input and --output go together");
         return Usage;
     }
+    if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a)) return Failed;
     TZvXferF* xfer = Analyzer(*model);
@@ -340,10 +311,7 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
         return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);
-    if (!csv.Opened()) {
-        ShowError("Cannot open " + csv.Path().string());
-        return Failed;
-    }
+    if (!csv.Opened()) return Failed;
     const bool progress = isatty(fileno(stderr));
     Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
     if (progress) std::fputc('\n', stderr);
@@ -353,11 +321,7 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     for (int k = 1; k <= xfer->BinCount(); ++k)
         file << FormatValue(xfer->BinFrequency(k)) << ',' << FormatValue(xfer->BinGain(0, k)) << ','
              << FormatValue(xfer->BinPhase(0, k)) << '\n';
-    if (!csv.Commit()) {
-        ShowError("Cannot open " + csv.Path().string());
-        return Failed;
-    }
-    return Ok;
+    return csv.Commit() ? Ok : Failed;
 }
 
 int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
@@ -367,13 +331,23 @@ int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
         out << SaveUsage;
         return Ok;
     }
-    if (a.Positional.size() != 2) {
+    if (a.Positional.size() != 2 || a.Positional[1].empty()) {
         UsageError("save needs a model title and a file name");
         return Usage;
     }
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a)) return Failed;
-    return SaveWorkbenchFile(*model, a.Positional[1]) ? Ok : Failed;
+    const std::string& path = a.Positional[1];
+    if (path == "-") {
+        model->Save(out);
+        if (out.flush()) return Ok;
+        ShowError("Cannot write standard output: " + platform::StreamError(out));
+        return Failed;
+    }
+    std::string reason;
+    if (SaveWorkbenchFile(*model, path, &reason)) return Ok;
+    ShowError("Cannot open " + path + ": " + reason);
+    return Failed;
 }
 
 } // namespace

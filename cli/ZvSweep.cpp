@@ -2,6 +2,7 @@
 
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
+#include "cli/ZvCsvTarget.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/scope/TZvScopeF.h"
@@ -15,7 +16,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,7 +27,6 @@
 namespace batch {
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const SweepUsage =
     "Usage: zelvo-cli sweep TITLE --vary NAME=V1,V2,...|NAME=FROM:TO:STEP ... [--jobs N]\n"
@@ -343,69 +342,8 @@ std::string PointName(const Plan& plan, std::size_t index) {
     return name;
 }
 
-// The CSV's destination. A file is written beside its target and renamed over it at the end,
-// so an interrupted sweep never leaves half a file where a complete one stood; what a link
-// points to is replaced, and a device or FIFO is written straight.
-class CsvOutput {
-public:
-    CsvOutput(const std::string* path, std::ostream& out) : out(out) {
-        if (!path) return;
-        target = *path;
-        std::error_code ec;
-        if (fs::is_symlink(target, ec)) {
-            fs::path resolved = fs::canonical(target, ec);
-            if (!ec) target = resolved;
-        }
-        const fs::file_status status = fs::status(target, ec);
-        if (fs::exists(status) && !fs::is_regular_file(status)) {
-            file = std::fopen(target.string().c_str(), "wb");
-            return;
-        }
-        for (int n = 0; n < 100 && !file; ++n) {
-            temporary = target;
-            temporary += ".partial" + (n ? std::to_string(n) : std::string());
-            file = std::fopen(temporary.string().c_str(), "wbx");
-        }
-        if (!file) temporary.clear();
-        if (file && fs::exists(status)) fs::permissions(temporary, status.permissions(), ec);
-    }
-    ~CsvOutput() {
-        if (file) std::fclose(file);
-        std::error_code ec;
-        if (!temporary.empty()) fs::remove(temporary, ec);
-    }
-    CsvOutput(const CsvOutput&) = delete;
-    CsvOutput& operator=(const CsvOutput&) = delete;
-
-    bool Opened() const { return target.empty() || file; }
-    const fs::path& Path() const { return target; }
-    void Write(const std::string& bytes) {
-        if (target.empty())
-            out << bytes;
-        else
-            failed = failed || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
-    }
-    bool Commit() {
-        if (target.empty()) return static_cast<bool>(out.flush());
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (failed || !closed || temporary.empty()) return !failed && closed;
-        std::error_code ec;
-        fs::rename(temporary, target, ec);
-        if (!ec) temporary.clear();
-        return !ec;
-    }
-
-private:
-    std::ostream& out;
-    fs::path target;
-    fs::path temporary;
-    std::FILE* file = nullptr;
-    bool failed = false;
-};
-
 // Runs every point on jobs threads and writes the results in grid order as they complete.
-Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvOutput& csv,
+Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvTarget& csv,
                std::ostream& log) {
     std::mutex mutex;
     std::condition_variable changed;
@@ -463,10 +401,10 @@ Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvOutput& cs
             std::string header;
             for (const SweepAxis& axis : plan.Axes)
                 header += axis.Name + ',';
-            csv.Write(header + result.Header + '\n');
+            csv.Stream() << header << result.Header << '\n';
             headerWritten = true;
         }
-        csv.Write(result.Rows);
+        csv.Stream() << result.Rows;
         if (!result.Messages.empty()) {
             if (progress) {
                 std::fputs("\r\x1b[K", stderr);
@@ -548,7 +486,13 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             UsageError("--input and --output go together");
             return Usage;
         }
-    } else {
+    }
+    // An empty name cannot be a file; "-" is how to ask for standard output.
+    if (const std::string* csv = a.Last("--csv"); csv && csv->empty()) {
+        UsageError("--csv needs a file name (- for standard output)");
+        return Usage;
+    }
+    if (!plan.Bode) {
         const std::string* until = a.Last("--until");
         if (!until) {
             UsageError("sweep needs --until SECONDS or --bode");
@@ -614,17 +558,11 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!Prepare(plan, PointValues(plan.Axes, 0), first)) return Failed;
     }
 
-    CsvOutput csv(a.Last("--csv"), out);
-    if (!csv.Opened()) {
-        ShowError("Cannot open " + csv.Path().string());
-        return Failed;
-    }
+    CsvTarget csv(a.Last("--csv"), out);
+    if (!csv.Opened()) return Failed;
     const Status status =
         RunGrid(plan, total, static_cast<unsigned>(std::min<std::size_t>(jobs, total)), csv, log);
-    if (!csv.Commit()) {
-        ShowError("Cannot open " + csv.Path().string());
-        return Failed;
-    }
+    if (!csv.Commit()) return Failed;
     return status;
 }
 

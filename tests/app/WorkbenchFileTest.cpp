@@ -482,3 +482,57 @@ TEST_F(WorkbenchFile, ToolFunctionsLoadAndSaveWithoutAWindow) {
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_FALSE(model->Bench->ParametersSaved);
 }
+
+TEST_F(WorkbenchFile, SaveKeepsTheFilesPermissionsAndLinks) {
+    Start();
+    const std::string path = folder.File("shared.zvf");
+    WriteFile(path, "old contents\r\n");
+    fs::permissions(path, fs::perms(0640));
+    fs::create_symlink("shared.zvf", folder.File("link.zvf"));
+    for (const std::string& target : {path, folder.File("link.zvf")}) {
+        sink.Clear();
+        Model().FileName = target;
+        Model().Kp->SetValue(target == path ? 3 : 4);
+        panel->MISave.UserClick();
+        EXPECT_TRUE(sink.Boxes.empty()) << target;
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640)) << target;
+        EXPECT_NE(ReadFile(path).find(target == path ? "Constant,Kp,       3\r\n"
+                                                     : "Constant,Kp,       4\r\n"),
+                  std::string::npos)
+            << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder.File("link.zvf")));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.zvf", "shared.zvf"}));
+}
+
+TEST_F(WorkbenchFile, ToolSaveGivesTheSystemsReason) {
+    std::unique_ptr<ZvModel> model(new AppModel(Title0));
+    fs::create_directory(folder.Path / "taken.zvf");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{folder.File("none/a.zvf"), "No such file or directory"},
+                 {folder.File("taken.zvf"), "Is a directory"},
+                 {"/dev/full", "No space left on device"}};
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(SaveWorkbenchFile(*model, c.path, &reason)) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken.zvf"});
+    EXPECT_TRUE(sink.Boxes.empty()) << "the caller words the message";
+}
+
+TEST_F(WorkbenchFile, ToolsThatCannotAskRefuseAFileForAnotherModel) {
+    ModelMaker tool;
+    std::unique_ptr<ZvModel> model(new AppModel(Title0));
+    const std::string path = folder.File("other.zvf");
+    WriteFile(path, Header(Title3) + "Constant,Kp,5\r\n");
+    EXPECT_FALSE(LoadWorkbenchFile(model, path, false, tool.Factory(), ZvOtherModel::Refuse));
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Not loaded: " + path +
+                                                     " is a workbench file for the model \"" +
+                                                     Title3 + "\", not for \"" + Title0 + "\"."});
+    EXPECT_EQ(model->Title, Title0);
+    EXPECT_TRUE(tool.Indexes.empty());
+    EXPECT_NE(static_cast<AppModel&>(*model).Kp->Value, 5);
+}

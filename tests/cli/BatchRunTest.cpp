@@ -97,7 +97,7 @@ TEST_F(BatchRunTest, OverflowStopsWithCompleteRowsAndTheMessage) {
     batch::SelectVariables(model, {"x"}, options.Vars);
     std::ostringstream csv;
     EXPECT_EQ(batch::Run(model, options, csv), batch::Overflow);
-    EXPECT_EQ(sink.Last(), OverflowQuestion);
+    EXPECT_EQ(sink.Last(), OverflowMessage);
     std::vector<std::string> lines = Lines(csv.str());
     ASSERT_GT(lines.size(), 2u);
     ASSERT_LT(lines.size(), 101u);

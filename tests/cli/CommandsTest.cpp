@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const std::string Title = "4-1 Digital PI Controller";
@@ -177,10 +181,144 @@ TEST_F(CliTest, OverflowStopsTheRunWithItsOwnStatusAndACompleteFile) {
     Result r =
         Cli({"run", "16-1 Cascade Position Loop", "--until", "1", "--set", "KVP=0", "--csv", csv});
     EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(sink.Last(), OverflowQuestion);
+    EXPECT_EQ(sink.Last(), OverflowMessage);
+    EXPECT_EQ(sink.Last().find('?'), std::string::npos) << "the tool cannot ask";
     std::vector<std::string> lines = Lines(Slurp(csv));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 5), "Time,");
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].find_first_of("na"), std::string::npos) << lines[i];
+}
+
+namespace {
+struct Process {
+    int Status;
+    std::string Err;
+};
+
+// Runs the installed tool through the shell; command follows the program name.
+Process Shell(const std::filesystem::path& dir, const std::string& command) {
+    const std::string err = dir.string() + ".stderr";
+    int status =
+        std::system((std::string(ZELVO_CLI_PATH) + " " + command + " 2> '" + err + "'").c_str());
+    Process p{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err)};
+    std::filesystem::remove(err);
+    return p;
+}
+
+std::vector<std::string> Names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
+    std::filesystem::create_directory(dir / "d");
+    const std::string folder = Path("d"), missing = Path("none/out.csv");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"run", Title, "--until", "0.01", "--csv", folder},
+         "Cannot open " + folder + ": Is a directory"},
+        {{"bode", Title, "--csv", missing},
+         "Cannot open " + missing + ": No such file or directory"},
+        {{"run", Title, "--until", "0.01", "--csv", "/dev/full"},
+         "Cannot write /dev/full: No space left on device"},
+        {{"save", Title, folder}, "Cannot open " + folder + ": Is a directory"},
+        {{"save", Title, Path("none/a.zvf")},
+         "Cannot open " + Path("none/a.zvf") + ": No such file or directory"},
+        {{"save", Title, "/dev/full"}, "Cannot open /dev/full: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        sink.Clear();
+        Result r = Cli(c.args);
+        EXPECT_EQ(r.Status, 1) << c.message;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"d"}) << c.message;
+        EXPECT_EQ(Names(dir / "d"), std::vector<std::string>{}) << c.message;
+    }
+}
+
+TEST_F(CliTest, EmptyFileNamesAreUsageErrorsAndDashIsStandardOutput) {
+    for (const char* command :
+         {"run '4-1 Digital PI Controller' --until 0.01 --csv ''",
+          "bode '4-1 Digital PI Controller' --csv ''", "save '4-1 Digital PI Controller' ''"}) {
+        Process p = Shell(dir, command);
+        EXPECT_EQ(p.Status, 2) << command;
+        EXPECT_EQ(p.Err.rfind("zelvo-cli: ", 0), 0u) << p.Err;
+    }
+    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+
+    Result run = Cli({"run", Title, "--until", "0.01", "--csv", "-"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, Cli({"run", Title, "--until", "0.01"}).Out);
+    Result save = Cli({"save", Title, "-"});
+    EXPECT_EQ(save.Status, 0);
+    EXPECT_EQ(save.Out.rfind("Application,", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+TEST_F(CliTest, CsvOverAFileKeepsItsPermissionsAndALinkStaysALink) {
+    const std::string target = Path("kept.csv"), link = Path("link.csv");
+    std::ofstream(target) << "old\n";
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    std::filesystem::create_symlink("kept.csv", link);
+    ASSERT_EQ(Cli({"run", Title, "--until", "0.01", "--csv", link}).Status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(Slurp(target), Cli({"run", Title, "--until", "0.01"}).Out);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept.csv", "link.csv"}));
+}
+
+TEST_F(CliTest, FailingStandardOutputIsNamedWithTheReason) {
+    Process list = Shell(dir, "list > /dev/full");
+    EXPECT_EQ(list.Status, 1);
+    EXPECT_EQ(list.Err, "zelvo-cli: Cannot write standard output: No space left on device\n");
+    Process run = Shell(dir, "run '4-1 Digital PI Controller' --until 0.01 > /dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "Error: Cannot write standard output: No space left on device\n");
+}
+
+TEST_F(CliTest, AKilledRunLeavesNeitherFileNorTemporary) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const std::string csv = Path("long.csv");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // A shell may have started the tests with SIGINT ignored; the tool keeps that.
+            signal(SIGINT, SIG_DFL);
+            execl(ZELVO_CLI_PATH, ZELVO_CLI_PATH, "run", Title.c_str(), "--until", "1e9", "--csv",
+                  csv.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            writing = !Names(dir).empty();
+            if (!writing) usleep(5000);
+        }
+        EXPECT_TRUE(writing) << "the run never opened its temporary file";
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(Names(dir), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CliTest, AFileForAnotherModelIsRefusedWithoutAQuestion) {
+    const std::string other = Path("other.zvf");
+    ASSERT_EQ(Cli({"save", "16-2 PID Position Loop", other}).Status, 0);
+    sink.Clear();
+    Result r = Cli({"run", Title, "--until", "0.01", "--load", other});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Not loaded: " + other +
+                                                     " is a workbench file for the model \"16-2 "
+                                                     "PID Position Loop\", not for \"" +
+                                                     Title + "\"."});
+    EXPECT_EQ(r.Out, "");
 }

@@ -207,7 +207,7 @@ TEST_F(SweepTest, OverflowEndsOnlyItsPoint) {
     args.insert(args.end(), options.begin(), options.end());
     Result r = Sweep(args);
     EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(r.Log, std::string("KVP=0: ") + OverflowQuestion + "\n");
+    EXPECT_EQ(r.Log, std::string("KVP=0: ") + OverflowMessage + "\n");
 
     std::string expected = "KVP,Time,vF (RPM)\n";
     for (const char* kvp : {"1.2", "0", "2"}) {
@@ -228,7 +228,42 @@ TEST_F(SweepTest, ShellSeesTheOverflowStatusAndThePointOnStderr) {
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(Slurp(err).rfind(std::string("KVP=0: ") + OverflowQuestion, 0), 0u) << Slurp(err);
+    EXPECT_EQ(Slurp(err).rfind(std::string("KVP=0: ") + OverflowMessage, 0), 0u) << Slurp(err);
     // The header, KVP=0's first row, and KVP=1.2's 41 rows of 0.125 ms.
     EXPECT_EQ(Lines(Slurp(csv)).size(), 1u + 1u + 41u);
+}
+
+// The sweep's CSV goes through the same safe write as run's: a folder is refused with the
+// system's reason and nothing is left beside it; a kept file keeps its permissions; "" is a
+// usage error.
+TEST_F(SweepTest, WritesThroughTheSafeWrite) {
+    const std::vector<std::string> grid = {Title, "--vary", "KVP=1,2", "--until", "0.01"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = grid;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Sweep(args);
+    };
+
+    Result r = with({"--csv", dir.string()});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Cannot open " + dir.string() +
+                                                     ": Is a directory"});
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no temporary left behind";
+
+    const std::string kept = Path("kept.csv");
+    {
+        std::ofstream(kept) << "old\n";
+    }
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    sink.Clear();
+    r = with({"--csv", kept});
+    EXPECT_EQ(r.Status, 0) << ::testing::PrintToString(sink.Texts());
+    EXPECT_EQ(Slurp(kept), with({}).Out);
+    EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    EXPECT_EQ(with({"--csv", ""}).Status, 2);
 }
