@@ -1,6 +1,8 @@
 #include "app/TZvControlPanelF.h"
 #include "cli/ZvCommands.h"
 #include "cli/ZvSweep.h"
+#include "core/ZvConst.h"
+#include "core/ZvModel.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -246,14 +248,12 @@ TEST_F(SweepTest, WritesThroughTheSafeWrite) {
 
     Result r = with({"--csv", dir.string()});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Cannot open " + dir.string() +
-                                                     ": Is a directory"});
+    EXPECT_EQ(sink.Texts(),
+              std::vector<std::string>{"Cannot open " + dir.string() + ": Is a directory"});
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no temporary left behind";
 
     const std::string kept = Path("kept.csv");
-    {
-        std::ofstream(kept) << "old\n";
-    }
+    { std::ofstream(kept) << "old\n"; }
     std::filesystem::permissions(kept, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
@@ -266,4 +266,38 @@ TEST_F(SweepTest, WritesThroughTheSafeWrite) {
                   std::filesystem::perms::group_read);
 
     EXPECT_EQ(with({"--csv", ""}).Status, 2);
+}
+
+// Every catalogue model sweeps its first numeric constant over its default and a neighbour:
+// one block of rows per point, each the model's own run, the same bytes on one thread or two.
+TEST(SweepCatalogue, EveryModelSweepsItsFirstConstant) {
+    RecordingSink sink;
+    std::vector<std::string> titles;
+    FillModelList(titles);
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(title);
+        std::unique_ptr<ZvModel> model(LoadModel(FindModel(title), nullptr));
+        ASSERT_TRUE(model);
+        const ZvConst* constant = nullptr;
+        for (const ZvConst* c : model->Bench->Consts)
+            if (c->IsNumeric && !constant) constant = c;
+        ASSERT_NE(constant, nullptr);
+        // As a user types it: the grid's text without its padding.
+        const std::string shown = constant->ValueText;
+        const std::string first = shown.substr(shown.find_first_not_of(' '));
+        const std::string vary = constant->Name + "=" + first + "," + first;
+        const std::vector<std::string> args = {title, "--vary", vary, "--until", "0.005"};
+        std::vector<std::string> one = args, two = args;
+        one.insert(one.end(), {"--jobs", "1"});
+        two.insert(two.end(), {"--jobs", "2"});
+        const Result a = Sweep(one);
+        ASSERT_EQ(a.Status, 0) << ::testing::PrintToString(sink.Texts());
+        EXPECT_EQ(Sweep(two).Out, a.Out);
+        const Result run =
+            Cli({"run", title, "--until", "0.005", "--set", constant->Name + "=" + first});
+        ASSERT_EQ(run.Status, 0);
+        const std::string prefix = first + ",";
+        EXPECT_EQ(a.Out, constant->Name + "," + Lines(run.Out)[0] + "\n" +
+                             RowsWithPrefix(run.Out, prefix) + RowsWithPrefix(run.Out, prefix));
+    }
 }
