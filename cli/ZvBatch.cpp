@@ -89,7 +89,8 @@ public:
     RowWriter& operator=(const RowWriter&) = delete;
     ~RowWriter() { Flush(); }
 
-    void WriteRow(double time) {
+    // False once the stream has failed (a full disk, a closed pipe): nothing more can reach it.
+    bool WriteRow(double time) {
         char* p = FormatValue(time, end);
         for (Column& c : columns) {
             *p++ = ',';
@@ -97,7 +98,9 @@ public:
         }
         *p++ = '\n';
         end = p;
-        if (end - buffer.get() >= static_cast<std::ptrdiff_t>(BlockSize)) Flush();
+        if (end - buffer.get() < static_cast<std::ptrdiff_t>(BlockSize)) return true;
+        Flush();
+        return static_cast<bool>(csv);
     }
     void Flush() {
         csv.write(buffer.get(), end - buffer.get());
@@ -157,7 +160,8 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
                 if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
             }
         }
-        rows.WriteRow(bench.Time);
+        // The caller reports why the output failed; computing on would only waste the time.
+        if (!rows.WriteRow(bench.Time)) break;
         if (options.Progress && (k & 1023) == 0)
             options.Progress(bench.Time - start, options.Until);
         if (options.Every <= 0) break;

@@ -154,6 +154,26 @@ TEST_F(BatchRunTest, RowsReachTheStreamInBlocksOf64KiB) {
         EXPECT_GE(recorder.Writes[i], 64u * 1024) << "write " << i;
 }
 
+// A stream that takes nothing, as a full disk does.
+class FullStream : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(BatchRunTest, OutputThatFailsStopsTheRunAtTheNextBlock) {
+    batch::RunOptions options;
+    options.Until = 100;
+    options.Every = 0.001;
+    batch::SelectVariables(model, {}, options.Vars);
+    FullStream full;
+    std::ostream csv(&full);
+    batch::Run(model, options, csv);
+    EXPECT_TRUE(csv.fail());
+    // One 64 KiB block holds a few thousand rows here, far fewer than the 100,000 asked for.
+    EXPECT_LT(model.Bench->Time, 10.0);
+}
+
 TEST_F(BatchRunTest, OverflowAfterManyBlocksKeepsEveryRowBeforeIt) {
     model.Equations = [this](double) { x->Derivative = x->Value * 10 + 1; };
     batch::RunOptions options;
