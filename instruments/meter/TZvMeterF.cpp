@@ -1,6 +1,7 @@
 #include "instruments/meter/TZvMeterF.h"
 
 #include "core/ZvBenchTop.h"
+#include "core/ZvSolver.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
@@ -217,6 +218,10 @@ void TZvMeterF::StartWindow() {
 bool TZvMeterF::Step(double t) {
     if (t < NextSampleAt) return true;
     NextSampleAt += SampleTime;
+    // A sample time shorter than a solver step must not hold simulated time still; longer
+    // ones keep the running sum, catching up from behind included.
+    if (NextSampleAt <= t && Bench->Solver && SampleTime < Bench->Solver->FixedStep())
+        NextSampleAt = std::nextafter(t, HUGE_VAL);
     if (!Variable) return true;
 
     const double x = Variable->Value;

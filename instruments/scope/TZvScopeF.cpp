@@ -1,6 +1,7 @@
 #include "instruments/scope/TZvScopeF.h"
 
 #include "core/ZvBenchTop.h"
+#include "core/ZvSolver.h"
 #include "core/ZvChannel.h"
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
@@ -198,6 +199,11 @@ void TZvScopeF::ClearPostTrigger(double fraction) {
 bool TZvScopeF::Step(double t) {
     if (!TimeChannel || t < NextSampleAt) return true;
     NextSampleAt += SampleInterval;
+    // An interval shorter than a solver step would ask again for a time already reached and
+    // hold simulated time still: take the next sample one step on instead. Longer intervals
+    // keep the running sum, catching up from behind included.
+    if (NextSampleAt <= t && Bench->Solver && SampleInterval < Bench->Solver->FixedStep())
+        NextSampleAt = std::nextafter(t, HUGE_VAL);
     if (!CBSingleShot.Checked && AcquireState == Stopped) AcquireState = WaitingForTrigger;
     if (Trigger->IsContinuous() && AcquireState == WaitingForTrigger) {
         StartScreen(ContinuousPosition);

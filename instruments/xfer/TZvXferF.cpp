@@ -1,5 +1,7 @@
 #include "instruments/xfer/TZvXferF.h"
 
+#include "core/ZvBenchTop.h"
+#include "core/ZvSolver.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
 #include "instruments/xfer/ZvXferAxes.h"
@@ -168,6 +170,10 @@ bool TZvXferF::Step(double t) {
         }
     }
     NextSampleInstant += tSample;
+    // A sample time shorter than a solver step must not hold simulated time still; longer
+    // ones keep the running sum.
+    if (NextSampleInstant <= t && Bench->Solver && tSample < Bench->Solver->FixedStep())
+        NextSampleInstant = std::nextafter(t, HUGE_VAL);
     return true;
 }
 
