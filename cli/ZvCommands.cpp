@@ -300,11 +300,19 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     }
     double tSample = xfer->tSample;
     if (!NumberOption(a, "--tsample", tSample)) return Failed;
-    if (a.Last("--tsample") && !Silently([&] {
-            xfer->SetTSample(tSample);
-            return xfer->tSample == tSample;
-        }))
-        return Failed;
+    if (a.Last("--tsample")) {
+        // Exactly the set-up dialog's checks; its warnings do not refuse the value.
+        TZvXferSetupF setup;
+        setup.Order = xfer->Order;
+        setup.tSample = xfer->tSample;
+        setup.tEndDelay = xfer->tEndDelay;
+        if (!setup.SampleTimeAccepted(tSample)) return Failed;
+        if (!Silently([&] {
+                xfer->SetTSample(tSample);
+                return xfer->tSample == tSample;
+            }))
+            return Failed;
+    }
     // The first measurement button's pair, when the model shows one; else the selection.
     if (input ? !xfer->SelectPair(*input, *output)
               : (xfer->ChannelButton(1).Visible && !xfer->SelectButtonPair(1)))

@@ -99,13 +99,17 @@ double TZvXferSetupF::ZeroTimeStep() const {
     return 0.1 * std::ldexp(1.0, Order) * tSample;
 }
 
-void TZvXferSetupF::ApplySampleTime(double v) {
-    if (v != tSample) {
-        if (v <= 0)
-            ShowError("Sample Time must be > 0");
-        else if (CheckActiveTime(v, Order, tEndDelay))
-            tSample = v;
+bool TZvXferSetupF::SampleTimeAccepted(double v) {
+    if (v == tSample) return true;
+    if (v <= 0) {
+        ShowError("Sample Time must be > 0");
+        return false;
     }
+    return CheckActiveTime(v, Order, tEndDelay);
+}
+
+void TZvXferSetupF::ApplySampleTime(double v) {
+    if (SampleTimeAccepted(v)) tSample = v;
     EtSample.SetText(FormatNumber(tSample));
 }
 

@@ -20,6 +20,9 @@ public:
     // Share of the record with excitation for a sample time, order and end zero time; false
     // (after the Error box) when there is none. Warns below 25 % and for no end zero time.
     bool CheckActiveTime(double tSample, int order, double tEndDelay);
+    // Whether the dialog takes v as its sample time with its present order and end zero
+    // time; false after the Error box it shows when it refuses.
+    bool SampleTimeAccepted(double v);
 
     // Shows the fields in the edit boxes, as the dialog does when it opens.
     void FormShow();
