@@ -1,8 +1,8 @@
 #include "instruments/scope/TZvScopeF.h"
 
 #include "core/ZvBenchTop.h"
-#include "core/ZvSolver.h"
 #include "core/ZvChannel.h"
+#include "core/ZvSolver.h"
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
 
