@@ -322,3 +322,35 @@ TEST_F(CliTest, AFileForAnotherModelIsRefusedWithoutAQuestion) {
                                                      Title + "\"."});
     EXPECT_EQ(r.Out, "");
 }
+
+// --tsample goes through the set-up dialog's checks: what the dialog refuses fails with its
+// message before anything is written; what it takes runs, the model's own value unchanged.
+TEST_F(CliTest, BodeSampleTimeIsCheckedAsTheSetupDialogChecksIt) {
+    std::string csv = Path("bode.csv");
+    struct Case {
+        const char* value;
+        const char* message;
+    } refused[] = {
+        {"1e-9", "Active Sample Time < 0%.  Raise Order or SampleTime, or Reduce End Zero Time."},
+        {"1e-300", "Active Sample Time < 0%.  Raise Order or SampleTime, or Reduce End Zero Time."},
+        {"0", "Sample Time must be > 0"},
+        {"-0.001", "Sample Time must be > 0"},
+    };
+    for (const Case& c : refused) {
+        sink.Clear();
+        Result r = Cli({"bode", Title, "--tsample", c.value, "--csv", csv});
+        EXPECT_EQ(r.Status, 1) << c.value;
+        EXPECT_EQ(sink.Last(), c.message) << c.value;
+        EXPECT_FALSE(std::filesystem::exists(csv)) << c.value;
+    }
+
+    Result longer = Cli({"bode", Title, "--tsample", "0.001"});
+    ASSERT_EQ(longer.Status, 0);
+    std::vector<std::string> lines = Lines(longer.Out);
+    ASSERT_EQ(lines.size(), 1u + 512u);
+    EXPECT_EQ(lines[1].substr(0, lines[1].find(',')), "0.9765625");
+
+    Result same = Cli({"bode", Title, "--tsample", "0.0005"});
+    ASSERT_EQ(same.Status, 0);
+    EXPECT_EQ(same.Out, Cli({"bode", Title}).Out);
+}
