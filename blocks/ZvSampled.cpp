@@ -143,6 +143,14 @@ void ZvDNotch::SetZeta(double zeta) {
 
 void ZvDNotch::UpdateCoefficients() {
     double t = Clock->TSample;
+    if (W == 0 && WZ == 0) {
+        // A notch at 0 Hz is a legal setting, but its unity-DC-gain factor is then 0/0. Both
+        // sums shrink as (w t)^2, so the limit is the cancelled pair: the filter passes its
+        // input, without the double pole at z = 1 that would let rounding grow.
+        A1 = A2 = B1 = B2 = 0;
+        B0 = 1;
+        return;
+    }
     PairCoefficients poles = MatchedPair(W, ZetaP, t, ZetaP < 1);
     PairCoefficients zeros = MatchedPair(WZ, ZetaZ, t, ZetaZ < 1);
     A1 = poles.P1;
