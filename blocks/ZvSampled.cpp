@@ -21,6 +21,12 @@ PairCoefficients MatchedPair(double w, double zeta, double t, bool underdamped) 
     double p1 = underdamped
                     ? -2.0 * std::exp(-sigma * t) * std::cos(w * std::sqrt(1 - zeta * zeta) * t)
                     : -2.0 * std::exp(-sigma * t) * std::cosh(w * std::sqrt(zeta * zeta - 1) * t);
+    if (!underdamped && !std::isfinite(p1)) {
+        // Legal extremes (high frequency, damping and period) make the factors 0 and inf. The
+        // same sum of the two real poles, formed without the product, is its finite limit.
+        const double beta = w * std::sqrt(zeta * zeta - 1);
+        p1 = -(std::exp(-(sigma - beta) * t) + std::exp(-(sigma + beta) * t));
+    }
     return {p1, std::exp(-2.0 * sigma * t)};
 }
 
