@@ -21,6 +21,12 @@ PairCoefficients MatchedPair(double w, double zeta, double t, bool underdamped) 
     double p1 = underdamped
                     ? -2.0 * std::exp(-sigma * t) * std::cos(w * std::sqrt(1 - zeta * zeta) * t)
                     : -2.0 * std::exp(-sigma * t) * std::cosh(w * std::sqrt(zeta * zeta - 1) * t);
+    if (!underdamped && !std::isfinite(p1)) {
+        // Legal extremes (high frequency, damping and period) make the factors 0 and inf. The
+        // same sum of the two real poles, formed without the product, is its finite limit.
+        const double beta = w * std::sqrt(zeta * zeta - 1);
+        p1 = -(std::exp(-(sigma - beta) * t) + std::exp(-(sigma + beta) * t));
+    }
     return {p1, std::exp(-2.0 * sigma * t)};
 }
 
@@ -143,6 +149,14 @@ void ZvDNotch::SetZeta(double zeta) {
 
 void ZvDNotch::UpdateCoefficients() {
     double t = Clock->TSample;
+    if (W == 0 && WZ == 0) {
+        // A notch at 0 Hz is a legal setting, but its unity-DC-gain factor is then 0/0. Both
+        // sums shrink as (w t)^2, so the limit is the cancelled pair: the filter passes its
+        // input, without the double pole at z = 1 that would let rounding grow.
+        A1 = A2 = B1 = B2 = 0;
+        B0 = 1;
+        return;
+    }
     PairCoefficients poles = MatchedPair(W, ZetaP, t, ZetaP < 1);
     PairCoefficients zeros = MatchedPair(WZ, ZetaZ, t, ZetaZ < 1);
     A1 = poles.P1;

@@ -4,6 +4,7 @@
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
 
+#include <cmath>
 #include <ostream>
 
 ZvBenchTop::ZvBenchTop() : Undo(new ZvUndo) {}
@@ -80,6 +81,12 @@ bool ZvBenchTop::AnyAnalyzerRunning() const {
     for (ZvInstrument* x : Xfers)
         if (x->IsRunning()) return true;
     return false;
+}
+
+bool ZvBenchTop::VarsFinite() const {
+    for (const ZvVar* v : Vars)
+        if (!std::isfinite(v->Value)) return false;
+    return true;
 }
 
 void ZvBenchTop::StartInstruments() {

@@ -47,6 +47,10 @@ public:
     bool SampleInstruments();
     bool AnyScopeSweepPending() const;
     bool AnyAnalyzerRunning() const;
+    // False when a variable holds an infinity or NaN. Every variable an instrument or the
+    // command line can record is one of these, so this covers all of them; it is a short loop
+    // over the registered list, cheap enough for once per event.
+    bool VarsFinite() const;
 
     void StartInstruments();
     void RefreshInstruments();

@@ -33,8 +33,11 @@ public:
     // run loop to stop. An event takes at most MaxStepsPerEvent steps.
     bool Advance();
     static constexpr int MaxStepsPerEvent = 1 << 16;
-    // The last Advance left a state variable infinite or NaN.
-    bool Overflowed() const { return Solver && !Solver->StatesFinite(); }
+    // The last Advance left a variable infinite or NaN. Algebraic variables count as well as
+    // states: a recorded NaN must stop the run, not be reported as a result.
+    bool Overflowed() const {
+        return Solver && (!Solver->StatesFinite() || !Bench->VarsFinite());
+    }
     bool AnyScopeSweepPending() const { return Bench->AnyScopeSweepPending(); }
     void ResetVariables();
     void RestoreDefaults() { Bench->RestoreDefaults(); }

@@ -96,6 +96,7 @@ public:
         Solver = new RK(Bench, 1e-5, this, 4);
         new ZvTimeVar(Bench, "Time", "sec", 0.01, 1.0);
         X = new ZvStateVar(Bench, "x", "", 1, 0, 1, true, 0.5, false);
+        Y = new ZvVar(Bench, "y", "", 1, 0, 1, true, false);
         Kp = new ZvConst(Bench, "Kp", "", 1.5, 0, 100);
         Ki = new ZvConst(Bench, "Ki", "", 10, 0, 1000);
         Mode = new ZvConst(Bench, "Mode", "", ModeItems, 2, 0);
@@ -108,13 +109,16 @@ public:
     ~AppModel() override {
         if (Destroyed) *Destroyed = true;
     }
-    void StateEquations(double) override {
+    void StateEquations(double t) override {
         if (Throw) throw std::runtime_error("Floating point division by zero");
         X->Derivative = Blow ? std::numeric_limits<double>::infinity() : 1.0;
+        // Not at the reset's evaluation (t < 0), so a reset clears it.
+        Y->Value = BlowAlgebraic && t >= 0 ? std::numeric_limits<double>::quiet_NaN() : X->Value;
     }
     void ButtonAction() override { ++ButtonPresses; }
 
     ZvStateVar* X;
+    ZvVar* Y;
     ZvConst* Kp;
     ZvConst* Ki;
     ZvConst* Mode;
@@ -122,6 +126,7 @@ public:
     FakeAnalyzer* Analyzer;
     FakeWaveGen* WaveGen;
     bool Blow = false;
+    bool BlowAlgebraic = false;
     bool Throw = false;
     int ButtonPresses = 0;
     bool* Destroyed = nullptr;

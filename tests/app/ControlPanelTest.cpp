@@ -154,28 +154,36 @@ TEST_F(ControlPanel, SingleSweepRunsUntilTheSweepCompletesThenStops) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
+// A state blowing up, or only an algebraic variable the instruments can record.
 TEST_F(ControlPanel, OverflowAsksToResetTheVariablesAndStopsEitherWay) {
-    for (ZvAnswer answer : {ZvAnswer::Ok, ZvAnswer::Cancel}) {
-        Start();
-        sink.Clear();
-        Model().Blow = true;
-        sink.Answers = {answer};
-        Run();
-        panel->AppIdle();
-        ASSERT_EQ(sink.Boxes.size(), 1u);
-        EXPECT_EQ(sink.Boxes[0].Title, "Error");
-        EXPECT_EQ(sink.Boxes[0].Buttons, ZvButtons::OkCancel);
-        EXPECT_EQ(sink.Boxes[0].Text, OverflowText);
-        EXPECT_EQ(Model().Scope->Steps, 1) << "no event after the overflow";
-        EXPECT_TRUE(panel->SBStop.Down);
-        EXPECT_FALSE(panel->SBRun.Down);
-        if (answer == ZvAnswer::Ok) {
-            EXPECT_EQ(Model().X->Value, 0.5);
-            EXPECT_FALSE(Model().Overflowed());
-        } else {
-            EXPECT_TRUE(std::isinf(Model().X->Value));
+    for (bool algebraic : {false, true})
+        for (ZvAnswer answer : {ZvAnswer::Ok, ZvAnswer::Cancel}) {
+            SCOPED_TRACE(algebraic ? "algebraic" : "state");
+            Start();
+            sink.Clear();
+            Model().Blow = !algebraic;
+            Model().BlowAlgebraic = algebraic;
+            sink.Answers = {answer};
+            Run();
+            panel->AppIdle();
+            ASSERT_EQ(sink.Boxes.size(), 1u);
+            EXPECT_EQ(sink.Boxes[0].Title, "Error");
+            EXPECT_EQ(sink.Boxes[0].Buttons, ZvButtons::OkCancel);
+            EXPECT_EQ(sink.Boxes[0].Text, OverflowText);
+            EXPECT_EQ(Model().Scope->Steps, 1) << "no event after the overflow";
+            EXPECT_TRUE(panel->SBStop.Down);
+            EXPECT_FALSE(panel->SBRun.Down);
+            if (algebraic) EXPECT_TRUE(std::isfinite(Model().X->Value));
+            if (answer == ZvAnswer::Ok) {
+                EXPECT_EQ(Model().X->Value, 0.5);
+                EXPECT_FALSE(Model().Overflowed());
+            } else {
+                EXPECT_TRUE(algebraic ? std::isnan(Model().Y->Value)
+                                      : std::isinf(Model().X->Value));
+            }
+            panel->AppIdle();
+            EXPECT_EQ(sink.Boxes.size(), 1u) << "asked once: the stopped model runs no event";
         }
-    }
 }
 
 TEST_F(ControlPanel, RunTimeErrorIsReportedOnceAndStopsTheModel) {

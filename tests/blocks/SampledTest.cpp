@@ -177,6 +177,28 @@ TEST(SampledFilters, DNotchSetters) {
     EXPECT_DOUBLE_EQ(f->B2, f->B0);
 }
 
+// Settings at the constants' legal limits whose plain formulas give 0/0 or 0 * inf.
+TEST(SampledFilters, NotchAtLimitSettingsStaysFinite) {
+    TestModel model;
+    auto* clock = new ZvDController(model.Bench, 0.001);
+    auto* zeroHz = new ZvDNotch(clock, 100, 0.707, 0);
+    zeroHz->SetFreq(0);
+    // Poles and zeros cancel at DC: the input passes unchanged.
+    for (double x : {1.0, -3.5, 0.25, 1e6})
+        EXPECT_EQ(zeroHz->Calc(x), x);
+
+    auto* extreme = new ZvDNotch(clock, 10000, 10, 0);
+    clock->SetTSample(0.1);
+    // Overdamped poles this far inside the unit circle are all but at z = 0.
+    EXPECT_LT(std::fabs(extreme->A1), 1e-100);
+    EXPECT_EQ(extreme->A2, 0.0);
+    EXPECT_TRUE(std::isfinite(extreme->B0));
+    for (double x : {1.0, -1.0, 0.5}) {
+        const double y = extreme->Calc(x);
+        EXPECT_TRUE(std::isfinite(y)) << x;
+    }
+}
+
 // A bench with a 1 ms clock and the gains a controller reads at every sample.
 class Controllers : public ::testing::Test {
 protected:

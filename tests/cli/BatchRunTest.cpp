@@ -107,6 +107,36 @@ TEST_F(BatchRunTest, OverflowStopsWithCompleteRowsAndTheMessage) {
     }
 }
 
+// Only an algebraic variable blows up, at t = 0.0505: the states stay finite throughout.
+TEST_F(BatchRunTest, NonFiniteAlgebraicVariableIsAnOverflowWithTheRowsBeforeIt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        SCOPED_TRACE(bad);
+        TestModel m(1e-3);
+        auto* s = new ZvStateVar(m.Bench, "s", "", 1, 0, 1, false, 0.0, false);
+        auto* a = new ZvVar(m.Bench, "a", "", 1, 0, 1, false, false);
+        m.Equations = [s, a, bad](double t) {
+            s->Derivative = 1;
+            a->Value = t > 0.0505 ? bad : t;
+        };
+        batch::RunOptions options;
+        options.Until = 1;
+        options.Every = 0.01;
+        batch::SelectVariables(m, {"a"}, options.Vars);
+        std::ostringstream csv;
+        sink.Clear();
+        EXPECT_EQ(batch::Run(m, options, csv), batch::Overflow);
+        EXPECT_EQ(sink.Last(), OverflowMessage);
+        std::vector<std::string> lines = Lines(csv.str());
+        // Header and the rows at 0, 0.01, ..., 0.05.
+        ASSERT_EQ(lines.size(), 7u);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_TRUE(std::isfinite(std::stod(lines[i].substr(lines[i].find(',') + 1))))
+                << lines[i];
+        EXPECT_TRUE(std::isfinite(s->Value));
+    }
+}
+
 namespace {
 // Keeps the size of every write it receives: without a put area each one arrives here whole.
 class WriteRecorder : public std::streambuf {
@@ -197,8 +227,9 @@ TEST_F(BatchRunTest, OverflowAfterManyBlocksKeepsEveryRowBeforeIt) {
 }
 
 TEST_F(BatchRunTest, EachRowShowsItsOwnValueWhenValuesRepeatOrDifferOnlyInSign) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double values[] = {0.0, -0.0, -0.0, 0.0, 1.5, 1.5, -1.5, nan, nan, -nan, 5e-324, 0.1};
+    // No NaN here: a non-finite recorded value stops the run as an overflow.
+    const double values[] = {0.0,    -0.0,    -0.0,     0.0,    1.5, 1.5,
+                             -1.5,   2.5e300, 2.5e300, -2.5e300, 5e-324, 0.1};
     const std::size_t count = std::size(values);
     // The last evaluation of a step is at its end, the time of the row taken there.
     model.Equations = [&](double t) {
