@@ -23,7 +23,7 @@ status=0
 fuzz() {
   local name="$1" corpus="$2" time="$3" len="$4"
   rm -f fuzz-*.log
-  "$root/build-fuzz/bin/$name" -max_total_time="$time" -max_len="$len" -timeout=10 \
+  "$root/build-fuzz/bin/$name" -max_total_time="$time" -max_len="$len" -len_control=0 -timeout=10 \
     -print_final_stats=1 -jobs="$cores" -workers="$cores" "$corpus" >/dev/null 2>&1 || status=1
   for log in fuzz-*.log; do
     [[ -f "$log" ]] || continue
@@ -31,7 +31,8 @@ fuzz() {
       "$log" | sed "s/^/$name $log: /" || true
   done
 }
-# A record is at most a few kB; 64 kB leaves room for several records of every instrument.
+# A record is at most a few kB; 64 kB, offered from the start, leaves room for several records
+# of every instrument.
 fuzz zelvo_fuzz_workbench "$work/workbench" "$seconds" 65536
 fuzz zelvo_fuzz_numbers "$work/numbers" "$(( seconds / 6 + 1 ))" 256
 echo "corpus: $(ls "$work/workbench" | wc -l) workbench inputs, $(ls "$work/numbers" | wc -l) number inputs"
