@@ -16,6 +16,9 @@ const char* const DiscardChangesQuestion =
     "Parameter values have changed since the last File Save.\rThose values will be lost.  "
     "Press OK to continue.";
 
+const char* const LineTooLong =
+    "File error:  a line is longer than any record can be; the rest of the file is ignored.";
+
 namespace {
 const char* const WrongCount = "File error:  wrong number entries in ";
 
@@ -33,10 +36,16 @@ bool ZvRecordTarget::MayChangeModel(const std::string&) {
 ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line) {
     fields.clear();
     line.clear();
+    // A line string once grown by a long line would otherwise keep its capacity.
+    if (line.capacity() > MaxLineLength) line.shrink_to_fit();
     bool splitting = true;
     std::string buffer;
     char byte;
     while (file.get(byte)) {
+        if (line.size() == MaxLineLength) {
+            ShowError(LineTooLong);
+            return ZvReadStatus::Error;
+        }
         line += byte;
         if (splitting && byte == ',') {
             EndField(fields, buffer);

@@ -15,11 +15,16 @@
 // Longer fields are cut to this length; the raw line keeps every byte.
 constexpr std::size_t MaxFieldLength = 511;
 
+// No record has more than ten fields of MaxFieldLength characters; a line longer than this
+// cannot be one, so it is refused as soon as it gets there and memory stays bounded on any input.
+constexpr std::size_t MaxLineLength = 65536;
+
 enum class ZvReadStatus { Read, Error };
 
 // Reads one record into fields, and its raw bytes into line. Carriage returns are ignored;
 // once a field equals "Application" or "Model" the rest of the line is one field. A last line
-// without a line feed keeps its unfinished field. Error after "Error reading file.".
+// without a line feed keeps its unfinished field. Error after "Error reading file." or, for a
+// line longer than MaxLineLength, after LineTooLong.
 ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line);
 
 // The holder of the current model, as a load sees it.
@@ -45,6 +50,8 @@ bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& targ
 // path is untouched, the model's ParametersSaved is as it was and reason (when given) holds the
 // system's reason.
 bool SaveWorkbenchFile(ZvModel& model, const std::string& path, std::string* reason = nullptr);
+
+extern const char* const LineTooLong;
 
 // The question before unsaved constant changes are lost by a model change.
 extern const char* const DiscardChangesQuestion;

@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Builds the workbench-file fuzzer with clang and runs it for a bounded time (default 60 s) on
-# a copy of the committed corpus. Exits non-zero when the fuzzer finds a crash.
+# Builds the fuzzers with clang and runs them for a bounded time on a copy of the committed
+# corpora: the workbench-file fuzzer for SECONDS (default 60) on CORES processes (default half
+# the machine), then the number-text fuzzer for a sixth of that. Exits non-zero when a fuzzer
+# finds a fault; its input is left in build-fuzz/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
+cores="${2:-$(( $(nproc) / 2 ))}"
+(( cores >= 1 )) || cores=1
 "$root/tools/install-deps.sh"
 CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DZELVO_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build-fuzz" --target zelvo_fuzz_workbench
+cmake --build "$root/build-fuzz" --target zelvo_fuzz_workbench zelvo_fuzz_numbers
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$root"/tests/fuzz/corpus/* "$work/"
+mkdir "$work/workbench" "$work/numbers"
+cp "$root"/tests/fuzz/corpus/* "$work/workbench/"
+cp "$root"/tests/fuzz/numbers/* "$work/numbers/"
 cd "$root/build-fuzz"
-"$root/build-fuzz/bin/zelvo_fuzz_workbench" -max_total_time="$seconds" -max_len=4096 \
-  -timeout=10 -print_final_stats=1 "$work"
+status=0
+# Runs one fuzzer on its corpus; the workers' logs are summarised before the next one.
+fuzz() {
+  local name="$1" corpus="$2" time="$3" len="$4"
+  rm -f fuzz-*.log
+  "$root/build-fuzz/bin/$name" -max_total_time="$time" -max_len="$len" -len_control=0 -timeout=10 \
+    -print_final_stats=1 -jobs="$cores" -workers="$cores" "$corpus" >/dev/null 2>&1 || status=1
+  for log in fuzz-*.log; do
+    [[ -f "$log" ]] || continue
+    grep -E "DONE|number_of_executed_units|ERROR|fault|inconsistent|SUMMARY|Test unit written" \
+      "$log" | sed "s/^/$name $log: /" || true
+  done
+}
+# A record is at most a few kB; 64 kB, offered from the start, leaves room for several records
+# of every instrument.
+fuzz zelvo_fuzz_workbench "$work/workbench" "$seconds" 65536
+fuzz zelvo_fuzz_numbers "$work/numbers" "$(( seconds / 6 + 1 ))" 256
+echo "corpus: $(ls "$work/workbench" | wc -l) workbench inputs, $(ls "$work/numbers" | wc -l) number inputs"
+exit "$status"

@@ -5,6 +5,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> Inputs(const std::filesystem::path& folder) {
+    std::vector<std::string> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return inputs;
+}
+} // namespace
+
+// The number fuzzer's seeds, and the texts that once broke a conversion, convert as promised.
+TEST(FuzzCorpus, NumberTextsConvertAsPromised) {
+    std::vector<std::string> inputs = Inputs(std::filesystem::path(ZELVO_FUZZ_CORPUS) / ".." / "numbers");
+    for (const char* text : {"  1.5", "-0", "1e999", "nan", "inf", "", "+.5e-3", "0x10", "1,5"})
+        inputs.emplace_back(text);
+    for (double v : {0.1, -1e-320, 1.7976931348623157e308, 5e-324, 123456789.123})
+        inputs.emplace_back(reinterpret_cast<const char*>(&v), sizeof v);
+    for (const std::string& text : inputs)
+        EXPECT_EQ(CheckNumberText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                  "")
+            << text;
+}
 
 // Every input the fuzzer keeps in its corpus (seeds and the inputs that once broke a load)
 // loads into a model that is still consistent, runs and saves.

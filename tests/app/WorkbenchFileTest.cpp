@@ -2,6 +2,7 @@
 
 #include "app/ZvWorkbenchFile.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -43,6 +44,34 @@ private:
     std::string Bytes;
 };
 
+// Produces count copies of one byte, then a line feed, from a small fixed window: a line of any
+// length without storing it.
+class EndlessLine : public std::streambuf {
+public:
+    EndlessLine(char byte, std::size_t count) : Window(4096, byte), Left(count) {}
+    std::size_t Produced = 0;
+
+protected:
+    int_type underflow() override {
+        if (Left == 0 && Ended) return traits_type::eof();
+        std::size_t n = std::min(Left, Window.size());
+        if (n == 0) {
+            Window.assign(1, '\n');
+            n = 1;
+            Ended = true;
+        }
+        Left -= std::min(Left, n);
+        Produced += n;
+        setg(Window.data(), Window.data(), Window.data() + n);
+        return traits_type::to_int_type(Window[0]);
+    }
+
+private:
+    std::string Window;
+    std::size_t Left;
+    bool Ended = false;
+};
+
 using WorkbenchFile = PanelFixture;
 } // namespace
 
@@ -81,6 +110,40 @@ TEST(ReadRecord, LineKeepsEveryByteAndLongFieldsAreCut) {
     EXPECT_EQ(records[0].line, "Constant,Kp,1\r\n");
     EXPECT_EQ(records[1].fields, (std::vector<std::string>{std::string(511, 'x'), "y"}));
     EXPECT_EQ(records[1].line.size(), 604u);
+}
+
+// A 100 MB line is refused once it is longer than any record, holding no more than that.
+TEST(ReadRecord, OverlongLinesAreRefusedInBoundedMemory) {
+    for (char byte : {'x', ',', '\r', '\0'}) {
+        RecordingSink sink;
+        EndlessLine source(byte, 100u << 20);
+        std::istream file(&source);
+        ZvFields fields;
+        std::string line;
+        EXPECT_EQ(ReadRecord(file, fields, line), ZvReadStatus::Error) << int(byte);
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{LineTooLong}) << int(byte);
+        EXPECT_LE(line.capacity(), 2 * MaxLineLength) << int(byte);
+        EXPECT_LT(source.Produced, 2 * MaxLineLength) << "the reader went on reading";
+        for (const std::string& f : fields)
+            EXPECT_LE(f.capacity(), 2 * MaxFieldLength);
+    }
+}
+
+// Up to the limit a line reads as before, its raw text whole and its fields cut.
+TEST(ReadRecord, LinesUpToTheLimitKeepTheirFraming) {
+    const std::string longest = std::string(MaxLineLength - 4, 'x') + ",y\r\n";
+    std::vector<Record> records = ReadAll(longest + "Constant,Kp,1\r\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fields, (std::vector<std::string>{std::string(511, 'x'), "y"}));
+    EXPECT_EQ(records[0].line, longest);
+    EXPECT_EQ(records[1].fields, (std::vector<std::string>{"Constant", "Kp", "1"}));
+
+    RecordingSink sink;
+    std::istringstream file(std::string(MaxLineLength - 1, ',') + "x\n");
+    ZvFields fields;
+    std::string line;
+    EXPECT_EQ(ReadRecord(file, fields, line), ZvReadStatus::Error);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{LineTooLong});
 }
 
 TEST(ReadRecord, ReadFailureIsReported) {

@@ -1,16 +1,19 @@
 #include "fuzz/WorkbenchFuzz.h"
 
 #include "app/ZvWorkbenchFile.h"
+#include "cli/ZvBatch.h"
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
 namespace {
-const char* const Title = "4-1 Digital PI Controller";
+const char* const DefaultTitle = "4-1 Digital PI Controller";
 
 // Answers every question with Cancel, so a file never switches models; a Fatal Error box
 // from file contents is a fault, so it aborts where the fuzzer can see it.
@@ -18,10 +21,14 @@ class QuietSink : public platform::MessageSink {
 public:
     QuietSink() : previous(platform::SetMessageSink(this)) {}
     ~QuietSink() override { platform::SetMessageSink(previous); }
-    ZvAnswer Show(const std::string&, const std::string&, ZvButtons) override {
+    ZvAnswer Show(const std::string&, const std::string& text, ZvButtons) override {
+        ++Shown;
+        Last = text;
         return ZvAnswer::Cancel;
     }
     void Terminate() override { std::abort(); }
+    int Shown = 0;
+    std::string Last;
 
 private:
     platform::MessageSink* previous;
@@ -49,13 +56,39 @@ std::string CheckConstants(const ZvModel& model) {
     }
     return {};
 }
+
+// The title a plain workbench file names in its "Model" record, if it starts as saved ones do.
+int ModelOfPlainFile(const std::string& bytes) {
+    if (bytes.rfind("Application", 0) != 0) return -1;
+    std::size_t at = bytes.find("\nModel,");
+    if (at == std::string::npos) return -1;
+    at += 7;
+    std::string title = bytes.substr(at, bytes.find('\n', at) - at);
+    while (!title.empty() && title.back() == '\r')
+        title.pop_back();
+    return FindModel(title);
+}
+
+std::string Saved(ZvModel& model) {
+    std::ostringstream saved;
+    model.Save(saved);
+    return saved.str();
+}
 } // namespace
 
 std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    int index = ModelOfPlainFile(bytes);
+    if (index < 0 && bytes.rfind("Application", 0) == 0) {
+        index = FindModel(DefaultTitle);
+    } else if (index < 0) {
+        index = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % ModelCount;
+        if (!bytes.empty()) bytes.erase(0, 1);
+    }
     QuietSink sink;
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(index, nullptr));
     FixedModel target(model.get());
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+    std::istringstream file(bytes);
     ReadRecords(file, true, target);
     if (std::string problem = CheckConstants(*model); !problem.empty()) return problem;
     // Whatever the file set, the model must still run and save.
@@ -63,8 +96,61 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
         model->Advance();
         if (model->AnyScopeSweepPending()) model->RefreshInstruments();
     }
-    std::ostringstream saved;
-    model->Save(saved);
-    if (saved.str().rfind("Application,", 0) != 0) return "the model no longer saves";
+    const std::string first = Saved(*model);
+    if (first.rfind("Application,", 0) != 0) return "the model no longer saves";
+
+    // What was saved must load silently into a fresh model and save as the same bytes.
+    std::unique_ptr<ZvModel> again(LoadModel(index, nullptr));
+    FixedModel againTarget(again.get());
+    std::istringstream reread(first);
+    sink.Shown = 0;
+    if (!ReadRecords(reread, true, againTarget)) return "the saved text was refused";
+    if (sink.Shown != 0) return "the saved text loads with a message: " + sink.Last;
+    const std::string second = Saved(*again);
+    if (second != first) {
+        std::size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at])
+            ++at;
+        std::size_t from = first.rfind('\n', at);
+        from = from == std::string::npos ? 0 : from + 1;
+        return "the round trip changed the saved text; first saved: \"" +
+               first.substr(from, first.find('\n', at) - from) + "\", then: \"" +
+               second.substr(from, second.find('\n', at) - from) + "\"";
+    }
+    return {};
+}
+
+std::string CheckNumberText(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    QuietSink sink;
+    const double fallback = -7.25;
+    double parsed = 0;
+    const bool accepted = ParseNumber(text, parsed);
+    double value = StrToNumberOr(text, fallback);
+    if (accepted) {
+        if (!std::isfinite(value) || sink.Shown != 0 || std::memcmp(&value, &parsed, 8) != 0)
+            return "an accepted text did not give its finite number";
+    } else if (value != fallback || sink.Shown != 1 ||
+               sink.Last != "Cannot convert \"" + text + "\" to a Number") {
+        return "a refused text did not give its message and the fallback";
+    }
+    sink.Shown = 0;
+    value = StrToNumberInRange(text, fallback, 10, -3);
+    if (accepted ? !(value >= -3 && value <= 10) || sink.Shown != 0
+                 : value != fallback || sink.Shown != 1)
+        return "the ranged conversion broke its limits or its message";
+
+    if (size >= 8) {
+        double v;
+        std::memcpy(&v, data, 8);
+        if (std::isfinite(v)) {
+            const std::string written = batch::FormatValue(v);
+            double back = 0;
+            auto r = std::from_chars(written.data(), written.data() + written.size(), back);
+            if (r.ec != std::errc() || r.ptr != written.data() + written.size() ||
+                std::memcmp(&back, &v, 8) != 0)
+                return "the CSV text " + written + " does not read back as its double";
+        }
+    }
     return {};
 }

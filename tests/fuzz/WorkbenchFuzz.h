@@ -1,10 +1,17 @@
 #pragma once
-// Loads arbitrary bytes as a workbench file into a fresh model and checks that the model is
-// still consistent afterwards. Shared by the fuzzer and by the test that replays its corpus.
+// Loads arbitrary bytes as a workbench file into a fresh model, runs and saves it, and checks
+// that the saved text loads back into another fresh model and saves as the same bytes. Shared
+// by the fuzzer and by the test that replays its corpus.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Empty when the model came through the load intact, else what was found wrong.
+// Input that starts with "Application" is a plain workbench file for the model its "Model"
+// record names; any other input's first byte picks the catalogue model and the rest is the
+// file. Empty when the model came through intact, else what was found wrong.
 std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size);
+
+// Feeds text to the number conversions and a double (taken from the first eight bytes) to the
+// CSV number writer; empty when each did what it promises.
+std::string CheckNumberText(const std::uint8_t* data, std::size_t size);
