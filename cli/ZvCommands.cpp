@@ -1,5 +1,6 @@
 #include "cli/ZvCommands.h"
 
+#include "cli/ZvCommandParts.h"
 #include "cli/ZvCsvTarget.h"
 
 #include "app/ZvWorkbenchFile.h"
@@ -69,64 +70,6 @@ const std::string SaveUsage =
                 "(- for standard output).\n") +
     ConfigureHelp;
 
-// Parsed command line of one command: the positional arguments and the options in order.
-struct Arguments {
-    std::vector<std::string> Positional;
-    std::vector<std::pair<std::string, std::string>> Options;
-    bool Help = false;
-
-    const std::string* Last(const std::string& name) const {
-        const std::string* found = nullptr;
-        for (const auto& [key, value] : Options)
-            if (key == name) found = &value;
-        return found;
-    }
-};
-
-void UsageError(const std::string& text) {
-    std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str());
-}
-
-// Options that take a value; any other "--" word is an error.
-bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-           Arguments& parsed) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            parsed.Help = true;
-            continue;
-        }
-        if (a.rfind("--", 0) != 0) {
-            parsed.Positional.push_back(a);
-            continue;
-        }
-        bool known = false;
-        for (const std::string& v : valued)
-            known = known || v == a;
-        if (!known) {
-            UsageError("unknown option " + a);
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            UsageError("option " + a + " needs a value");
-            return false;
-        }
-        parsed.Options.emplace_back(a, args[++i]);
-    }
-    return true;
-}
-
-// A number option as the tool reads it: the program's number syntax, no box on failure.
-bool NumberOption(const Arguments& a, const std::string& name, double& value) {
-    const std::string* text = a.Last(name);
-    if (!text) return true;
-    if (!ParseNumber(*text, value)) {
-        ShowError("Cannot convert \"" + *text + "\" to a Number");
-        return false;
-    }
-    return true;
-}
-
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
     std::string item;
@@ -134,27 +77,6 @@ std::vector<std::string> SplitList(const std::string& text) {
     while (std::getline(in, item, ','))
         if (!item.empty()) items.push_back(item);
     return items;
-}
-
-std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
-    int index = FindModel(title);
-    if (index < 0) {
-        ShowWarning("Could not find model " + title);
-        return nullptr;
-    }
-    return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
-}
-
-// Applies --load and --set in the order given. A file for another model is refused: the
-// command's title names the model, and nobody is there to answer a question.
-bool Configure(std::unique_ptr<ZvModel>& model, const Arguments& a) {
-    for (const auto& [key, value] : a.Options) {
-        if (key == "--set" && !SetConstant(*model, value)) return false;
-        if (key == "--load" &&
-            !LoadWorkbenchFile(model, value, false, LoadModel, ZvOtherModel::Refuse))
-            return false;
-    }
-    return true;
 }
 
 void ShowPercent(int percent) {
@@ -165,22 +87,6 @@ void ShowPercent(int percent) {
 void ShowProgress(double time, double until) {
     std::fprintf(stderr, "\r%.3f / %.3f s", time, until);
     std::fflush(stderr);
-}
-
-// An empty name cannot be a file; "-" is how to ask for standard output.
-bool CsvNameGiven(const Arguments& a) {
-    const std::string* csv = a.Last("--csv");
-    if (!csv || !csv->empty()) return true;
-    UsageError("--csv needs a file name (- for standard output)");
-    return false;
-}
-
-// The main scope's sample interval: the default spacing of the rows.
-double DefaultSampleInterval(ZvModel& model) {
-    for (ZvInstrument* i : model.Bench->Scopes)
-        if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
-            return scope->SampleInterval;
-    return 0;
 }
 
 int List(const std::vector<std::string>& args, std::ostream& out) {
@@ -224,7 +130,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
         return Failed;
     }
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
-    if (!model || !Configure(model, a)) return Failed;
+    if (!model || !Configure(model, a.Options)) return Failed;
 
     options.Every = DefaultSampleInterval(*model);
     if (!NumberOption(a, "--every", options.Every)) return Failed;
@@ -244,19 +150,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (options.Progress) std::fputc('\n', stderr);
     if (!csv.Commit()) return Failed;
     return status;
-}
-
-TZvXferF* Analyzer(ZvModel& model) {
-    for (ZvInstrument* i : model.Bench->Xfers)
-        if (auto* xfer = dynamic_cast<TZvXferF*>(i)) return xfer;
-    return nullptr;
-}
-
-// Runs fn with a sink that counts boxes; true when fn succeeded and nothing was reported.
-template <class Fn> bool Silently(Fn fn) {
-    platform::CountingSink sink;
-    bool ok = fn();
-    return ok && sink.Count == 0;
 }
 
 int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
@@ -280,43 +173,9 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     }
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
-    if (!model || !Configure(model, a)) return Failed;
-    TZvXferF* xfer = Analyzer(*model);
-    if (!xfer) {
-        ShowError("The model \"" + model->Title + "\" has no analyzer.");
-        return Failed;
-    }
-    if (const std::string* order = a.Last("--order")) {
-        int n = 0;
-        if (!ParseInt(*order, n)) {
-            ShowError("Cannot convert \"" + *order + "\" to an Integer");
-            return Failed;
-        }
-        if (!Silently([&] {
-                xfer->SetOrder(n);
-                return xfer->Order == n;
-            }))
-            return Failed;
-    }
-    double tSample = xfer->tSample;
-    if (!NumberOption(a, "--tsample", tSample)) return Failed;
-    if (a.Last("--tsample")) {
-        // Exactly the set-up dialog's checks; its warnings do not refuse the value.
-        TZvXferSetupF setup;
-        setup.Order = xfer->Order;
-        setup.tSample = xfer->tSample;
-        setup.tEndDelay = xfer->tEndDelay;
-        if (!setup.SampleTimeAccepted(tSample)) return Failed;
-        if (!Silently([&] {
-                xfer->SetTSample(tSample);
-                return xfer->tSample == tSample;
-            }))
-            return Failed;
-    }
-    // The first measurement button's pair, when the model shows one; else the selection.
-    if (input ? !xfer->SelectPair(*input, *output)
-              : (xfer->ChannelButton(1).Visible && !xfer->SelectButtonPair(1)))
-        return Failed;
+    if (!model || !Configure(model, a.Options)) return Failed;
+    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample")});
+    if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);
     if (!csv.Opened()) return Failed;
@@ -324,11 +183,7 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
     if (progress) std::fputc('\n', stderr);
     if (status != Ok) return status;
-    std::ostream& file = csv.Stream();
-    file << "Hz,Gain dB,Phase deg\n";
-    for (int k = 1; k <= xfer->BinCount(); ++k)
-        file << FormatValue(xfer->BinFrequency(k)) << ',' << FormatValue(xfer->BinGain(0, k)) << ','
-             << FormatValue(xfer->BinPhase(0, k)) << '\n';
+    WriteBins(*xfer, csv.Stream());
     return csv.Commit() ? Ok : Failed;
 }
 
@@ -344,7 +199,7 @@ int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
         return Usage;
     }
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
-    if (!model || !Configure(model, a)) return Failed;
+    if (!model || !Configure(model, a.Options)) return Failed;
     const std::string& path = a.Positional[1];
     if (path == "-") {
         model->Save(out);

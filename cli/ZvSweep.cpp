@@ -2,6 +2,7 @@
 
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
+#include "cli/ZvCommandParts.h"
 #include "cli/ZvCsvTarget.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
@@ -10,7 +11,6 @@
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -26,7 +26,6 @@
 
 namespace batch {
 namespace {
-
 
 const char* const SweepUsage =
     "Usage: zelvo-cli sweep TITLE --vary NAME=V1,V2,...|NAME=FROM:TO:STEP ... [--jobs N]\n"
@@ -54,51 +53,6 @@ const std::vector<std::string> ValuedOptions = {"--vary",    "--jobs",  "--until
                                                 "--vars",    "--input", "--output", "--order",
                                                 "--tsample", "--load",  "--set",    "--csv"};
 
-struct Arguments {
-    std::vector<std::string> Positional;
-    std::vector<std::pair<std::string, std::string>> Options;
-    bool Help = false;
-    bool Bode = false;
-
-    const std::string* Last(const std::string& name) const {
-        const std::string* found = nullptr;
-        for (const auto& [key, value] : Options)
-            if (key == name) found = &value;
-        return found;
-    }
-};
-
-void UsageError(const std::string& text) {
-    std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str());
-}
-
-bool Parse(const std::vector<std::string>& args, Arguments& parsed) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            parsed.Help = true;
-        } else if (a == "--bode") {
-            parsed.Bode = true;
-        } else if (a.rfind("--", 0) != 0) {
-            parsed.Positional.push_back(a);
-        } else {
-            bool known = false;
-            for (const std::string& v : ValuedOptions)
-                known = known || v == a;
-            if (!known) {
-                UsageError("unknown option " + a);
-                return false;
-            }
-            if (i + 1 >= args.size()) {
-                UsageError("option " + a + " needs a value");
-                return false;
-            }
-            parsed.Options.emplace_back(a, args[++i]);
-        }
-    }
-    return true;
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> items;
     std::string item;
@@ -107,18 +61,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         items.push_back(item);
     if (!text.empty() && text.back() == separator) items.emplace_back();
     return items;
-}
-
-bool Number(const std::string& text, double& value) {
-    if (ParseNumber(text, value)) return true;
-    ShowError("Cannot convert \"" + text + "\" to a Number");
-    return false;
-}
-
-std::string ShortestText(double v) {
-    char buffer[40];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
 }
 
 bool RangeValues(const std::string& name, const std::vector<std::string>& parts,
@@ -138,7 +80,7 @@ bool RangeValues(const std::string& name, const std::vector<std::string>& parts,
         return false;
     }
     for (long k = 0; k <= static_cast<long>(last); ++k)
-        values.push_back(ShortestText(from + k * step));
+        values.push_back(FormatValue(from + k * step));
     return true;
 }
 
@@ -162,79 +104,8 @@ struct Plan {
     double Until = 0;
     const std::string* Every = nullptr;
     std::vector<std::string> Vars;
-    const std::string* Input = nullptr;
-    const std::string* Output = nullptr;
-    const std::string* Order = nullptr;
-    const std::string* TSample = nullptr;
+    BodeOptions Analyzer;
 };
-
-std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
-    int index = FindModel(title);
-    if (index < 0) {
-        ShowWarning("Could not find model " + title);
-        return nullptr;
-    }
-    return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
-}
-
-bool Configure(std::unique_ptr<ZvModel>& model, const Plan& plan) {
-    for (const auto& [key, value] : plan.Configure) {
-        if (key == "--set" && !SetConstant(*model, value)) return false;
-        if (key == "--load" && !LoadWorkbenchFile(model, value)) return false;
-    }
-    return true;
-}
-
-double DefaultSampleInterval(ZvModel& model) {
-    for (ZvInstrument* i : model.Bench->Scopes)
-        if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
-            return scope->SampleInterval;
-    return 0;
-}
-
-TZvXferF* Analyzer(ZvModel& model) {
-    for (ZvInstrument* i : model.Bench->Xfers)
-        if (auto* xfer = dynamic_cast<TZvXferF*>(i)) return xfer;
-    return nullptr;
-}
-
-template <class Fn> bool Silently(Fn fn) {
-    platform::CountingSink sink;
-    bool ok = fn();
-    return ok && sink.Count == 0;
-}
-
-bool SetUpAnalyzer(ZvModel& model, const Plan& plan, TZvXferF*& xfer) {
-    xfer = Analyzer(model);
-    if (!xfer) {
-        ShowError("The model \"" + model.Title + "\" has no analyzer.");
-        return false;
-    }
-    if (plan.Order) {
-        int n = 0;
-        if (!ParseInt(*plan.Order, n)) {
-            ShowError("Cannot convert \"" + *plan.Order + "\" to an Integer");
-            return false;
-        }
-        if (!Silently([&] {
-                xfer->SetOrder(n);
-                return xfer->Order == n;
-            }))
-            return false;
-    }
-    if (plan.TSample) {
-        double tSample = 0;
-        if (!Number(*plan.TSample, tSample)) return false;
-        if (!Silently([&] {
-                xfer->SetTSample(tSample);
-                return xfer->tSample == tSample;
-            }))
-            return false;
-    }
-    // The first measurement button's pair, when the model shows one; else the selection.
-    return plan.Input ? xfer->SelectPair(*plan.Input, *plan.Output)
-                      : (!xfer->ChannelButton(1).Visible || xfer->SelectButtonPair(1));
-}
 
 // A point's bench, configured and with its values typed in, ready to run.
 struct Bench {
@@ -245,10 +116,10 @@ struct Bench {
 
 bool Prepare(const Plan& plan, const std::vector<const std::string*>& values, Bench& bench) {
     bench.Model = CreateModel(plan.Title);
-    if (!bench.Model || !Configure(bench.Model, plan)) return false;
+    if (!bench.Model || !Configure(bench.Model, plan.Configure)) return false;
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
         if (!SetConstant(*bench.Model, plan.Axes[a].Name + "=" + *values[a])) return false;
-    if (plan.Bode) return SetUpAnalyzer(*bench.Model, plan, bench.Xfer);
+    if (plan.Bode) return (bench.Xfer = SetUpAnalyzer(*bench.Model, plan.Analyzer)) != nullptr;
     bench.Run.Until = plan.Until;
     bench.Run.Every = DefaultSampleInterval(*bench.Model);
     if (plan.Every && !Number(*plan.Every, bench.Run.Every)) return false;
@@ -315,12 +186,10 @@ PointResult RunPoint(const Plan& plan, std::size_t index) {
             result.Outcome = Failed;
         } else if (plan.Bode) {
             result.Outcome = Measure(*bench.Model, *bench.Xfer, nullptr);
-            csv << "Hz,Gain dB,Phase deg\n";
             if (result.Outcome == Ok)
-                for (int k = 1; k <= bench.Xfer->BinCount(); ++k)
-                    csv << FormatValue(bench.Xfer->BinFrequency(k)) << ','
-                        << FormatValue(bench.Xfer->BinGain(0, k)) << ','
-                        << FormatValue(bench.Xfer->BinPhase(0, k)) << '\n';
+                WriteBins(*bench.Xfer, csv);
+            else
+                csv << "Hz,Gain dB,Phase deg\n";
         } else {
             result.Outcome = Run(*bench.Model, bench.Run, csv);
         }
@@ -456,7 +325,7 @@ bool ParseVary(const std::string& text, SweepAxis& axis) {
 
 int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log) {
     Arguments a;
-    if (!Parse(args, a)) return Usage;
+    if (!Parse(args, ValuedOptions, a, {"--bode"})) return Usage;
     if (a.Help) {
         out << SweepUsage;
         return Ok;
@@ -467,7 +336,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     Plan plan;
     plan.Title = a.Positional[0];
-    plan.Bode = a.Bode;
+    plan.Bode = a.Has("--bode");
     for (const auto& [key, value] : a.Options)
         if (key == "--load" || key == "--set") plan.Configure.emplace_back(key, value);
     const std::vector<std::string> runOnly = {"--until", "--every", "--vars"};
@@ -478,20 +347,14 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             return Usage;
         }
     if (plan.Bode) {
-        plan.Input = a.Last("--input");
-        plan.Output = a.Last("--output");
-        plan.Order = a.Last("--order");
-        plan.TSample = a.Last("--tsample");
-        if ((plan.Input == nullptr) != (plan.Output == nullptr)) {
+        plan.Analyzer = {a.Last("--input"), a.Last("--output"), a.Last("--order"),
+                         a.Last("--tsample")};
+        if ((plan.Analyzer.Input == nullptr) != (plan.Analyzer.Output == nullptr)) {
             UsageError("--input and --output go together");
             return Usage;
         }
     }
-    // An empty name cannot be a file; "-" is how to ask for standard output.
-    if (const std::string* csv = a.Last("--csv"); csv && csv->empty()) {
-        UsageError("--csv needs a file name (- for standard output)");
-        return Usage;
-    }
+    if (!CsvNameGiven(a)) return Usage;
     if (!plan.Bode) {
         const std::string* until = a.Last("--until");
         if (!until) {
@@ -545,7 +408,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     // Every value and option is tried here, where its message stops the sweep before any run.
     {
         std::unique_ptr<ZvModel> probe = CreateModel(plan.Title);
-        if (!probe || !Configure(probe, plan)) return Failed;
+        if (!probe || !Configure(probe, plan.Configure)) return Failed;
         for (const SweepAxis& axis : plan.Axes) {
             if (!probe->Bench->Consts.FindByName(axis.Name)) {
                 ShowError("Constant " + axis.Name + " not found.");

@@ -1,0 +1,161 @@
+#include "cli/ZvCommandParts.h"
+
+#include "app/ZvWorkbenchFile.h"
+#include "core/ZvModel.h"
+#include "core/ZvUtils.h"
+#include "instruments/scope/TZvScopeF.h"
+#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/TZvXferSetupF.h"
+#include "platform/MessageBoxes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace batch {
+
+namespace {
+bool Contains(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Runs fn with a sink that counts boxes; true when fn succeeded and nothing was reported.
+template <class Fn> bool Silently(Fn fn) {
+    platform::CountingSink sink;
+    bool ok = fn();
+    return ok && sink.Count == 0;
+}
+} // namespace
+
+const std::string* Arguments::Last(const std::string& name) const {
+    const std::string* found = nullptr;
+    for (const auto& [key, value] : Options)
+        if (key == name) found = &value;
+    return found;
+}
+
+bool Arguments::Has(const std::string& flag) const {
+    return Contains(Flags, flag);
+}
+
+void UsageError(const std::string& text) {
+    std::fprintf(stderr, "zelvo-cli: %s\n", text.c_str());
+}
+
+bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+           Arguments& parsed, const std::vector<std::string>& flags) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            parsed.Help = true;
+        } else if (Contains(flags, a)) {
+            parsed.Flags.push_back(a);
+        } else if (a.rfind("--", 0) != 0) {
+            parsed.Positional.push_back(a);
+        } else if (!Contains(valued, a)) {
+            UsageError("unknown option " + a);
+            return false;
+        } else if (i + 1 >= args.size()) {
+            UsageError("option " + a + " needs a value");
+            return false;
+        } else {
+            parsed.Options.emplace_back(a, args[++i]);
+        }
+    }
+    return true;
+}
+
+bool Number(const std::string& text, double& value) {
+    if (ParseNumber(text, value)) return true;
+    ShowError("Cannot convert \"" + text + "\" to a Number");
+    return false;
+}
+
+bool NumberOption(const Arguments& a, const std::string& name, double& value) {
+    const std::string* text = a.Last(name);
+    return !text || Number(*text, value);
+}
+
+bool CsvNameGiven(const Arguments& a) {
+    const std::string* csv = a.Last("--csv");
+    if (!csv || !csv->empty()) return true;
+    UsageError("--csv needs a file name (- for standard output)");
+    return false;
+}
+
+std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
+    int index = FindModel(title);
+    if (index < 0) {
+        ShowWarning("Could not find model " + title);
+        return nullptr;
+    }
+    return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
+}
+
+bool Configure(std::unique_ptr<ZvModel>& model,
+               const std::vector<std::pair<std::string, std::string>>& options) {
+    for (const auto& [key, value] : options) {
+        if (key == "--set" && !SetConstant(*model, value)) return false;
+        if (key == "--load" &&
+            !LoadWorkbenchFile(model, value, false, LoadModel, ZvOtherModel::Refuse))
+            return false;
+    }
+    return true;
+}
+
+double DefaultSampleInterval(ZvModel& model) {
+    for (ZvInstrument* i : model.Bench->Scopes)
+        if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
+            return scope->SampleInterval;
+    return 0;
+}
+
+TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
+    TZvXferF* xfer = nullptr;
+    for (ZvInstrument* i : model.Bench->Xfers)
+        if (!xfer) xfer = dynamic_cast<TZvXferF*>(i);
+    if (!xfer) {
+        ShowError("The model \"" + model.Title + "\" has no analyzer.");
+        return nullptr;
+    }
+    if (o.Order) {
+        int n = 0;
+        if (!ParseInt(*o.Order, n)) {
+            ShowError("Cannot convert \"" + *o.Order + "\" to an Integer");
+            return nullptr;
+        }
+        if (!Silently([&] {
+                xfer->SetOrder(n);
+                return xfer->Order == n;
+            }))
+            return nullptr;
+    }
+    if (o.TSample) {
+        double tSample = 0;
+        if (!Number(*o.TSample, tSample)) return nullptr;
+        // Exactly the set-up dialog's checks; its warnings do not refuse the value.
+        TZvXferSetupF setup;
+        setup.Order = xfer->Order;
+        setup.tSample = xfer->tSample;
+        setup.tEndDelay = xfer->tEndDelay;
+        if (!setup.SampleTimeAccepted(tSample)) return nullptr;
+        if (!Silently([&] {
+                xfer->SetTSample(tSample);
+                return xfer->tSample == tSample;
+            }))
+            return nullptr;
+    }
+    // The first measurement button's pair, when the model shows one; else the selection.
+    if (o.Input ? !xfer->SelectPair(*o.Input, *o.Output)
+                : (xfer->ChannelButton(1).Visible && !xfer->SelectButtonPair(1)))
+        return nullptr;
+    return xfer;
+}
+
+void WriteBins(TZvXferF& xfer, std::ostream& csv) {
+    csv << "Hz,Gain dB,Phase deg\n";
+    for (int k = 1; k <= xfer.BinCount(); ++k)
+        csv << FormatValue(xfer.BinFrequency(k)) << ',' << FormatValue(xfer.BinGain(0, k)) << ','
+            << FormatValue(xfer.BinPhase(0, k)) << '\n';
+}
+
+} // namespace batch

@@ -1,0 +1,69 @@
+#pragma once
+// What the commands share: the parsed command line, the model set up from it, the analyzer set
+// up from the bode options, and the bode rows. One copy, so run, bode and sweep cannot drift.
+
+#include "cli/ZvBatch.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TZvXferF;
+class ZvModel;
+
+namespace batch {
+
+// Parsed command line of one command: the positional arguments, the options in order and the
+// flags given.
+struct Arguments {
+    std::vector<std::string> Positional;
+    std::vector<std::pair<std::string, std::string>> Options;
+    std::vector<std::string> Flags;
+    bool Help = false;
+
+    const std::string* Last(const std::string& name) const;
+    bool Has(const std::string& flag) const;
+};
+
+void UsageError(const std::string& text);
+
+// valued: options that take a value; flags: options that take none. Any other "--" word is an
+// error.
+bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+           Arguments& parsed, const std::vector<std::string>& flags = {});
+
+// The program's number syntax, with the conversion message on failure.
+bool Number(const std::string& text, double& value);
+bool NumberOption(const Arguments& a, const std::string& name, double& value);
+
+// An empty name cannot be a file; "-" is how to ask for standard output.
+bool CsvNameGiven(const Arguments& a);
+
+std::unique_ptr<ZvModel> CreateModel(const std::string& title);
+
+// Applies the "--load" and "--set" entries of options in the order given. A file for another
+// model is refused: the command's title names the model, and nobody is there to answer.
+bool Configure(std::unique_ptr<ZvModel>& model,
+               const std::vector<std::pair<std::string, std::string>>& options);
+
+// The main scope's sample interval: the default spacing of the rows.
+double DefaultSampleInterval(ZvModel& model);
+
+// The bode options as given (null when absent).
+struct BodeOptions {
+    const std::string* Input = nullptr;
+    const std::string* Output = nullptr;
+    const std::string* Order = nullptr;
+    const std::string* TSample = nullptr;
+};
+
+// The model's analyzer with the options applied as the set-up dialog applies them; null after
+// the message when the model has none or an option is refused.
+TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& options);
+
+// "Hz,Gain dB,Phase deg" and one row per bin 1 .. N/2 of the finished measurement.
+void WriteBins(TZvXferF& xfer, std::ostream& csv);
+
+} // namespace batch
