@@ -301,3 +301,25 @@ TEST(SweepCatalogue, EveryModelSweepsItsFirstConstant) {
                              RowsWithPrefix(run.Out, prefix) + RowsWithPrefix(run.Out, prefix));
     }
 }
+
+// The sweep's analyzer options are bode's: a sample time the set-up dialog refuses stops the
+// sweep before anything runs, with the dialog's message, and another model's file is refused.
+TEST_F(SweepTest, BodeOptionsAreCheckedAsBodeChecksThem) {
+    const std::string csv = Path("never.csv");
+    Result r = Sweep({Title, "--vary", "KVP=1,2", "--bode", "--tsample", "1e-9", "--csv", csv});
+    EXPECT_EQ(r.Status, Cli({"bode", Title, "--tsample", "1e-9"}).Status);
+    EXPECT_NE(r.Status, 0);
+    ASSERT_FALSE(sink.Texts().empty());
+    EXPECT_EQ(sink.Texts().front(),
+              "Active Sample Time < 0%.  Raise Order or SampleTime, or Reduce End Zero Time.");
+    EXPECT_FALSE(std::filesystem::exists(csv));
+
+    const std::string other = Path("other.zvf");
+    ASSERT_EQ(Cli({"save", Cascade, other}).Status, 0);
+    sink.Clear();
+    r = Sweep({Title, "--vary", "KVP=1", "--until", "0.01", "--load", other, "--csv", csv});
+    EXPECT_NE(r.Status, 0);
+    ASSERT_EQ(sink.Texts().size(), 1u);
+    EXPECT_EQ(sink.Texts()[0].rfind("Not loaded: ", 0), 0u) << sink.Texts()[0];
+    EXPECT_FALSE(std::filesystem::exists(csv));
+}
