@@ -67,7 +67,8 @@ ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line)
     return ZvReadStatus::Read;
 }
 
-bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
+namespace {
+bool ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
     try {
         ZvFields fields;
         std::string line;
@@ -103,6 +104,14 @@ bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
         ShowFatal("Fault in TZvControlPanelF :: LoadFromFile");
         return false;
     }
+}
+} // namespace
+
+bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
+    const bool read = ApplyRecords(file, loadSizes, target);
+    // Whichever way the reading ended, the records already applied are settled.
+    if (ZvModel* model = target.CurrentModel()) model->Bench->RecordsLoaded();
+    return read;
 }
 
 bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target) {

@@ -143,6 +143,11 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
     // The last instant may sit a rounding error above Until when it is a multiple of Every.
     const double last = options.Until * (1 + 1e-12);
     const double start = bench.Time;
+    // The first row is read before any event: a state already non-finite is caught here.
+    if (model.Overflowed()) {
+        ShowError(OverflowMessage);
+        return Overflow;
+    }
     for (long k = 0;; ++k) {
         const double instant = start + k * options.Every;
         if (k * options.Every > last) break;

@@ -9,6 +9,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace batch {
@@ -109,6 +110,13 @@ double DefaultSampleInterval(ZvModel& model) {
     return 0;
 }
 
+bool UntilReachable(const ZvModel& model, double until) {
+    if (model.Bench->Time + until <= model.ClockReach()) return true;
+    ShowError("--until " + FormatValue(until) + " is beyond " + FormatValue(model.ClockReach()) +
+              " s, where the model's clock stands still.");
+    return false;
+}
+
 TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     TZvXferF* xfer = nullptr;
     for (ZvInstrument* i : model.Bench->Xfers)
@@ -117,12 +125,23 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         ShowError("The model \"" + model.Title + "\" has no analyzer.");
         return nullptr;
     }
+    // Exactly the set-up dialog's checks; its warnings do not refuse a value.
+    TZvXferSetupF setup;
+    auto fillSetup = [&] {
+        setup.MinOrder = xfer->MinOrder;
+        setup.MaxOrder = xfer->MaxOrder;
+        setup.Order = xfer->Order;
+        setup.tSample = xfer->tSample;
+        setup.tEndDelay = xfer->tEndDelay;
+    };
     if (o.Order) {
         int n = 0;
         if (!ParseInt(*o.Order, n)) {
             ShowError("Cannot convert \"" + *o.Order + "\" to an Integer");
             return nullptr;
         }
+        fillSetup();
+        if (!setup.OrderAccepted(n)) return nullptr;
         if (!Silently([&] {
                 xfer->SetOrder(n);
                 return xfer->Order == n;
@@ -132,17 +151,20 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     if (o.TSample) {
         double tSample = 0;
         if (!Number(*o.TSample, tSample)) return nullptr;
-        // Exactly the set-up dialog's checks; its warnings do not refuse the value.
-        TZvXferSetupF setup;
-        setup.Order = xfer->Order;
-        setup.tSample = xfer->tSample;
-        setup.tEndDelay = xfer->tEndDelay;
+        fillSetup();
         if (!setup.SampleTimeAccepted(tSample)) return nullptr;
         if (!Silently([&] {
                 xfer->SetTSample(tSample);
                 return xfer->tSample == tSample;
             }))
             return nullptr;
+    }
+    // A measurement the clock cannot reach the end of would run for ever.
+    const double lasts = xfer->tStartDelay + std::ldexp(xfer->tSample, xfer->Order);
+    if (!(model.Bench->Time + lasts <= model.ClockReach())) {
+        ShowError("A measurement would last " + FormatValue(lasts) + " s: beyond " +
+                  FormatValue(model.ClockReach()) + " s the model's clock stands still.");
+        return nullptr;
     }
     // The first measurement button's pair, when the model shows one; else the selection.
     if (o.Input ? !xfer->SelectPair(*o.Input, *o.Output)

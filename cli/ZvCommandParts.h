@@ -51,6 +51,10 @@ bool Configure(std::unique_ptr<ZvModel>& model,
 // The main scope's sample interval: the default spacing of the rows.
 double DefaultSampleInterval(ZvModel& model);
 
+// Whether a run to until seconds can end: the clock stands still beyond the model's reach.
+// False after the message.
+bool UntilReachable(const ZvModel& model, double until);
+
 // The bode options as given (null when absent).
 struct BodeOptions {
     const std::string* Input = nullptr;

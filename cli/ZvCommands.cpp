@@ -130,7 +130,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
         return Failed;
     }
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
-    if (!model || !Configure(model, a.Options)) return Failed;
+    if (!model || !Configure(model, a.Options) || !UntilReachable(*model, options.Until))
+        return Failed;
 
     options.Every = DefaultSampleInterval(*model);
     if (!NumberOption(a, "--every", options.Every)) return Failed;

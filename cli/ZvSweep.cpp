@@ -409,6 +409,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     {
         std::unique_ptr<ZvModel> probe = CreateModel(plan.Title);
         if (!probe || !Configure(probe, plan.Configure)) return Failed;
+        if (!plan.Bode && !UntilReachable(*probe, plan.Until)) return Failed;
         for (const SweepAxis& axis : plan.Axes) {
             if (!probe->Bench->Consts.FindByName(axis.Name)) {
                 ShowError("Constant " + axis.Name + " not found.");

@@ -194,6 +194,12 @@ void ZvBenchTop::LoadRecord(const ZvFields& fields, const std::string& line, boo
     }
 }
 
+void ZvBenchTop::RecordsLoaded() {
+    for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
+        for (ZvInstrument* i : *list)
+            i->RecordsLoaded();
+}
+
 void ZvBenchTop::ArrangeWindows(int left, int top, int width, int height) {
     ZvArrangement a = ArrangeWindowRects(static_cast<int>(Scopes.size()),
                                          static_cast<int>(Xfers.size()), left, top, width, height);

@@ -71,6 +71,7 @@ public:
 
     void Save(std::ostream& file);
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes);
+    void RecordsLoaded();
 
     void ArrangeWindows(int left, int top, int width, int height);
     void SetScopeSizes(int w, int h);

@@ -27,6 +27,9 @@ public:
     virtual void HideInstrument() { Window.Hide(); }
     virtual void SaveRecords(std::ostream&) {}
     virtual void LoadRecord(const ZvFields&, const std::string&, bool) {}
+    // A file's records have all been applied: settings that depend on one another are
+    // settled here, since a file may give them in any order.
+    virtual void RecordsLoaded() {}
 
     // Scopes: a completed sweep is waiting to be drawn.
     virtual bool SweepPending() const { return false; }

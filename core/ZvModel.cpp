@@ -2,7 +2,9 @@
 
 #include "platform/MessageBoxes.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <ostream>
 
 const char* const ZvApplicationTitle = "Zelvo--Lamxbook, 2nd Edition";
@@ -30,6 +32,11 @@ bool ZvModel::Advance() {
     const double bound = Bench->Time + MaxStepsPerEvent * step;
     Solver->RunUntil(step > 0 && bound < next ? bound : next);
     return Bench->SampleInstruments();
+}
+
+double ZvModel::ClockReach() const {
+    const double step = Solver ? Solver->FixedStep() : 0.0;
+    return step > 0 ? std::ldexp(step, 52) : std::numeric_limits<double>::infinity();
 }
 
 void ZvModel::ResetVariables() {

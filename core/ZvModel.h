@@ -38,6 +38,9 @@ public:
     bool Overflowed() const {
         return Solver && (!Solver->StatesFinite() || !Bench->VarsFinite());
     }
+    // The latest time a step still moves the clock forward exactly: beyond it an added step is
+    // lost to rounding and simulated time stands still.
+    double ClockReach() const;
     bool AnyScopeSweepPending() const { return Bench->AnyScopeSweepPending(); }
     void ResetVariables();
     void RestoreDefaults() { Bench->RestoreDefaults(); }

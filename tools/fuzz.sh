@@ -3,14 +3,8 @@
 # corpora: the workbench-file fuzzer for SECONDS (default 60) on CORES processes (default half
 # the machine), then the number-text fuzzer for a sixth of that. Exits non-zero when a fuzzer
 # finds a fault; its input is left in build-fuzz/.
-# --round-trip also reloads every saved text and requires the same bytes (it still finds
-# faults of the analyzer's records, so CI's short run leaves it out).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-if [ "${1:-}" = "--round-trip" ]; then
-  export ZELVO_FUZZ_ROUND_TRIP=1
-  shift
-fi
 seconds="${1:-60}"
 cores="${2:-$(( $(nproc) / 2 ))}"
 (( cores >= 1 )) || cores=1

@@ -71,6 +71,7 @@ public:
     void HideInstrument() override { HideAnalyzer(); }
     void SaveRecords(std::ostream& file) override;
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) override;
+    void RecordsLoaded() override;
     platform::Form* CursorWindow() override { return &Cursors.Window; }
     void SetUpperPlotHeight(int h) override;
 
@@ -364,4 +365,8 @@ private:
 
     // A "FreqMin" record lowered to fit the axis still in force, retried if "FreqMax" follows.
     double PendingFreqMin = 0.0;
+    // A "tEndDelay" record longer than the record still in force, which the "Order" the writer
+    // puts next may lengthen; negative when none waits.
+    double PendingTEndDelay = -1.0;
+    void ApplyPendingTEndDelay();
 };

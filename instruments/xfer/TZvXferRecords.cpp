@@ -88,10 +88,30 @@ void TZvXferF::SaveRecords(std::ostream& file) {
     write("FindType", CmBFindType.Text);
 }
 
+void TZvXferF::ApplyPendingTEndDelay() {
+    if (PendingTEndDelay < 0) return;
+    const double t = PendingTEndDelay;
+    PendingTEndDelay = -1;
+    SetTEndDelay(t);
+}
+
+void TZvXferF::RecordsLoaded() {
+    PendingFreqMin = 0;
+    ApplyPendingTEndDelay();
+    // A file's sample time or order alone can shorten the record below the end zero time in
+    // force; no measurement can be taken so, and the setter would refuse the saved value.
+    if (tEndDelay > 0 && tEndDelay >= Points * tSample) {
+        ShowError("File error:  End Zero Time >= 100% of Sample Time; End Zero Time set to 0.");
+        tEndDelay = 0;
+    }
+}
+
 void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
     const double pendingFreqMin = PendingFreqMin;
     PendingFreqMin = 0;
     const std::size_t n = fields.size();
+    const bool orderRecord = n == 4 && fields[2] == "Order";
+    if (!orderRecord) ApplyPendingTEndDelay();
     if (n >= 3 && fields[2] == "Display") {
         if (!loadSizes) return;
         LoadDisplayFields(fields, line);
@@ -117,9 +137,15 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
     } else if (key == "tStartDelay") {
         SetTStartDelay(StrToNumberOr(v, tStartDelay));
     } else if (key == "tEndDelay") {
-        SetTEndDelay(StrToNumberOr(v, tEndDelay));
+        const double t = StrToNumberOr(v, tEndDelay);
+        // Saved with a longer record than this one: the file's order, next, may make room.
+        if (t >= Points * tSample && t < std::ldexp(tSample, MaxOrder))
+            PendingTEndDelay = t;
+        else
+            SetTEndDelay(t);
     } else if (key == "Order") {
         SetOrder(TruncateToInt(StrToNumberOr(v, Order), INT_MIN, INT_MAX, INT_MIN));
+        ApplyPendingTEndDelay();
     } else if (key == "ExAmplitude") {
         SetExAmplitude(StrToNumberOr(v, ExAmplitude));
     } else if (key == "ExOffset") {

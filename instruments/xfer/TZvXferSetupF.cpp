@@ -125,14 +125,28 @@ void TZvXferSetupF::BSampleTimeUpClick() {
     ApplySampleTime(NextHighest(StrToNumberOr(EtSample.Text, tSample)));
 }
 
-void TZvXferSetupF::ApplyOrder(double v) {
-    if (v < MinOrder) {
-        ShowError("Minimum Order = " + std::to_string(MinOrder));
-        v = MinOrder;
-    } else if (v > MaxOrder) {
-        ShowError("Maximum Order = " + std::to_string(MaxOrder));
-        v = MaxOrder;
+namespace {
+// The order edit's range messages; the edit then takes the nearest end of the range.
+bool OrderInRange(double v, int minOrder, int maxOrder) {
+    if (v < minOrder) {
+        ShowError("Minimum Order = " + std::to_string(minOrder));
+        return false;
     }
+    if (v > maxOrder) {
+        ShowError("Maximum Order = " + std::to_string(maxOrder));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool TZvXferSetupF::OrderAccepted(int n) {
+    return OrderInRange(n, MinOrder, MaxOrder) &&
+           (n == Order || CheckActiveTime(tSample, n, tEndDelay));
+}
+
+void TZvXferSetupF::ApplyOrder(double v) {
+    if (!OrderInRange(v, MinOrder, MaxOrder)) v = v < MinOrder ? MinOrder : MaxOrder;
     const int order = static_cast<int>(std::trunc(v));
     if (v != Order && CheckActiveTime(tSample, order, tEndDelay)) Order = order;
     ShowOrder();

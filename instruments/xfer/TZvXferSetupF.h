@@ -23,6 +23,8 @@ public:
     // Whether the dialog takes v as its sample time with its present order and end zero
     // time; false after the Error box it shows when it refuses.
     bool SampleTimeAccepted(double v);
+    // The same for an order; out of range it shows the message the order edit shows.
+    bool OrderAccepted(int n);
 
     // Shows the fields in the edit boxes, as the dialog does when it opens.
     void FormShow();

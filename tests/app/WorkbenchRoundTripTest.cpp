@@ -20,7 +20,8 @@ std::string Saved(ZvModel& model) {
 }
 
 // Changes the first numeric constant, the scope's time scale and trigger, the first
-// generator's amplitude and the analyzer's order, as a user would before saving.
+// generator's amplitude and the analyzer's order and end zero time, as a user would before
+// saving.
 void ChangeSettings(ZvModel& model) {
     for (ZvConst* c : model.Bench->Consts)
         if (c->IsNumeric) {
@@ -38,8 +39,12 @@ void ChangeSettings(ZvModel& model) {
     scope.SetAutoMode();
     if (!model.Bench->WaveGens.empty())
         static_cast<TZvWaveGenF&>(*model.Bench->WaveGens.front()).SetAmplitude(7.5);
-    if (!model.Bench->Xfers.empty())
-        static_cast<TZvXferF&>(*model.Bench->Xfers.front()).SetOrder(9);
+    if (!model.Bench->Xfers.empty()) {
+        // As the set-up dialog allows: the end zero time stays inside the record.
+        auto& xfer = static_cast<TZvXferF&>(*model.Bench->Xfers.front());
+        xfer.SetOrder(xfer.Order < xfer.MaxOrder ? xfer.Order + 1 : xfer.Order - 1);
+        xfer.SetTEndDelay(0.1 * xfer.Points * xfer.tSample);
+    }
     // A file keeps a constant as the grid shows it (five digits): the settings made by hand are
     // those texts typed in.
     for (ZvConst* c : model.Bench->Consts)

@@ -137,6 +137,27 @@ TEST_F(BatchRunTest, NonFiniteAlgebraicVariableIsAnOverflowWithTheRowsBeforeIt) 
     }
 }
 
+TEST_F(BatchRunTest, ModelNonFiniteBeforeAnyEventWritesNoRow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf}) {
+        SCOPED_TRACE(bad);
+        TestModel m(1e-3);
+        auto* s = new ZvStateVar(m.Bench, "s", "", 1, 0, 1, false, 0.0, false);
+        auto* a = new ZvVar(m.Bench, "a", "", 1, 0, 1, false, false);
+        m.Equations = [s](double) { s->Derivative = 1; };
+        a->Value = bad;
+        batch::RunOptions options;
+        options.Until = 0.1;
+        options.Every = 0.01;
+        batch::SelectVariables(m, {"s"}, options.Vars);
+        std::ostringstream csv;
+        sink.Clear();
+        EXPECT_EQ(batch::Run(m, options, csv), batch::Overflow);
+        EXPECT_EQ(sink.Last(), OverflowMessage);
+        EXPECT_EQ(Lines(csv.str()).size(), 1u) << csv.str();
+    }
+}
+
 namespace {
 // Keeps the size of every write it receives: without a put area each one arrives here whole.
 class WriteRecorder : public std::streambuf {

@@ -354,3 +354,42 @@ TEST_F(CliTest, BodeSampleTimeIsCheckedAsTheSetupDialogChecksIt) {
     ASSERT_EQ(same.Status, 0);
     EXPECT_EQ(same.Out, Cli({"bode", Title}).Out);
 }
+
+// --order meets the dialog's checks too, and a measurement or a run that could not end before
+// the clock stands still (2^52 steps of 4-1's 10 us, about 4.5e10 s) is refused before it starts.
+TEST_F(CliTest, SettingsThatCouldNeverFinishAreRefusedWithTheirMessage) {
+    const std::string longStart = Path("long-start.zvf");
+    {
+        std::ofstream file(longStart, std::ios::binary);
+        file << "Application," << ZvApplicationTitle << "\r\nModel," << Title
+             << "\r\nXfer,MainXFer,tStartDelay,1e15\r\n";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"bode", Title, "--order", "3"},
+         "Active Sample Time < 0%.  Raise Order or SampleTime, or Reduce End Zero Time."},
+        {{"bode", Title, "--order", "2"}, "Minimum Order = 3"},
+        {{"bode", Title, "--order", "15"}, "Maximum Order = 14"},
+        {{"bode", Title, "--tsample", "1e300"},
+         "A measurement would last 1.024e+303 s: beyond 45035996273.70496 s the model's clock "
+         "stands still."},
+        {{"bode", Title, "--load", longStart},
+         "A measurement would last 1000000000000000.5 s: beyond 45035996273.70496 s the model's "
+         "clock stands still."},
+        {{"run", Title, "--until", "1e300"},
+         "--until 1e+300 is beyond 45035996273.70496 s, where the model's clock stands still."},
+        {{"sweep", Title, "--vary", "KVP=1,2", "--until", "1e11"},
+         "--until 1e+11 is beyond 45035996273.70496 s, where the model's clock stands "
+         "still."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        sink.Clear();
+        Result r = Cli(c.args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(sink.Last(), c.message);
+        EXPECT_EQ(r.Out, "");
+    }
+}

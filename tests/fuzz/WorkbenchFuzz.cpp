@@ -76,7 +76,7 @@ std::string Saved(ZvModel& model) {
 }
 } // namespace
 
-std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size, bool roundTrip) {
+std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     int index = ModelOfPlainFile(bytes);
     if (index < 0 && bytes.rfind("Application", 0) == 0) {
@@ -98,7 +98,6 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size, b
     }
     const std::string first = Saved(*model);
     if (first.rfind("Application,", 0) != 0) return "the model no longer saves";
-    if (!roundTrip) return {};
 
     // What was saved must load silently into a fresh model and save as the same bytes.
     std::unique_ptr<ZvModel> again(LoadModel(index, nullptr));

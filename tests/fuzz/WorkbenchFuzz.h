@@ -9,10 +9,9 @@
 
 // Input that starts with "Application" is a plain workbench file for the model its "Model"
 // record names; any other input's first byte picks the catalogue model and the rest is the
-// file. Empty when the model came through intact, else what was found wrong. Without roundTrip
-// the saved text is only checked to be a workbench file, not reloaded.
-std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size,
-                                   bool roundTrip = true);
+// file. Empty when the model came through intact and what it saved loads into a fresh model of
+// the same title without a message and saves as the same bytes; else what was found wrong.
+std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size);
 
 // Feeds text to the number conversions and a double (taken from the first eight bytes) to the
 // CSV number writer; empty when each did what it promises.

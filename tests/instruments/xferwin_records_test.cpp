@@ -29,6 +29,7 @@ void Load(ZvBenchTop& bench, const std::string& text, bool loadSizes = true) {
     std::string line;
     while (ReadRecord(in, fields, line) == ZvReadStatus::Read && !fields.empty())
         bench.LoadRecord(fields, line, loadSizes);
+    bench.RecordsLoaded();
 }
 
 std::string Record(const std::string& key, const std::string& value) {
@@ -216,14 +217,61 @@ TEST_F(XferRecordsTest, ValuesAreReadAsTheSettersTakeThem) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-// Written before "Order", a longer end zero time meets the record length still in force.
-TEST_F(XferRecordsTest, EndZeroTimeIsCheckedBeforeTheNewOrderApplies) {
-    Load(*r.model.Bench,
-         Record("tSample", "0.0009765625") + Record("tEndDelay", "2.5") + Record("Order", "12"));
-    EXPECT_EQ(sink.Texts(),
-              std::vector<std::string>{"Attempt to set tEndDelay >= 100% of Sample Time"});
-    EXPECT_EQ(x.tEndDelay, 0.2);
-    EXPECT_EQ(x.Order, 12);
+// The writer puts "tEndDelay" before "Order": an end zero time saved with a longer record waits
+// for the order that follows it, and is refused only if it still does not fit. The rig's record
+// lasts 1 s at order 10 and 4 s at order 12, its longest.
+TEST_F(XferRecordsTest, EndZeroTimeWaitsForTheOrderThatFollows) {
+    const std::string tooLong = "Attempt to set tEndDelay >= 100% of Sample Time";
+    const std::string unfit =
+        "File error:  End Zero Time >= 100% of Sample Time; End Zero Time set to 0.";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> messages;
+        double tEndDelay;
+        int order;
+    } cases[] = {
+        {"order raised next", Record("tEndDelay", "2.5") + Record("Order", "12"), {}, 2.5, 12},
+        {"order raised, still too short", Record("tEndDelay", "2.5") + Record("Order", "11"),
+         {tooLong}, 0.2, 11},
+        {"longer than any order", Record("tEndDelay", "5") + Record("Order", "12"), {tooLong},
+         0.2, 12},
+        {"another record next", Record("tEndDelay", "2.5") + Record("ExAmplitude", "2"),
+         {tooLong}, 0.2, 10},
+        {"last record", Record("tEndDelay", "2.5"), {tooLong}, 0.2, 10},
+        {"order lowered below the end zero time", Record("Order", "3"), {unfit}, 0.0, 3},
+        {"sample time shortened", Record("tSample", "0.0001"), {unfit}, 0.0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XferWinRig rig;
+        sink.Clear();
+        Load(*rig.model.Bench, c.text);
+        EXPECT_EQ(sink.Texts(), c.messages);
+        EXPECT_EQ(rig.X->tEndDelay, c.tEndDelay);
+        EXPECT_EQ(rig.X->Order, c.order);
+    }
+}
+
+// Whatever a file did to order, sample time and end zero time, what is saved afterwards loads
+// into a fresh analyzer as the same bytes.
+TEST_F(XferRecordsTest, RecordTimesRoundTripIntoAFreshAnalyzer) {
+    const std::string files[] = {
+        Record("tSample", "0.0009765625") + Record("tEndDelay", "2.5") + Record("Order", "12"),
+        Record("Order", "3"),
+        Record("tSample", "0.0001") + Record("tEndDelay", "0.05"),
+        Record("tSample", "0"),
+    };
+    for (const std::string& text : files) {
+        SCOPED_TRACE(text);
+        XferWinRig first;
+        Load(*first.model.Bench, text);
+        const std::string saved = Saved(*first.X);
+        XferWinRig second;
+        sink.Clear();
+        Load(*second.model.Bench, saved);
+        EXPECT_EQ(Saved(*second.X), saved);
+    }
 }
 
 TEST_F(XferRecordsTest, FindTypeWithACommaDoesNotReadBack) {
