@@ -27,16 +27,6 @@ const std::string& UnitsOf(const ZvVar* v) {
     return v ? v->Units : none;
 }
 
-// A missing second variable reads as a plain factor of one.
-double FactorOf(const ZvVar* v) {
-    return v ? v->DisplayFactor : 1.0;
-}
-
-double PhaseOf(double s, double c) {
-    if (c == 0) return s >= 0 ? 1.5707963 : -1.5707963;
-    return std::atan2(c, s);
-}
-
 const char* Flag(bool on) {
     return on ? "1" : "0";
 }
@@ -64,7 +54,7 @@ TZvMeterF* TZvMeterF::Create(platform::Form* owner, const std::string& name, ZvB
 }
 
 TZvMeterF::TZvMeterF(platform::Form* owner, const std::string& name, ZvBenchTop* bench)
-    : ZvInstrument(name), Owner(owner), Bench(bench) {
+    : ZvInstrument(name), Owner(owner), Bench(bench), Measurement(*bench) {
     BuildControls();
     PCSetup.SetActivePage(0);
 
@@ -75,18 +65,9 @@ TZvMeterF::TZvMeterF(platform::Form* owner, const std::string& name, ZvBenchTop*
     Window.StayOnTop = true;
     Window.SetBounds(left, top, ClientWidth, Window.FrameHeight + TopPanelHeight);
 
-    HarmonicFreq = 1;
-    EHarmonicFreq.SetText(FormatNumber(HarmonicFreq));
-    StartWindow();
-    SetExcitationMag(0);
-    SetExcitationOff(0);
-    SetExcitationMult(1);
-    SetTWindow(0.1);
-    SetSampleTime(0.00025);
-    NextSampleAt = 0;
-    CBUseDB.SetChecked(false);
-    SetHpfFreq(30);
-    SetLpfFreq(1);
+    // The edits show the measurement's defaults.
+    for (NumberEdit& e : NumberEdits)
+        e.Control->SetText(FormatNumber(Measurement.*e.Value));
     SelectType(ZvMeterType::Rms);
     SelectCoupling(false);
 
@@ -131,9 +112,10 @@ void TZvMeterF::BuildControls() {
     CBUseDB.Caption = "Use dB in Harm Xfer?";
     CBHarmonicXfer.Caption = "Transfer Func?";
     CBHarmonicXfer.OnClick = [this] {
-        StartWindow();
+        Measurement.SetTransfer(CBHarmonicXfer.Checked);
         UpdateSetup();
     };
+    CBUseDB.OnClick = [this] { Measurement.UseDB = CBUseDB.Checked; };
     CBUseExcitation.Caption = "Use Excitation";
     CBUseExcitation.OnClick = [this] { UpdateSetup(); };
 
@@ -156,17 +138,17 @@ void TZvMeterF::BuildControls() {
     LTWindow.Caption = "tWindow";
     ETWindow.Hint = "Approximate time window of sample";
 
-    NumberEdits[0] = {"ACHpf", &EACHpf, &TZvMeterF::HpfFreq, &TZvMeterF::SetHpfFreq};
-    NumberEdits[1] = {"Lpf", &ELpf, &TZvMeterF::LpfFreq, &TZvMeterF::SetLpfFreq};
-    NumberEdits[2] = {"TSample", &ETSample, &TZvMeterF::SampleTime, &TZvMeterF::SetSampleTime};
-    NumberEdits[3] = {"HarmonicFreq", &EHarmonicFreq, &TZvMeterF::HarmonicFreq,
+    NumberEdits[0] = {"ACHpf", &EACHpf, &MeterMeasurement::HpfFreq, &TZvMeterF::SetHpfFreq};
+    NumberEdits[1] = {"Lpf", &ELpf, &MeterMeasurement::LpfFreq, &TZvMeterF::SetLpfFreq};
+    NumberEdits[2] = {"TSample", &ETSample, &MeterMeasurement::SampleTime, &TZvMeterF::SetSampleTime};
+    NumberEdits[3] = {"HarmonicFreq", &EHarmonicFreq, &MeterMeasurement::HarmonicFreq,
                       &TZvMeterF::SetHarmonicFreq};
-    NumberEdits[4] = {"TWindow", &ETWindow, &TZvMeterF::TWindow, &TZvMeterF::SetTWindow};
-    NumberEdits[5] = {"ExcitationMag", &EExcitationMag, &TZvMeterF::ExcitationMag,
+    NumberEdits[4] = {"TWindow", &ETWindow, &MeterMeasurement::TWindow, &TZvMeterF::SetTWindow};
+    NumberEdits[5] = {"ExcitationMag", &EExcitationMag, &MeterMeasurement::ExcitationMag,
                       &TZvMeterF::SetExcitationMag};
-    NumberEdits[6] = {"ExcitationOff", &EExcitationOff, &TZvMeterF::ExcitationOff,
+    NumberEdits[6] = {"ExcitationOff", &EExcitationOff, &MeterMeasurement::ExcitationOff,
                       &TZvMeterF::SetExcitationOff};
-    NumberEdits[7] = {"ExcitationMult", &EExcitationMult, &TZvMeterF::ExcitationMult,
+    NumberEdits[7] = {"ExcitationMult", &EExcitationMult, &MeterMeasurement::ExcitationMult,
                       &TZvMeterF::SetExcitationMult};
     for (NumberEdit& e : NumberEdits) {
         NumberEdit* entry = &e;
@@ -190,135 +172,22 @@ void TZvMeterF::FillVariableBoxes() {
     CmBCorrVar.SetItems(names);
     CmBHarmonicXferVar.SetItems(names);
     if (!listed.empty()) {
-        Variable = listed[0];
+        Measurement.Variable = listed[0];
         CmBVariable.SetItemIndex(0);
     }
     if (listed.size() >= 2) {
-        CorrVariable = listed[1];
-        XferVariable = listed[1];
+        Measurement.CorrVariable = listed[1];
+        Measurement.XferVariable = listed[1];
         CmBCorrVar.SetItemIndex(1);
         CmBHarmonicXferVar.SetItemIndex(1);
     }
 }
 
-double TZvMeterF::WindowPeriods() const {
-    // Kept as a double: a long window at a high frequency must not overflow an integer.
-    double n = std::trunc(TWindow * HarmonicFreq + 0.999);
-    return n < 1 ? 1 : n;
-}
-
-void TZvMeterF::StartWindow() {
-    WindowEnd = Bench->Time + WindowPeriods() / HarmonicFreq;
-    SinSum = 0;
-    CosSum = 0;
-    XferSinSum = 0;
-    XferCosSum = 0;
-}
-
-bool TZvMeterF::Step(double t) {
-    if (t < NextSampleAt) return true;
-    NextSampleAt += SampleTime;
-    // A sample time shorter than a solver step must not hold simulated time still; longer
-    // ones keep the running sum, catching up from behind included.
-    if (NextSampleAt <= t && Bench->Solver && SampleTime < Bench->Solver->FixedStep())
-        NextSampleAt = std::nextafter(t, HUGE_VAL);
-    if (!Variable) return true;
-
-    const double x = Variable->Value;
-    const double a = LpfCoef;
-    switch (MeterType) {
-    case ZvMeterType::Rms:
-        RmsValue = std::sqrt(a * (RmsValue * RmsValue) + (1 - a) * (x * x));
-        break;
-    case ZvMeterType::Average:
-        AvgValue = a * AvgValue + (1 - a) * x;
-        break;
-    case ZvMeterType::Harmonic: {
-        const double w = 2 * 3.1415926 * HarmonicFreq * t;
-        const double sinW = std::sin(w);
-        const double cosW = std::cos(w);
-        SinSum += sinW * x * SampleTime;
-        CosSum += cosW * x * SampleTime;
-        if (Transfer()) {
-            const double y = XferVariable ? XferVariable->Value : 0.0;
-            XferSinSum += sinW * y * SampleTime;
-            XferCosSum += cosW * y * SampleTime;
-        }
-        if (t >= WindowEnd) EndWindow();
-        break;
-    }
-    case ZvMeterType::Correlation:
-        if (CorrVariable) {
-            const double y = CorrVariable->Value;
-            CorrXY = a * CorrXY + (1 - a) * x * y;
-            CorrYY = a * CorrYY + (1 - a) * (y * y);
-            if (CorrYY != 0) CorrRatio = CorrXY / CorrYY;
-        }
-        break;
-    }
-    return true;
-}
-
-void TZvMeterF::EndWindow() {
-    const double d = WindowPeriods() / HarmonicFreq;
-    const double s = SinSum / d;
-    const double c = CosSum / d;
-    if (!Transfer()) {
-        Magnitude = 2 * std::sqrt(s * s + c * c);
-        Phase = PhaseOf(s, c);
-    } else {
-        const double s2 = XferSinSum / d;
-        const double c2 = XferCosSum / d;
-        if (s2 != 0 || c2 != 0) {
-            const double r = std::sqrt((s * s + c * c) / (s2 * s2 + c2 * c2));
-            if (UseDB())
-                Magnitude = r > 0 ? 20 * Log10(r) : -200;
-            else
-                Magnitude = r;
-        }
-        Phase = PhaseOf(s, c) - PhaseOf(s2, c2);
-    }
-    StartWindow();
-    if (Phase > 1.5707963) {
-        Phase -= 6.2831852;
-        if (Phase > 1.5707963) Phase -= 6.2831852;
-    }
-    if (Phase < -4.7123889) {
-        Phase += 6.2831852;
-        if (Phase < -4.7123889) Phase += 6.2831852;
-    }
-}
-
-double TZvMeterF::HarmonicDisplayValue() const {
-    const double f = Variable->DisplayFactor;
-    // Without transfer the reading is an amplitude of Variable alone.
-    if (!Transfer()) return Magnitude * f;
-    if (!UseDB()) return Magnitude * f / FactorOf(XferVariable);
-    // A ratio of display units in decibels: the factors shift the reading, not scale it.
-    const double ratio = f / FactorOf(XferVariable);
-    if (ratio > 0 && Magnitude > -200) return Magnitude + 20 * Log10(ratio);
-    return Magnitude;
-}
-
 void TZvMeterF::UpdateDisplay() {
-    if (!Variable) return;
-    const double f = Variable->DisplayFactor;
-    switch (MeterType) {
-    case ZvMeterType::Rms:
-        EValue.SetText(FormatNumber(RmsValue * f));
-        break;
-    case ZvMeterType::Average:
-        EValue.SetText(FormatNumber(AvgValue * f));
-        break;
-    case ZvMeterType::Harmonic:
-        EValue.SetText(FormatNumber(HarmonicDisplayValue()));
-        EHarmonicAngle.SetText(FormatNumber(Phase * 180 / std::numbers::pi));
-        break;
-    case ZvMeterType::Correlation:
-        // The gain relates the two variables as displayed.
-        EValue.SetText(FormatNumber(CorrRatio * f / FactorOf(CorrVariable)));
-        break;
-    }
+    if (!Measurement.Variable) return;
+    EValue.SetText(FormatNumber(Measurement.Reading()));
+    if (Type() == ZvMeterType::Harmonic)
+        EHarmonicAngle.SetText(FormatNumber(Measurement.PhaseDegrees()));
 }
 
 void TZvMeterF::UpdateSetup() {
@@ -326,36 +195,37 @@ void TZvMeterF::UpdateSetup() {
     EExcitationMag.SetEnabled(UseExcitation());
     EExcitationOff.SetEnabled(UseExcitation());
     EExcitationMult.SetEnabled(UseExcitation());
-    CmBCorrVar.SetEnabled(MeterType == ZvMeterType::Correlation);
-    PHarmonic.SetVisible(MeterType == ZvMeterType::Harmonic);
+    const ZvMeterType type = Type();
+    const ZvVar* variable = Measurement.Variable;
+    CmBCorrVar.SetEnabled(type == ZvMeterType::Correlation);
+    PHarmonic.SetVisible(type == ZvMeterType::Harmonic);
     PSetup.SetVisible(ShowSetup());
 
     const ZvVar* other = nullptr;
     bool pair = true;
-    if (MeterType == ZvMeterType::Harmonic)
-        other = XferVariable;
-    else if (MeterType == ZvMeterType::Correlation)
-        other = CorrVariable;
+    if (type == ZvMeterType::Harmonic)
+        other = Measurement.XferVariable;
+    else if (type == ZvMeterType::Correlation)
+        other = Measurement.CorrVariable;
     else
         pair = false;
     if (pair) {
-        Window.Caption = NameOf(Variable) + "/" + NameOf(other);
-        EUnits.SetText(UnitsOf(Variable) == UnitsOf(other)
+        Window.Caption = NameOf(variable) + "/" + NameOf(other);
+        EUnits.SetText(UnitsOf(variable) == UnitsOf(other)
                            ? std::string("(Unitless)")
-                           : UnitsOf(Variable) + "/" + UnitsOf(other));
+                           : UnitsOf(variable) + "/" + UnitsOf(other));
     } else {
-        Window.Caption = NameOf(Variable);
-        EUnits.SetText(UnitsOf(Variable));
+        Window.Caption = NameOf(variable);
+        EUnits.SetText(UnitsOf(variable));
     }
 
     int client = TopPanelHeight;
-    if (MeterType == ZvMeterType::Harmonic) client += PhasePanelHeight;
+    if (type == ZvMeterType::Harmonic) client += PhasePanelHeight;
     if (ShowSetup()) client += SetupHeight;
     Window.SetSize(Window.Width, Window.FrameHeight + client);
 }
 
 void TZvMeterF::SelectType(ZvMeterType type) {
-    MeterType = type;
     RBRMS.SetChecked(type == ZvMeterType::Rms);
     RBAverage.SetChecked(type == ZvMeterType::Average);
     RBHarmonic.SetChecked(type == ZvMeterType::Harmonic);
@@ -368,51 +238,54 @@ void TZvMeterF::SelectCoupling(bool ac) {
 }
 
 void TZvMeterF::SetRms() {
-    RmsValue = 0;
+    Measurement.SetType(ZvMeterType::Rms);
     SelectType(ZvMeterType::Rms);
     UpdateSetup();
 }
 
 void TZvMeterF::SetAverage() {
-    AvgValue = 0;
+    Measurement.SetType(ZvMeterType::Average);
     SelectType(ZvMeterType::Average);
     UpdateSetup();
 }
 
 void TZvMeterF::SetHarmonic() {
-    StartWindow();
+    Measurement.SetType(ZvMeterType::Harmonic);
     SelectType(ZvMeterType::Harmonic);
     UpdateSetup();
 }
 
 void TZvMeterF::SetCorrelation() {
-    CorrXY = 0;
-    CorrYY = 0;
-    CorrRatio = 0;
+    Measurement.SetType(ZvMeterType::Correlation);
     SelectType(ZvMeterType::Correlation);
     UpdateSetup();
 }
 
 void TZvMeterF::SetDc() {
-    StartWindow();
+    Measurement.StartWindow();
     SelectCoupling(false);
     UpdateSetup();
 }
 
 void TZvMeterF::SetAc() {
-    StartWindow();
+    Measurement.StartWindow();
     SelectCoupling(true);
     UpdateSetup();
 }
 
 void TZvMeterF::SetTransfer(bool on) {
-    StartWindow();
+    Measurement.SetTransfer(on);
     CBHarmonicXfer.SetChecked(on);
     UpdateSetup();
 }
 
+void TZvMeterF::SetUseDB(bool on) {
+    Measurement.UseDB = on;
+    CBUseDB.SetChecked(on);
+}
+
 void TZvMeterF::SetUseExcitation(bool on) {
-    StartWindow();
+    Measurement.StartWindow();
     CBUseExcitation.SetChecked(on);
     UpdateSetup();
 }
@@ -423,133 +296,123 @@ void TZvMeterF::SetShowSetup(bool on) {
 }
 
 void TZvMeterF::SetHarmonicFreq(double v) {
-    // A frequency of zero or below has no window length; it is ignored like a bad window.
-    if (v > 0) HarmonicFreq = v;
-    StartWindow();
-    EHarmonicFreq.SetText(FormatNumber(HarmonicFreq));
+    Measurement.SetHarmonicFreq(v);
+    EHarmonicFreq.SetText(FormatNumber(Measurement.HarmonicFreq));
 }
 
 void TZvMeterF::SetHpfFreq(double v) {
-    StartWindow();
-    HpfFreq = v;
-    EACHpf.SetText(FormatNumber(HpfFreq));
+    Measurement.SetHpfFreq(v);
+    EACHpf.SetText(FormatNumber(Measurement.HpfFreq));
 }
 
 void TZvMeterF::SetExcitationMag(double v) {
-    StartWindow();
-    ExcitationMag = v;
-    EExcitationMag.SetText(FormatNumber(ExcitationMag));
+    Measurement.SetExcitationMag(v);
+    EExcitationMag.SetText(FormatNumber(Measurement.ExcitationMag));
 }
 
 void TZvMeterF::SetExcitationOff(double v) {
-    StartWindow();
-    ExcitationOff = v;
-    EExcitationOff.SetText(FormatNumber(ExcitationOff));
+    Measurement.SetExcitationOff(v);
+    EExcitationOff.SetText(FormatNumber(Measurement.ExcitationOff));
 }
 
 void TZvMeterF::SetExcitationMult(double v) {
-    StartWindow();
-    ExcitationMult = v;
-    EExcitationMult.SetText(FormatNumber(ExcitationMult));
+    Measurement.SetExcitationMult(v);
+    EExcitationMult.SetText(FormatNumber(Measurement.ExcitationMult));
 }
 
 void TZvMeterF::SetLpfFreq(double v) {
-    LpfFreq = v;
-    LpfCoef = std::exp(-6.2831852 * LpfFreq * SampleTime);
-    ELpf.SetText(FormatNumber(LpfFreq));
+    Measurement.SetLpfFreq(v);
+    ELpf.SetText(FormatNumber(Measurement.LpfFreq));
 }
 
 void TZvMeterF::SetSampleTime(double v) {
-    if (v <= 0) {
-        ShowError("Attempt to set Meter Sample Time < 0");
-    } else {
-        SampleTime = v;
-        StartWindow();
-        LpfCoef = std::exp(-6.2831852 * LpfFreq * SampleTime);
-    }
-    ETSample.SetText(FormatNumber(SampleTime));
+    Measurement.SetSampleTime(v);
+    ETSample.SetText(FormatNumber(Measurement.SampleTime));
 }
 
 void TZvMeterF::SetTWindow(double v) {
-    if (v > 0) TWindow = v;
-    StartWindow();
-    ETWindow.SetText(FormatNumber(TWindow));
+    Measurement.SetTWindow(v);
+    ETWindow.SetText(FormatNumber(Measurement.TWindow));
 }
 
-void TZvMeterF::TakeVariableByName(const std::string& name, platform::ComboBox& box, ZvVar*& ref,
-                                   bool restart, const std::string& failure) {
+void TZvMeterF::TakeVariableByName(const std::string& name, platform::ComboBox& box,
+                                   void (MeterMeasurement::*set)(ZvVar*),
+                                   const std::string& failure) {
     ZvVar* v = Bench->Vars.FindByName(name);
     if (!v) {
         ShowError(failure);
         return;
     }
-    if (restart) StartWindow();
-    ref = v;
+    (Measurement.*set)(v);
     ShowVariableIn(box, v);
     // A record may change a variable after the type record; the caption must follow.
     UpdateSetup();
 }
 
 void TZvMeterF::SetVariableByName(const std::string& name) {
-    TakeVariableByName(name, CmBVariable, Variable, true,
+    TakeVariableByName(name, CmBVariable, &MeterMeasurement::SetVariable,
                        "Error in Meter:  Variable " + name + " not found.");
 }
 
 void TZvMeterF::SetCorrVariableByName(const std::string& name) {
-    TakeVariableByName(name, CmBCorrVar, CorrVariable, false,
+    TakeVariableByName(name, CmBCorrVar, &MeterMeasurement::SetCorrVariable,
                        "Error in Meter:  Corr Variable " + name + " not found.");
 }
 
 void TZvMeterF::SetXferVariableByName(const std::string& name) {
-    TakeVariableByName(name, CmBHarmonicXferVar, XferVariable, true,
+    TakeVariableByName(name, CmBHarmonicXferVar, &MeterMeasurement::SetXferVariable,
                        "Error in Meter:  Harm. Xfer Variable " + name + " not found.");
 }
 
-void TZvMeterF::VariableBoxChanged(platform::ComboBox& box, ZvVar*& ref, const char* message) {
+// A pick from a box takes the variable without restarting the harmonic window.
+void TZvMeterF::VariableBoxChanged(platform::ComboBox& box, ZvVar* MeterMeasurement::*ref,
+                                   const char* message) {
     if (ZvVar* v = Bench->Vars.FindByName(box.Text)) {
-        ref = v;
+        Measurement.*ref = v;
     } else {
         ShowError(message);
-        ShowVariableIn(box, ref);
+        ShowVariableIn(box, Measurement.*ref);
     }
     UpdateSetup();
 }
 
 void TZvMeterF::CmBVariableChange() {
-    VariableBoxChanged(CmBVariable, Variable, "Error in Meter:  Variable not found.");
+    VariableBoxChanged(CmBVariable, &MeterMeasurement::Variable,
+                       "Error in Meter:  Variable not found.");
 }
 
 void TZvMeterF::CmBCorrVarChange() {
-    VariableBoxChanged(CmBCorrVar, CorrVariable, "Error in Meter:  CorrVar not found.");
+    VariableBoxChanged(CmBCorrVar, &MeterMeasurement::CorrVariable,
+                       "Error in Meter:  CorrVar not found.");
 }
 
 void TZvMeterF::CmBHarmonicXferVarChange() {
-    VariableBoxChanged(CmBHarmonicXferVar, XferVariable,
+    VariableBoxChanged(CmBHarmonicXferVar, &MeterMeasurement::XferVariable,
                        "Error in Meter:  Harm Xfer Var not found.");
 }
 
 void TZvMeterF::BHarmDownClick() {
-    SetHarmonicFreq(NextLowest(HarmonicFreq));
+    SetHarmonicFreq(NextLowest(Measurement.HarmonicFreq));
 }
 
 void TZvMeterF::BHarmNudgeDownClick() {
-    SetHarmonicFreq(NextLowestThisArray(HarmonicFreq, NudgeSteps, NudgeStepCount));
+    SetHarmonicFreq(NextLowestThisArray(Measurement.HarmonicFreq, NudgeSteps, NudgeStepCount));
 }
 
 void TZvMeterF::BHarmDinkyNudgeDownClick() {
-    SetHarmonicFreq(NextLowestThisArray(HarmonicFreq, DinkySteps, DinkyStepCount));
+    SetHarmonicFreq(NextLowestThisArray(Measurement.HarmonicFreq, DinkySteps, DinkyStepCount));
 }
 
 void TZvMeterF::BHarmDinkyNudgeUpClick() {
-    SetHarmonicFreq(NextHighestThisArray(HarmonicFreq, DinkySteps, DinkyStepCount));
+    SetHarmonicFreq(NextHighestThisArray(Measurement.HarmonicFreq, DinkySteps, DinkyStepCount));
 }
 
 void TZvMeterF::BHarmNudgeUpClick() {
-    SetHarmonicFreq(NextHighestThisArray(HarmonicFreq, NudgeSteps, NudgeStepCount));
+    SetHarmonicFreq(NextHighestThisArray(Measurement.HarmonicFreq, NudgeSteps, NudgeStepCount));
 }
 
 void TZvMeterF::BHarmUpClick() {
-    SetHarmonicFreq(NextHighest(HarmonicFreq));
+    SetHarmonicFreq(NextHighest(Measurement.HarmonicFreq));
 }
 
 TZvMeterF::NumberEdit* TZvMeterF::FindNumberEdit(const platform::Edit& edit) {
@@ -559,7 +422,7 @@ TZvMeterF::NumberEdit* TZvMeterF::FindNumberEdit(const platform::Edit& edit) {
 }
 
 void TZvMeterF::ApplyNumberEdit(NumberEdit& e) {
-    (this->*e.Setter)(StrToNumberOr(e.Control->Text, this->*e.Value));
+    (this->*e.Setter)(StrToNumberOr(e.Control->Text, Measurement.*e.Value));
 }
 
 void TZvMeterF::NumberEditKeyPress(platform::Edit& edit) {
@@ -585,26 +448,27 @@ void TZvMeterF::SaveRecords(std::ostream& file) {
     };
     record("Display", std::to_string(Window.Left) + "," + std::to_string(Window.Top));
     record("ShowSetup", Flag(ShowSetup()));
-    variable("VariableVar", Variable);
+    const MeterMeasurement& m = Measurement;
+    variable("VariableVar", m.Variable);
     record("DC", Flag(RBDC.Checked));
     record("AC", Flag(RBAC.Checked));
-    number("ACHpf", HpfFreq);
-    record("RMS", Flag(MeterType == ZvMeterType::Rms));
-    record("Average", Flag(MeterType == ZvMeterType::Average));
-    record("Harmonic", Flag(MeterType == ZvMeterType::Harmonic));
-    number("HarmonicFreq", HarmonicFreq);
+    number("ACHpf", m.HpfFreq);
+    record("RMS", Flag(Type() == ZvMeterType::Rms));
+    record("Average", Flag(Type() == ZvMeterType::Average));
+    record("Harmonic", Flag(Type() == ZvMeterType::Harmonic));
+    number("HarmonicFreq", m.HarmonicFreq);
     record("HarmonicXfer", Flag(Transfer()));
-    variable("HarmonicXferVar", XferVariable);
-    record("Corr", Flag(MeterType == ZvMeterType::Correlation));
-    variable("CorrVar", CorrVariable);
-    number("Lpf", LpfFreq);
+    variable("HarmonicXferVar", m.XferVariable);
+    record("Corr", Flag(Type() == ZvMeterType::Correlation));
+    variable("CorrVar", m.CorrVariable);
+    number("Lpf", m.LpfFreq);
     record("UseExcite", Flag(UseExcitation()));
-    number("ExcitationMag", ExcitationMag);
-    number("ExcitationOff", ExcitationOff);
-    number("ExcitationMult", ExcitationMult);
-    number("TSample", SampleTime);
+    number("ExcitationMag", m.ExcitationMag);
+    number("ExcitationOff", m.ExcitationOff);
+    number("ExcitationMult", m.ExcitationMult);
+    number("TSample", m.SampleTime);
     record("UseDB", Flag(UseDB()));
-    number("TWindow", TWindow);
+    number("TWindow", m.TWindow);
 }
 
 void TZvMeterF::LoadRecord(const ZvFields& fields, const std::string& line, bool) {
@@ -635,7 +499,8 @@ void TZvMeterF::LoadRecord(const ZvFields& fields, const std::string& line, bool
         void (TZvMeterF::*Set)(bool);
     } flags[] = {{"ShowSetup", &TZvMeterF::SetShowSetup},
                  {"HarmonicXfer", &TZvMeterF::SetTransfer},
-                 {"UseExcite", &TZvMeterF::SetUseExcitation}};
+                 {"UseExcite", &TZvMeterF::SetUseExcitation},
+                 {"UseDB", &TZvMeterF::SetUseDB}};
     static const struct {
         const char* Key;
         void (TZvMeterF::*Select)();
@@ -652,10 +517,6 @@ void TZvMeterF::LoadRecord(const ZvFields& fields, const std::string& line, bool
                      {"CorrVar", &TZvMeterF::SetCorrVariableByName},
                      {"HarmonicXferVar", &TZvMeterF::SetXferVariableByName}};
 
-    if (key == "UseDB") {
-        CBUseDB.SetChecked(on);
-        return;
-    }
     for (const auto& f : flags)
         if (key == f.Key) {
             (this->*f.Set)(on);
@@ -673,7 +534,7 @@ void TZvMeterF::LoadRecord(const ZvFields& fields, const std::string& line, bool
         }
     for (NumberEdit& e : NumberEdits)
         if (key == e.Key) {
-            (this->*e.Setter)(StrToNumberOr(v, this->*e.Value));
+            (this->*e.Setter)(StrToNumberOr(v, Measurement.*e.Value));
             return;
         }
 }

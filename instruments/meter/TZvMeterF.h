@@ -1,9 +1,9 @@
 #pragma once
-// A meter window: one reading of a model variable (filtered RMS, filtered average, a harmonic
-// with its phase, optionally as a transfer ratio, or a correlation gain), sampled at the
-// bench's events and shown at each display refresh.
+// A meter window: the controls and records of one MeterMeasurement, whose reading it shows at
+// each display refresh.
 
 #include "core/ZvInstrument.h"
+#include "instruments/meter/MeterMeasurement.h"
 #include "platform/Host.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -14,8 +14,6 @@
 
 class ZvBenchTop;
 class ZvVar;
-
-enum class ZvMeterType { Rms, Average, Harmonic, Correlation };
 
 class TZvMeterF : public ZvInstrument {
 public:
@@ -37,8 +35,11 @@ public:
     TZvMeterF(const TZvMeterF&) = delete;
     TZvMeterF& operator=(const TZvMeterF&) = delete;
 
-    double NextSampleTime() override { return NextSampleAt; }
-    bool Step(double t) override;
+    double NextSampleTime() override { return Measurement.NextSampleTime(); }
+    bool Step(double t) override {
+        Measurement.Step(t);
+        return true;
+    }
     void UpdateDisplay() override;
     void ShowInstrument() override { ShowMeter(); }
     void HideInstrument() override { HideMeter(); }
@@ -48,8 +49,6 @@ public:
     void ShowMeter() { Window.Show(); }
     void HideMeter() { Window.Hide(); }
     void UpdateSetup();
-    void StartWindow();
-    void EndWindow();
 
     void SetHarmonicFreq(double v);
     void SetHpfFreq(double v);
@@ -66,6 +65,7 @@ public:
     void SetDc();
     void SetAc();
     void SetTransfer(bool on);
+    void SetUseDB(bool on);
     void SetUseExcitation(bool on);
     void SetShowSetup(bool on);
     void SetVariableByName(const std::string& name);
@@ -88,9 +88,9 @@ public:
     // True while a number edit's text is shown in the active-border colour.
     bool NumberEditHighlighted(const platform::Edit& edit) const;
 
-    ZvMeterType Type() const { return MeterType; }
-    bool Transfer() const { return CBHarmonicXfer.Checked; }
-    bool UseDB() const { return CBUseDB.Checked; }
+    ZvMeterType Type() const { return Measurement.Type(); }
+    bool Transfer() const { return Measurement.Transfer(); }
+    bool UseDB() const { return Measurement.UseDB; }
     bool UseExcitation() const { return CBUseExcitation.Checked; }
     bool ShowSetup() const { return SBShowSetup.Down; }
     bool AcCoupled() const { return RBAC.Checked; }
@@ -98,33 +98,7 @@ public:
     platform::Form* Owner;
     ZvBenchTop* Bench;
 
-    ZvVar* Variable = nullptr;
-    ZvVar* CorrVariable = nullptr;
-    ZvVar* XferVariable = nullptr;
-    double HpfFreq = 30;
-    double LpfFreq = 1;
-    double SampleTime = 0.00025;
-    double HarmonicFreq = 1;
-    double TWindow = 0.1;
-    double ExcitationMag = 0;
-    double ExcitationOff = 0;
-    double ExcitationMult = 1;
-    double LpfCoef = 0;
-
-    // The instrument's NextSampleTime.
-    double NextSampleAt = 0;
-    double RmsValue = 0;
-    double AvgValue = 0;
-    double SinSum = 0;
-    double CosSum = 0;
-    double XferSinSum = 0;
-    double XferCosSum = 0;
-    double WindowEnd = 0;
-    double Magnitude = 0;
-    double Phase = 0;
-    double CorrXY = 0;
-    double CorrYY = 0;
-    double CorrRatio = 0;
+    MeterMeasurement Measurement;
 
     platform::Edit EValue;
     platform::Edit EUnits;
@@ -171,7 +145,7 @@ private:
     struct NumberEdit {
         const char* Key;
         platform::Edit* Control;
-        double TZvMeterF::*Value;
+        double MeterMeasurement::*Value;
         void (TZvMeterF::*Setter)(double);
     };
     static constexpr int NumberEditCount = 8;
@@ -182,13 +156,10 @@ private:
     void SelectCoupling(bool ac);
     void ApplyNumberEdit(NumberEdit& e);
     NumberEdit* FindNumberEdit(const platform::Edit& edit);
-    void VariableBoxChanged(platform::ComboBox& box, ZvVar*& ref, const char* message);
-    void TakeVariableByName(const std::string& name, platform::ComboBox& box, ZvVar*& ref,
-                            bool restart, const std::string& failure);
-    double WindowPeriods() const;
-    double HarmonicDisplayValue() const;
-
-    ZvMeterType MeterType = ZvMeterType::Rms;
+    void VariableBoxChanged(platform::ComboBox& box, ZvVar* MeterMeasurement::*ref,
+                            const char* message);
+    void TakeVariableByName(const std::string& name, platform::ComboBox& box,
+                            void (MeterMeasurement::*set)(ZvVar*), const std::string& failure);
     NumberEdit NumberEdits[NumberEditCount];
 };
 

@@ -203,7 +203,7 @@ private slots:
 
         QVERIFY(app.Run());
         QTRY_VERIFY(app.Model().GetTime() > 0.2);
-        QTRY_VERIFY(meter->RmsValue != 0 && !reading->text().trimmed().isEmpty());
+        QTRY_VERIFY(meter->Measurement.RmsValue != 0 && !reading->text().trimmed().isEmpty());
         QTRY_COMPARE(reading->text(), ToQString(meter->EValue.Text));
         QVERIFY(reading->text().trimmed().toDouble() != 0);
 

@@ -89,9 +89,9 @@ private slots:
         QTest::keyClicks(lpf, "2");
         QVERIFY(m->NumberEditHighlighted(m->ELpf));
         QVERIFY(lpf->palette().color(QPalette::Text) != applied);
-        QCOMPARE(m->LpfFreq, 1.0);
+        QCOMPARE(m->Measurement.LpfFreq, 1.0);
         QTest::keyClick(lpf, Qt::Key_Return);
-        QCOMPARE(m->LpfFreq, 2.0);
+        QCOMPARE(m->Measurement.LpfFreq, 2.0);
         QCOMPARE(lpf->palette().color(QPalette::Text), applied);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }

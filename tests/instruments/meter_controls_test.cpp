@@ -17,9 +17,9 @@ TEST_F(MeterControls, NewMeterStartsWithItsDefaults) {
     EXPECT_EQ(Model.Bench->Meters[0], m);
     EXPECT_TRUE(Sink.Boxes.empty());
 
-    EXPECT_EQ(m->Variable, Model.Cmd);
-    EXPECT_EQ(m->CorrVariable, Model.Vel);
-    EXPECT_EQ(m->XferVariable, Model.Vel);
+    EXPECT_EQ(m->Measurement.Variable, Model.Cmd);
+    EXPECT_EQ(m->Measurement.CorrVariable, Model.Vel);
+    EXPECT_EQ(m->Measurement.XferVariable, Model.Vel);
     const std::vector<std::string> listed = {"Cmd", "Vel", "Cur"};
     EXPECT_EQ(m->CmBVariable.Items, listed);
     EXPECT_EQ(m->CmBCorrVar.Items, listed);
@@ -47,7 +47,7 @@ TEST_F(MeterControls, NewMeterStartsWithItsDefaults) {
     EXPECT_EQ(m->EExcitationMag.Text, "       0");
     EXPECT_EQ(m->EExcitationOff.Text, "       0");
     EXPECT_EQ(m->EExcitationMult.Text, "       1");
-    EXPECT_EQ(m->LpfCoef, std::exp(-6.2831852 * 1.0 * 0.00025));
+    EXPECT_EQ(m->Measurement.LpfCoef, std::exp(-6.2831852 * 1.0 * 0.00025));
     EXPECT_EQ(m->NextSampleTime(), 0);
 
     EXPECT_TRUE(m->Window.Visible);
@@ -144,26 +144,26 @@ TEST_F(MeterControls, SetupFollowsTypeVariablesAndFlags) {
 
 TEST_F(MeterControls, TypeButtonsSelectOneTypeAndResetItsState) {
     TZvMeterF* m = NewMeter();
-    m->RmsValue = 5;
-    m->AvgValue = 6;
-    m->CorrRatio = 7;
-    m->SinSum = 8;
+    m->Measurement.RmsValue = 5;
+    m->Measurement.AvgValue = 6;
+    m->Measurement.CorrRatio = 7;
+    m->Measurement.SinSum = 8;
 
     m->RBHarmonic.UserClick();
     EXPECT_EQ(m->Type(), ZvMeterType::Harmonic);
-    EXPECT_EQ(m->SinSum, 0);
+    EXPECT_EQ(m->Measurement.SinSum, 0);
     EXPECT_FALSE(m->RBRMS.Checked);
     EXPECT_TRUE(m->PHarmonic.Visible);
 
     m->RBCorr.UserClick();
     EXPECT_EQ(m->Type(), ZvMeterType::Correlation);
-    EXPECT_EQ(m->CorrRatio, 0);
+    EXPECT_EQ(m->Measurement.CorrRatio, 0);
     EXPECT_FALSE(m->RBHarmonic.Checked);
 
     m->RBAverage.UserClick();
-    EXPECT_EQ(m->AvgValue, 0);
+    EXPECT_EQ(m->Measurement.AvgValue, 0);
     m->RBRMS.UserClick();
-    EXPECT_EQ(m->RmsValue, 0);
+    EXPECT_EQ(m->Measurement.RmsValue, 0);
     EXPECT_TRUE(m->RBRMS.Checked);
     EXPECT_FALSE(m->RBAverage.Checked);
     EXPECT_FALSE(m->RBCorr.Checked);
@@ -171,24 +171,24 @@ TEST_F(MeterControls, TypeButtonsSelectOneTypeAndResetItsState) {
 
 TEST_F(MeterControls, CouplingClicksKeepTheWindowButTheSetterRestartsIt) {
     TZvMeterF* m = NewMeter();
-    m->SinSum = 1;
+    m->Measurement.SinSum = 1;
     m->RBAC.UserClick();
     EXPECT_TRUE(m->AcCoupled());
     EXPECT_FALSE(m->RBDC.Checked);
-    EXPECT_EQ(m->SinSum, 1);
+    EXPECT_EQ(m->Measurement.SinSum, 1);
     m->SetDc();
     EXPECT_FALSE(m->AcCoupled());
     EXPECT_TRUE(m->RBDC.Checked);
-    EXPECT_EQ(m->SinSum, 0);
+    EXPECT_EQ(m->Measurement.SinSum, 0);
 }
 
 TEST_F(MeterControls, TransferAndSetupToggles) {
     TZvMeterF* m = NewMeter();
-    m->SinSum = 1;
+    m->Measurement.SinSum = 1;
     m->CBHarmonicXfer.UserClick();
     EXPECT_TRUE(m->Transfer());
     EXPECT_TRUE(m->CmBHarmonicXferVar.Enabled);
-    EXPECT_EQ(m->SinSum, 0);
+    EXPECT_EQ(m->Measurement.SinSum, 0);
 
     m->SBShowSetup.UserClick();
     EXPECT_TRUE(m->ShowSetup());
@@ -200,7 +200,7 @@ TEST_F(MeterControls, TransferAndSetupToggles) {
 struct BoxCase {
     const char* name;
     platform::ComboBox TZvMeterF::*box;
-    ZvVar* TZvMeterF::*ref;
+    ZvVar* MeterMeasurement::*ref;
     const char* typedMessage;
     void (TZvMeterF::*setByName)(const std::string&);
     const char* recordMessage;
@@ -208,13 +208,13 @@ struct BoxCase {
 };
 
 const BoxCase BoxCases[] = {
-    {"variable", &TZvMeterF::CmBVariable, &TZvMeterF::Variable,
+    {"variable", &TZvMeterF::CmBVariable, &MeterMeasurement::Variable,
      "Error in Meter:  Variable not found.", &TZvMeterF::SetVariableByName,
      "Error in Meter:  Variable Nope not found.", true},
-    {"corr", &TZvMeterF::CmBCorrVar, &TZvMeterF::CorrVariable,
+    {"corr", &TZvMeterF::CmBCorrVar, &MeterMeasurement::CorrVariable,
      "Error in Meter:  CorrVar not found.", &TZvMeterF::SetCorrVariableByName,
      "Error in Meter:  Corr Variable Nope not found.", false},
-    {"xfer", &TZvMeterF::CmBHarmonicXferVar, &TZvMeterF::XferVariable,
+    {"xfer", &TZvMeterF::CmBHarmonicXferVar, &MeterMeasurement::XferVariable,
      "Error in Meter:  Harm Xfer Var not found.", &TZvMeterF::SetXferVariableByName,
      "Error in Meter:  Harm. Xfer Variable Nope not found.", true},
 };
@@ -225,26 +225,26 @@ TEST_F(MeterControls, UnknownVariableTypedIntoABoxKeepsThePreviousOne) {
         MeterTestModel model;
         TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
         platform::ComboBox& box = m->*c.box;
-        ZvVar* before = m->*c.ref;
-        m->RmsValue = 2;
+        ZvVar* before = m->Measurement.*c.ref;
+        m->Measurement.RmsValue = 2;
         Sink.Clear();
 
         box.Text = "Nope";
         platform::Fire(box.OnChange);
         EXPECT_EQ(Sink.Texts(), std::vector<std::string>{c.typedMessage});
         EXPECT_EQ(Sink.Boxes[0].Title, "Error");
-        EXPECT_EQ(m->*c.ref, before);
+        EXPECT_EQ(m->Measurement.*c.ref, before);
         EXPECT_EQ(box.Text, before->Name);
-        EXPECT_EQ(m->RmsValue, 2);
+        EXPECT_EQ(m->Measurement.RmsValue, 2);
 
         Sink.Clear();
         box.UserSelect(2);
         EXPECT_TRUE(Sink.Boxes.empty());
-        EXPECT_EQ(m->*c.ref, model.Cur);
+        EXPECT_EQ(m->Measurement.*c.ref, model.Cur);
         // The box looks among all variables, internal ones included.
         box.Text = "Hidden";
         platform::Fire(box.OnChange);
-        EXPECT_EQ(m->*c.ref, model.Hidden);
+        EXPECT_EQ(m->Measurement.*c.ref, model.Hidden);
     }
 }
 
@@ -253,18 +253,18 @@ TEST_F(MeterControls, UnknownVariableNamedByASetterKeepsTheCurrentOne) {
         SCOPED_TRACE(c.name);
         MeterTestModel model;
         TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-        ZvVar* before = m->*c.ref;
+        ZvVar* before = m->Measurement.*c.ref;
         Sink.Clear();
         (m->*c.setByName)("Nope");
         EXPECT_EQ(Sink.Texts(), std::vector<std::string>{c.recordMessage});
-        EXPECT_EQ(m->*c.ref, before);
+        EXPECT_EQ(m->Measurement.*c.ref, before);
 
         Sink.Clear();
-        m->SinSum = 1;
+        m->Measurement.SinSum = 1;
         (m->*c.setByName)("Cur");
-        EXPECT_EQ(m->SinSum, c.restartsWindow ? 0 : 1);
+        EXPECT_EQ(m->Measurement.SinSum, c.restartsWindow ? 0 : 1);
         EXPECT_TRUE(Sink.Boxes.empty());
-        EXPECT_EQ(m->*c.ref, model.Cur);
+        EXPECT_EQ(m->Measurement.*c.ref, model.Cur);
         EXPECT_EQ((m->*c.box).Text, "Cur");
     }
 }
@@ -274,21 +274,21 @@ TEST_F(MeterControls, NumberEditsApplyThroughTheirSetters) {
 
     m->ETSample.UserType("0.001");
     m->ETSample.UserExit();
-    EXPECT_EQ(m->SampleTime, 0.001);
-    EXPECT_EQ(m->LpfCoef, std::exp(-6.2831852 * 1.0 * 0.001));
+    EXPECT_EQ(m->Measurement.SampleTime, 0.001);
+    EXPECT_EQ(m->Measurement.LpfCoef, std::exp(-6.2831852 * 1.0 * 0.001));
     EXPECT_EQ(m->ETSample.Text, "   0.001");
 
     m->ETSample.UserType("0");
     m->ETSample.UserEnter();
     EXPECT_EQ(Sink.Texts(), std::vector<std::string>{"Attempt to set Meter Sample Time < 0"});
-    EXPECT_EQ(m->SampleTime, 0.001);
+    EXPECT_EQ(m->Measurement.SampleTime, 0.001);
     EXPECT_EQ(m->ETSample.Text, "   0.001");
 
     Sink.Clear();
     m->ETWindow.UserType("-1");
     m->ETWindow.UserExit();
     EXPECT_TRUE(Sink.Boxes.empty());
-    EXPECT_EQ(m->TWindow, 0.1);
+    EXPECT_EQ(m->Measurement.TWindow, 0.1);
     EXPECT_EQ(m->ETWindow.Text, "     0.1");
 
     m->ELpf.UserType("abc");
@@ -296,23 +296,23 @@ TEST_F(MeterControls, NumberEditsApplyThroughTheirSetters) {
     ASSERT_EQ(Sink.Boxes.size(), 1u);
     EXPECT_EQ(Sink.Boxes[0].Title, "Message Box");
     EXPECT_EQ(Sink.Boxes[0].Text, "Cannot convert \"abc\" to a Number");
-    EXPECT_EQ(m->LpfFreq, 1);
+    EXPECT_EQ(m->Measurement.LpfFreq, 1);
     EXPECT_EQ(m->ELpf.Text, "       1");
 
     const struct {
         platform::Edit TZvMeterF::*edit;
-        double TZvMeterF::*value;
-    } edits[] = {{&TZvMeterF::EACHpf, &TZvMeterF::HpfFreq},
-                 {&TZvMeterF::ELpf, &TZvMeterF::LpfFreq},
-                 {&TZvMeterF::EHarmonicFreq, &TZvMeterF::HarmonicFreq},
-                 {&TZvMeterF::ETWindow, &TZvMeterF::TWindow},
-                 {&TZvMeterF::EExcitationMag, &TZvMeterF::ExcitationMag},
-                 {&TZvMeterF::EExcitationOff, &TZvMeterF::ExcitationOff},
-                 {&TZvMeterF::EExcitationMult, &TZvMeterF::ExcitationMult}};
+        double MeterMeasurement::*value;
+    } edits[] = {{&TZvMeterF::EACHpf, &MeterMeasurement::HpfFreq},
+                 {&TZvMeterF::ELpf, &MeterMeasurement::LpfFreq},
+                 {&TZvMeterF::EHarmonicFreq, &MeterMeasurement::HarmonicFreq},
+                 {&TZvMeterF::ETWindow, &MeterMeasurement::TWindow},
+                 {&TZvMeterF::EExcitationMag, &MeterMeasurement::ExcitationMag},
+                 {&TZvMeterF::EExcitationOff, &MeterMeasurement::ExcitationOff},
+                 {&TZvMeterF::EExcitationMult, &MeterMeasurement::ExcitationMult}};
     for (const auto& e : edits) {
         (m->*e.edit).UserType(" 2.5e-1 ");
         (m->*e.edit).UserEnter();
-        EXPECT_EQ(m->*e.value, 0.25);
+        EXPECT_EQ(m->Measurement.*e.value, 0.25);
         EXPECT_EQ((m->*e.edit).Text, "    0.25");
     }
 }
@@ -325,7 +325,7 @@ TEST_F(MeterControls, TypingHighlightsAnEditUntilEnter) {
     EXPECT_TRUE(m->NumberEditHighlighted(m->ELpf));
     EXPECT_FALSE(m->NumberEditHighlighted(m->ETSample));
     m->ELpf.UserExit();
-    EXPECT_EQ(m->LpfFreq, 2);
+    EXPECT_EQ(m->Measurement.LpfFreq, 2);
     EXPECT_TRUE(m->NumberEditHighlighted(m->ELpf));
     m->ELpf.UserEnter();
     EXPECT_FALSE(m->NumberEditHighlighted(m->ELpf));
@@ -345,15 +345,15 @@ TEST_F(MeterControls, HarmonicFrequencyButtonsStepAndRestartTheWindow) {
         SCOPED_TRACE(c.expected);
         MeterTestModel model;
         TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-        m->SinSum = 1;
+        m->Measurement.SinSum = 1;
         (m->*c.button).UserClick();
-        EXPECT_NEAR(m->HarmonicFreq, c.expected, 1e-9);
-        EXPECT_EQ(m->EHarmonicFreq.Text, FormatNumber(m->HarmonicFreq));
-        EXPECT_EQ(m->SinSum, 0);
+        EXPECT_NEAR(m->Measurement.HarmonicFreq, c.expected, 1e-9);
+        EXPECT_EQ(m->EHarmonicFreq.Text, FormatNumber(m->Measurement.HarmonicFreq));
+        EXPECT_EQ(m->Measurement.SinSum, 0);
     }
     TZvMeterF* m = NewMeter();
     m->LTWindowClick();
-    EXPECT_NEAR(m->HarmonicFreq, 0.97, 1e-9);
+    EXPECT_NEAR(m->Measurement.HarmonicFreq, 0.97, 1e-9);
 }
 
 TEST_F(MeterControls, HarmonicWindowCoversWholePeriods) {
@@ -367,7 +367,7 @@ TEST_F(MeterControls, HarmonicWindowCoversWholePeriods) {
         TZvMeterF* m = NewMeter();
         m->SetHarmonicFreq(c.freq);
         m->SetTWindow(c.tWindow);
-        EXPECT_NEAR(m->WindowEnd - Model.Bench->Time, c.length, 1e-12);
+        EXPECT_NEAR(m->Measurement.WindowEnd - Model.Bench->Time, c.length, 1e-12);
     }
 }
 
@@ -377,9 +377,9 @@ TEST_F(MeterControls, NonPositiveHarmonicFrequencyIsIgnored) {
     for (const char* text : {"0", "-5"}) {
         m->EHarmonicFreq.UserType(text);
         m->EHarmonicFreq.UserExit();
-        EXPECT_EQ(m->HarmonicFreq, 10);
+        EXPECT_EQ(m->Measurement.HarmonicFreq, 10);
         EXPECT_EQ(m->EHarmonicFreq.Text, "      10");
-        EXPECT_NEAR(m->WindowEnd, Model.Bench->Time + 0.1, 1e-12);
+        EXPECT_NEAR(m->Measurement.WindowEnd, Model.Bench->Time + 0.1, 1e-12);
     }
     EXPECT_TRUE(Sink.Boxes.empty());
 }
@@ -390,9 +390,9 @@ TEST(MeterWithFewVariables, MeasuresDisplaysAndSavesWithoutTheSecondVariable) {
     ZvVar* only = new ZvVar(model.Bench, "Only", "V", 1, 0, 1, true, false);
     model.Equations = [only](double t) { only->Value = std::sin(6.2831852 * 10 * t); };
     TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-    EXPECT_EQ(m->Variable, only);
-    EXPECT_EQ(m->CorrVariable, nullptr);
-    EXPECT_EQ(m->XferVariable, nullptr);
+    EXPECT_EQ(m->Measurement.Variable, only);
+    EXPECT_EQ(m->Measurement.CorrVariable, nullptr);
+    EXPECT_EQ(m->Measurement.XferVariable, nullptr);
 
     m->SetCorrelation();
     EXPECT_EQ(m->Window.Caption, "Only/");
@@ -403,7 +403,7 @@ TEST(MeterWithFewVariables, MeasuresDisplaysAndSavesWithoutTheSecondVariable) {
     while (model.Bench->Time < 0.25)
         model.Advance();
     m->UpdateDisplay();
-    EXPECT_EQ(m->Magnitude, 0);
+    EXPECT_EQ(m->Measurement.Magnitude, 0);
     EXPECT_EQ(m->EValue.Text, FormatNumber(0));
 
     std::ostringstream out;
@@ -412,6 +412,36 @@ TEST(MeterWithFewVariables, MeasuresDisplaysAndSavesWithoutTheSecondVariable) {
     EXPECT_EQ(out.str().find("HarmonicXferVar"), std::string::npos);
     EXPECT_NE(out.str().find("Meter,M,VariableVar,Only\r\n"), std::string::npos);
     EXPECT_TRUE(sink.Boxes.empty());
+}
+
+// The window shows its measurement's reading, whatever the coupling, and the harmonic's phase in
+// degrees; the UseDB box reaches the measurement.
+TEST_F(MeterControls, ShowsTheMeasurementsReadingAsTheControlsSetIt) {
+    for (bool ac : {false, true}) {
+        SCOPED_TRACE(ac);
+        MeterTestModel model;
+        model.CurSignal = Sine(2, 200, 0, 1.5);
+        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
+        m->SetVariableByName("Cur");
+        m->RBAverage.UserClick();
+        if (ac) m->RBAC.UserClick();
+        model.RunUntil(3);
+        m->UpdateDisplay();
+        EXPECT_NEAR(std::stod(m->EValue.Text), 1.5, 0.02);
+    }
+
+    Model.CmdSignal = Sine(3, 10, 0.2);
+    Model.VelSignal = Sine(1.5, 10, -0.3);
+    TZvMeterF* m = NewMeter();
+    m->SetHarmonicFreq(10);
+    m->RBHarmonic.UserClick();
+    m->CBHarmonicXfer.UserClick();
+    m->CBUseDB.UserClick();
+    EXPECT_TRUE(m->Measurement.UseDB);
+    Model.RunUntil(0.25);
+    m->UpdateDisplay();
+    EXPECT_NEAR(std::stod(m->EValue.Text), 20 * std::log10(2.0), 0.05);
+    EXPECT_NEAR(std::stod(m->EHarmonicAngle.Text), 0.5 * 180 / 3.14159265, 0.6);
 }
 
 } // namespace

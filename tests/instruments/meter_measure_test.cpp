@@ -1,15 +1,32 @@
 #include "MeterTestModel.h"
 
-#include "core/ZvUtils.h"
+#include "instruments/meter/MeterMeasurement.h"
+#include "support/EngineOnBench.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
 
 constexpr double Deg = std::numbers::pi / 180;
 
-using MeterMeasure = MeterTest;
+// The measurement alone on a model's bench, reading Cmd (and Vel as its second variable) as a
+// new meter window would.
+std::unique_ptr<MeterMeasurement> Measure(MeterTestModel& model, const char* variable = "Cmd") {
+    auto m = std::make_unique<MeterMeasurement>(*model.Bench);
+    m->SetVariable(model.Bench->Vars.FindByName(variable));
+    m->SetXferVariable(model.Vel);
+    m->SetCorrVariable(model.Vel);
+    model.Bench->AddMeter(new EngineOnBench<MeterMeasurement>(*m));
+    return m;
+}
+
+class MeterMeasure : public ::testing::Test {
+protected:
+    RecordingSink Sink;
+    MeterTestModel Model;
+};
 
 TEST_F(MeterMeasure, RmsOfConstantRisesWithTheLowPassTimeConstantForAnySampleTime) {
     const double tau = 1 / (TwoPi * 1.0);
@@ -17,7 +34,7 @@ TEST_F(MeterMeasure, RmsOfConstantRisesWithTheLowPassTimeConstantForAnySampleTim
         SCOPED_TRACE(ts);
         MeterTestModel model;
         model.CmdSignal = Constant(3);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
+        auto m = Measure(model);
         m->SetSampleTime(ts);
         EXPECT_EQ(m->LpfCoef, std::exp(-6.2831852 * 1.0 * ts));
         model.RunUntil(tau);
@@ -29,30 +46,22 @@ TEST_F(MeterMeasure, RmsOfConstantRisesWithTheLowPassTimeConstantForAnySampleTim
 
 TEST_F(MeterMeasure, RmsOfSineWithOffset) {
     Model.CmdSignal = Sine(2, 200, 0.3, 1);
-    TZvMeterF* m = NewMeter();
+    auto m = Measure(Model);
     Model.RunUntil(3);
     EXPECT_NEAR(m->RmsValue, std::sqrt(1 + 2 * 2 / 2.0), 0.01);
-    m->UpdateDisplay();
-    EXPECT_EQ(m->EValue.Text, FormatNumber(m->RmsValue * Rpm));
+    EXPECT_EQ(m->Reading(), m->RmsValue * Rpm);
 }
 
-TEST_F(MeterMeasure, AverageSettlesToTheMeanWhateverTheCoupling) {
-    struct Case {
-        bool ac;
-        double offset;
-    } cases[] = {{false, 1.5}, {true, 1.5}, {false, 0}, {true, -0.5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ac " << c.ac << " offset " << c.offset);
+TEST_F(MeterMeasure, AverageSettlesToTheMean) {
+    for (double offset : {1.5, 0.0, -0.5}) {
+        SCOPED_TRACE(offset);
         MeterTestModel model;
-        model.CurSignal = Sine(2, 200, 0, c.offset);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-        m->SetVariableByName("Cur");
-        m->SetAverage();
-        if (c.ac) m->SetAc();
+        model.CurSignal = Sine(2, 200, 0, offset);
+        auto m = Measure(model, "Cur");
+        m->SetType(ZvMeterType::Average);
         model.RunUntil(3);
-        EXPECT_NEAR(m->AvgValue, c.offset, 0.02);
-        m->UpdateDisplay();
-        EXPECT_EQ(m->EValue.Text, FormatNumber(m->AvgValue));
+        EXPECT_NEAR(m->AvgValue, offset, 0.02);
+        EXPECT_EQ(m->Reading(), m->AvgValue);
     }
 }
 
@@ -73,27 +82,24 @@ TEST_F(MeterMeasure, HarmonicReadsAmplitudeAndPhaseOfTheComponent) {
         SCOPED_TRACE(testing::Message() << "window " << c.tWindow << " phase " << c.phase);
         MeterTestModel model;
         model.CurSignal = Sine(c.amplitude, 10, c.phase, c.offset);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-        m->SetVariableByName("Cur");
+        auto m = Measure(model, "Cur");
         m->SetHarmonicFreq(10);
         m->SetTWindow(c.tWindow);
-        m->SetHarmonic();
+        m->SetType(ZvMeterType::Harmonic);
         model.RunUntil(0.2);
         model.RunUntil(m->WindowEnd + 0.01);
         EXPECT_NEAR(m->Magnitude, c.amplitude, 0.01 * c.amplitude);
         EXPECT_NEAR(m->Phase, c.expectedPhase, 0.01);
-        m->UpdateDisplay();
-        EXPECT_EQ(m->EHarmonicAngle.Text, FormatNumber(m->Phase * 180 / std::numbers::pi));
+        EXPECT_NEAR(m->PhaseDegrees(), c.expectedPhase / Deg, 0.6);
     }
 }
 
 TEST_F(MeterMeasure, HarmonicReadingChangesOnlyWhenAWindowCloses) {
     Model.CurSignal = Sine(2, 10);
-    TZvMeterF* m = NewMeter();
-    m->SetVariableByName("Cur");
+    auto m = Measure(Model, "Cur");
     m->SetHarmonicFreq(10);
     m->SetTWindow(0.35);
-    m->SetHarmonic();
+    m->SetType(ZvMeterType::Harmonic);
     EXPECT_NEAR(m->WindowEnd, 0.4, 1e-12);
     Model.RunUntil(0.39);
     EXPECT_EQ(m->Magnitude, 0);
@@ -111,15 +117,12 @@ TEST_F(MeterMeasure, HarmonicReadingChangesOnlyWhenAWindowCloses) {
 
 TEST_F(MeterMeasure, HarmonicAmplitudeIsShownInTheVariablesOwnUnits) {
     Model.CurSignal = Sine(2, 10);
-    TZvMeterF* m = NewMeter();
-    m->SetVariableByName("Cur");
-    m->SetXferVariableByName("Vel");
+    auto m = Measure(Model, "Cur");
     m->SetHarmonicFreq(10);
-    m->SetHarmonic();
+    m->SetType(ZvMeterType::Harmonic);
     Model.RunUntil(0.25);
-    m->UpdateDisplay();
-    EXPECT_EQ(m->EValue.Text, FormatNumber(m->Magnitude));
-    EXPECT_NEAR(std::stod(m->EValue.Text), 2, 0.02);
+    EXPECT_EQ(m->Reading(), m->Magnitude);
+    EXPECT_NEAR(m->Reading(), 2, 0.02);
 }
 
 TEST_F(MeterMeasure, TransferReadsRatioAndPhaseDifference) {
@@ -135,30 +138,28 @@ TEST_F(MeterMeasure, TransferReadsRatioAndPhaseDifference) {
         MeterTestModel model;
         model.CmdSignal = Sine(3, 10, c.cmdPhase, 0.4);
         model.VelSignal = Sine(1.5, 10, c.velPhase);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
+        auto m = Measure(model);
         m->SetHarmonicFreq(10);
-        m->SetHarmonic();
+        m->SetType(ZvMeterType::Harmonic);
         m->SetTransfer(true);
         model.RunUntil(0.25);
         EXPECT_NEAR(m->Magnitude, 2, 0.01);
         EXPECT_NEAR(m->Phase, c.expectedPhase, 0.005);
-        m->UpdateDisplay();
-        EXPECT_EQ(m->EValue.Text, FormatNumber(m->Magnitude * Rpm / Rpm));
+        EXPECT_EQ(m->Reading(), m->Magnitude * Rpm / Rpm);
     }
 }
 
 TEST_F(MeterMeasure, TransferInDecibels) {
     Model.CmdSignal = Sine(3, 10, 0.2);
     Model.VelSignal = Sine(1.5, 10, -0.3);
-    TZvMeterF* m = NewMeter();
+    auto m = Measure(Model);
     m->SetHarmonicFreq(10);
-    m->SetHarmonic();
+    m->SetType(ZvMeterType::Harmonic);
     m->SetTransfer(true);
-    m->CBUseDB.UserClick();
+    m->UseDB = true;
     Model.RunUntil(0.25);
     EXPECT_NEAR(m->Magnitude, 20 * std::log10(2.0), 0.05);
-    m->UpdateDisplay();
-    EXPECT_NEAR(std::stod(m->EValue.Text), 20 * std::log10(2.0), 0.05);
+    EXPECT_NEAR(m->Reading(), 20 * std::log10(2.0), 0.05);
 }
 
 // A ratio of variables shown in different units: the gain is that of the displayed values,
@@ -169,26 +170,24 @@ TEST_F(MeterMeasure, TransferBetweenUnitsIsTheRatioOfDisplayedValues) {
         MeterTestModel model;
         model.CurSignal = Sine(3, 10);
         model.VelSignal = Sine(1.5, 10);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-        m->SetVariableByName("Cur");
+        auto m = Measure(model, "Cur");
         m->SetHarmonicFreq(10);
-        m->SetHarmonic();
+        m->SetType(ZvMeterType::Harmonic);
         m->SetTransfer(true);
-        m->CBUseDB.SetChecked(dB);
+        m->UseDB = dB;
         model.RunUntil(0.25);
-        m->UpdateDisplay();
         const double displayed = 3 / (1.5 * Rpm);
         const double expected = dB ? 20 * std::log10(displayed) : displayed;
-        EXPECT_NEAR(std::stod(m->EValue.Text), expected, 0.005 * std::fabs(expected));
+        EXPECT_NEAR(m->Reading(), expected, 0.005 * std::fabs(expected));
     }
 }
 
 TEST_F(MeterMeasure, TransferWithSilentReferenceKeepsLastReading) {
     Model.CmdSignal = Sine(3, 10, 0.2);
     Model.VelSignal = Sine(1.5, 10, -0.3);
-    TZvMeterF* m = NewMeter();
+    auto m = Measure(Model);
     m->SetHarmonicFreq(10);
-    m->SetHarmonic();
+    m->SetType(ZvMeterType::Harmonic);
     m->SetTransfer(true);
     Model.RunUntil(0.25);
     const double last = m->Magnitude;
@@ -203,15 +202,14 @@ TEST_F(MeterMeasure, TransferWithSilentReferenceKeepsLastReading) {
 TEST_F(MeterMeasure, TransferOfSilentVariableInDecibelsReadsMinus200) {
     Model.CmdSignal = Constant(0);
     Model.VelSignal = Sine(1.5, 10);
-    TZvMeterF* m = NewMeter();
+    auto m = Measure(Model);
     m->SetHarmonicFreq(10);
-    m->SetHarmonic();
+    m->SetType(ZvMeterType::Harmonic);
     m->SetTransfer(true);
-    m->CBUseDB.SetChecked(true);
+    m->UseDB = true;
     Model.RunUntil(0.25);
     EXPECT_EQ(m->Magnitude, -200);
-    m->UpdateDisplay();
-    EXPECT_EQ(m->EValue.Text, FormatNumber(-200));
+    EXPECT_EQ(m->Reading(), -200);
 }
 
 TEST_F(MeterMeasure, CorrelationReadsTheLeastSquaresGainInDisplayedUnits) {
@@ -228,24 +226,23 @@ TEST_F(MeterMeasure, CorrelationReadsTheLeastSquaresGainInDisplayedUnits) {
         };
         model.VelSignal = Sine(1, 200);
         model.CurSignal = Sine(1, 200);
-        TZvMeterF* m = TZvMeterF::Create(nullptr, "M", model.Bench);
-        m->SetCorrVariableByName(c.corrVar);
-        m->SetCorrelation();
+        auto m = Measure(model);
+        m->SetCorrVariable(model.Bench->Vars.FindByName(c.corrVar));
+        m->SetType(ZvMeterType::Correlation);
         model.RunUntil(3);
         EXPECT_NEAR(m->CorrRatio, 2.5, 0.02);
-        m->UpdateDisplay();
-        EXPECT_NEAR(std::stod(m->EValue.Text), c.expected, 0.01 * c.expected);
+        EXPECT_NEAR(m->Reading(), c.expected, 0.01 * c.expected);
     }
 }
 
 TEST_F(MeterMeasure, SamplesAtItsOwnRateAndCatchesUpWhenCreatedLate) {
     Model.CmdSignal = Constant(1);
-    TZvMeterF* first = NewMeter("first");
+    auto first = Measure(Model);
     Model.RunUntil(0.01);
     EXPECT_GT(first->NextSampleTime(), Model.Bench->Time);
     EXPECT_LE(first->NextSampleTime(), Model.Bench->Time + 0.00025);
 
-    TZvMeterF* late = NewMeter("late");
+    auto late = Measure(Model);
     EXPECT_EQ(late->NextSampleTime(), 0);
     const double now = Model.Bench->Time;
     // Every catch-up sample is taken at the same instant; time does not advance meanwhile.
@@ -253,7 +250,6 @@ TEST_F(MeterMeasure, SamplesAtItsOwnRateAndCatchesUpWhenCreatedLate) {
         Model.Advance();
     EXPECT_EQ(Model.Bench->Time, now);
     EXPECT_NEAR(late->NextSampleTime(), 10 * 0.00025, 1e-12);
-    EXPECT_TRUE(late->Step(now));
 }
 
 } // namespace

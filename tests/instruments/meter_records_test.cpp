@@ -77,7 +77,7 @@ TEST_F(MeterRecords, SavedMeterLoadsIntoANewBenchAsItWas) {
     m->SetXferVariableByName("Cmd");
     m->SetCorrVariableByName("Cur");
     m->SetTransfer(true);
-    m->CBUseDB.SetChecked(true);
+    m->SetUseDB(true);
     m->SetUseExcitation(true);
     m->SetAc();
     m->SetShowSetup(true);
@@ -101,23 +101,23 @@ TEST_F(MeterRecords, SavedMeterLoadsIntoANewBenchAsItWas) {
     auto* loaded = static_cast<TZvMeterF*>(other.Bench->Meters[0]);
     EXPECT_EQ(loaded->Name, m->Name);
     EXPECT_EQ(loaded->Type(), ZvMeterType::Harmonic);
-    EXPECT_EQ(loaded->Variable, other.Cur);
-    EXPECT_EQ(loaded->XferVariable, other.Cmd);
-    EXPECT_EQ(loaded->CorrVariable, other.Cur);
+    EXPECT_EQ(loaded->Measurement.Variable, other.Cur);
+    EXPECT_EQ(loaded->Measurement.XferVariable, other.Cmd);
+    EXPECT_EQ(loaded->Measurement.CorrVariable, other.Cur);
     EXPECT_TRUE(loaded->Transfer());
     EXPECT_TRUE(loaded->UseDB());
     EXPECT_TRUE(loaded->UseExcitation());
     EXPECT_TRUE(loaded->AcCoupled());
     EXPECT_TRUE(loaded->ShowSetup());
-    EXPECT_EQ(loaded->HarmonicFreq, 12.346); // five significant digits
-    EXPECT_EQ(loaded->TWindow, 0.35);
-    EXPECT_EQ(loaded->LpfFreq, 2.5);
-    EXPECT_EQ(loaded->SampleTime, 0.0005);
-    EXPECT_EQ(loaded->LpfCoef, std::exp(-6.2831852 * 2.5 * 0.0005));
-    EXPECT_EQ(loaded->HpfFreq, 45);
-    EXPECT_EQ(loaded->ExcitationMag, 1.5);
-    EXPECT_EQ(loaded->ExcitationOff, -0.25);
-    EXPECT_EQ(loaded->ExcitationMult, 3);
+    EXPECT_EQ(loaded->Measurement.HarmonicFreq, 12.346); // five significant digits
+    EXPECT_EQ(loaded->Measurement.TWindow, 0.35);
+    EXPECT_EQ(loaded->Measurement.LpfFreq, 2.5);
+    EXPECT_EQ(loaded->Measurement.SampleTime, 0.0005);
+    EXPECT_EQ(loaded->Measurement.LpfCoef, std::exp(-6.2831852 * 2.5 * 0.0005));
+    EXPECT_EQ(loaded->Measurement.HpfFreq, 45);
+    EXPECT_EQ(loaded->Measurement.ExcitationMag, 1.5);
+    EXPECT_EQ(loaded->Measurement.ExcitationOff, -0.25);
+    EXPECT_EQ(loaded->Measurement.ExcitationMult, 3);
     EXPECT_EQ(loaded->Window.Left, 321);
     EXPECT_EQ(loaded->Window.Top, 123);
     EXPECT_EQ(loaded->Window.Caption, "Cur/Cmd");
@@ -133,11 +133,11 @@ TEST_F(MeterRecords, RecordForAnUnknownMeterCreatesItOnceAtTheNextSlot) {
     ASSERT_EQ(Model.Bench->Meters.size(), 2u);
     auto* fresh = static_cast<TZvMeterF*>(Model.Bench->Meters[1]);
     EXPECT_EQ(fresh->Name, "fresh");
-    EXPECT_EQ(fresh->LpfFreq, 3);
+    EXPECT_EQ(fresh->Measurement.LpfFreq, 3);
     EXPECT_FALSE(fresh->ShowSetup());
     EXPECT_EQ(fresh->Window.Left, 125);
     EXPECT_EQ(fresh->Window.Top, 60);
-    EXPECT_EQ(static_cast<TZvMeterF*>(Model.Bench->Meters[0])->LpfFreq, 4);
+    EXPECT_EQ(static_cast<TZvMeterF*>(Model.Bench->Meters[0])->Measurement.LpfFreq, 4);
 }
 
 TEST_F(MeterRecords, BadRecordsAreReportedAndIgnored) {
@@ -249,7 +249,7 @@ TEST_F(MeterRecords, RecordsCannotMakeASixteenthMeter) {
     LoadText(*Model.Bench, file);
     EXPECT_EQ(Sink.Texts(), std::vector<std::string>{"Too many meters"});
     EXPECT_EQ(Model.Bench->Meters.size(), 15u);
-    EXPECT_EQ(static_cast<TZvMeterF*>(Model.Bench->Meters[3])->LpfFreq, 7);
+    EXPECT_EQ(static_cast<TZvMeterF*>(Model.Bench->Meters[3])->Measurement.LpfFreq, 7);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ ZvInstrument* Under(Bench& b, Source s) {
 
 double Interval(Bench& b, Source s) {
     if (s == Source::ScopeRecord || s == Source::ScopeEdit) return b.Scope->SampleInterval;
-    if (s == Source::MeterRecord || s == Source::MeterEdit) return b.Meter->SampleTime;
+    if (s == Source::MeterRecord || s == Source::MeterEdit) return b.Meter->Measurement.SampleTime;
     return b.Xfer->tSample;
 }
 
@@ -242,7 +242,7 @@ TEST(SampleInterval, EveryAcceptedIntervalLetsTimeAdvanceAndNormalOnesKeepTheirN
                 EXPECT_EQ(b.Model->Bench->Vars.VarAt(v)->Value,
                           reference.Model->Bench->Vars.VarAt(v)->Value)
                     << b.Model->Bench->Vars.VarAt(v)->Name;
-            EXPECT_EQ(b.Meter->RmsValue, reference.Meter->RmsValue);
+            EXPECT_EQ(b.Meter->Measurement.RmsValue, reference.Meter->Measurement.RmsValue);
         }
     }
 }
