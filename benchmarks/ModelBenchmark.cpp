@@ -170,11 +170,11 @@ void BM_TachEncoderBodeOrder14(benchmark::State& state) {
         auto* xfer = dynamic_cast<TZvXferF*>(model->Bench->Xfers.front());
         xfer->SetOrder(14);
         xfer->PressRun();
-        while (!xfer->MeasurementComplete()) {
+        while (!xfer->Measurement.MeasurementComplete()) {
             model->Advance();
             if (model->AnyScopeSweepPending()) model->RefreshInstruments();
         }
-        benchmark::DoNotOptimize(xfer->BinGain(0, 1));
+        benchmark::DoNotOptimize(xfer->Measurement.BinGain(0, 1));
     }
 }
 

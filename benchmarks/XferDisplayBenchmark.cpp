@@ -24,17 +24,17 @@ void BM_XferRedraw(benchmark::State& state) {
     x->PBBottomScreen.Canvas = &bottom;
     for (int slot = 0; slot < TZvXferF::SlotCount; ++slot) {
         if (slot > 0) x->StoreToMemory(slot);
-        for (int k = 0; k < x->Points; ++k) {
-            x->InputChannel->Re[slot][k] = 1;
-            x->InputChannel->Im[slot][k] = 0;
-            x->OutputChannel->Re[slot][k] = static_cast<float>(1 / (1 + 0.01 * k * (slot + 1)));
-            x->OutputChannel->Im[slot][k] = static_cast<float>(-0.02 * k);
+        for (int k = 0; k < x->Measurement.Points; ++k) {
+            x->Measurement.InputChannel->Re[slot][k] = 1;
+            x->Measurement.InputChannel->Im[slot][k] = 0;
+            x->Measurement.OutputChannel->Re[slot][k] = static_cast<float>(1 / (1 + 0.01 * k * (slot + 1)));
+            x->Measurement.OutputChannel->Im[slot][k] = static_cast<float>(-0.02 * k);
         }
-        x->InputChannel->Status[slot] = x->OutputChannel->Status[slot] = ZvXferChannel::Transformed;
+        x->Measurement.InputChannel->Status[slot] = x->Measurement.OutputChannel->Status[slot] = ZvXferChannel::Transformed;
         x->TraceBox(slot).SetEnabled(true);
         x->TraceBox(slot).SetChecked(true);
     }
-    x->MeasureState = TZvXferF::Complete;
+    x->Measurement.MeasureState = XferMeasurement::Complete;
 
     for (auto _ : state) {
         x->Redraw = true;

@@ -176,10 +176,11 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
 
 Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
     ZvBenchTop& bench = *model.Bench;
+    const XferMeasurement& m = xfer.Measurement;
     xfer.PressRun();
     int shown = -1;
-    while (!xfer.MeasurementComplete()) {
-        if (!xfer.IsMeasuring()) {
+    while (!m.MeasurementComplete()) {
+        if (!m.IsMeasuring()) {
             ShowError("The analyzer stopped before the measurement was complete.");
             return Failed;
         }
@@ -189,7 +190,7 @@ Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
             return Overflow;
         }
         if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
-        if (progress && xfer.ProgressPercent() != shown) progress(shown = xfer.ProgressPercent());
+        if (progress && m.ProgressPercent() != shown) progress(shown = m.ProgressPercent());
     }
     return Ok;
 }

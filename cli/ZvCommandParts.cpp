@@ -126,13 +126,14 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         return nullptr;
     }
     // Exactly the set-up dialog's checks; its warnings do not refuse a value.
+    XferMeasurement& m = xfer->Measurement;
     TZvXferSetupF setup;
     auto fillSetup = [&] {
-        setup.MinOrder = xfer->MinOrder;
-        setup.MaxOrder = xfer->MaxOrder;
-        setup.Order = xfer->Order;
-        setup.tSample = xfer->tSample;
-        setup.tEndDelay = xfer->tEndDelay;
+        setup.MinOrder = m.MinOrder;
+        setup.MaxOrder = m.MaxOrder;
+        setup.Order = m.Order;
+        setup.tSample = m.tSample;
+        setup.tEndDelay = m.tEndDelay;
     };
     if (o.Order) {
         int n = 0;
@@ -143,8 +144,7 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         fillSetup();
         if (!setup.OrderAccepted(n)) return nullptr;
         if (!Silently([&] {
-                xfer->SetOrder(n);
-                return xfer->Order == n;
+                return m.SetOrder(n) && m.Order == n;
             }))
             return nullptr;
     }
@@ -154,30 +154,30 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         fillSetup();
         if (!setup.SampleTimeAccepted(tSample)) return nullptr;
         if (!Silently([&] {
-                xfer->SetTSample(tSample);
-                return xfer->tSample == tSample;
+                return m.SetTSample(tSample) && m.tSample == tSample;
             }))
             return nullptr;
     }
     // A measurement the clock cannot reach the end of would run for ever.
-    const double lasts = xfer->tStartDelay + std::ldexp(xfer->tSample, xfer->Order);
+    const double lasts = m.tStartDelay + std::ldexp(m.tSample, m.Order);
     if (!(model.Bench->Time + lasts <= model.ClockReach())) {
         ShowError("A measurement would last " + FormatValue(lasts) + " s: beyond " +
                   FormatValue(model.ClockReach()) + " s the model's clock stands still.");
         return nullptr;
     }
     // The first measurement button's pair, when the model shows one; else the selection.
-    if (o.Input ? !xfer->SelectPair(*o.Input, *o.Output)
+    if (o.Input ? !m.SelectPair(*o.Input, *o.Output)
                 : (xfer->ChannelButton(1).Visible && !xfer->SelectButtonPair(1)))
         return nullptr;
     return xfer;
 }
 
 void WriteBins(TZvXferF& xfer, std::ostream& csv) {
+    XferMeasurement& m = xfer.Measurement;
     csv << "Hz,Gain dB,Phase deg\n";
-    for (int k = 1; k <= xfer.BinCount(); ++k)
-        csv << FormatValue(xfer.BinFrequency(k)) << ',' << FormatValue(xfer.BinGain(0, k)) << ','
-            << FormatValue(xfer.BinPhase(0, k)) << '\n';
+    for (int k = 1; k <= m.BinCount(); ++k)
+        csv << FormatValue(m.BinFrequency(k)) << ',' << FormatValue(m.BinGain(0, k)) << ','
+            << FormatValue(m.BinPhase(0, k)) << '\n';
 }
 
 } // namespace batch

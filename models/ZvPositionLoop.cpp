@@ -35,7 +35,7 @@ ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCo
 
 TZvXferF* CreatePositionAnalyzer(platform::Form* owner, ZvBenchTop* bench) {
     auto* xfer = CreateAnalyzer(owner, bench, 13, 11, 0.00025, PositionMeasurements);
-    xfer->SetExAmplitude(10);
+    xfer->Measurement.SetExAmplitude(10);
     return xfer;
 }
 

@@ -263,14 +263,14 @@ void TZvXferF::SBSetupClick() {
         platform::AnnounceForm(*SetupDialog);
     }
     TZvXferSetupF& d = *SetupDialog;
-    d.MinOrder = MinOrder;
-    d.MaxOrder = MaxOrder;
-    d.Order = Order;
-    d.tSample = tSample;
-    d.tEndDelay = tEndDelay;
-    d.tStartDelay = tStartDelay;
-    d.ExAmplitude = ExAmplitude;
-    d.ExOffset = ExOffset;
+    d.MinOrder = Measurement.MinOrder;
+    d.MaxOrder = Measurement.MaxOrder;
+    d.Order = Measurement.Order;
+    d.tSample = Measurement.tSample;
+    d.tEndDelay = Measurement.tEndDelay;
+    d.tStartDelay = Measurement.tStartDelay;
+    d.ExAmplitude = Measurement.ExAmplitude;
+    d.ExOffset = Measurement.ExOffset;
     d.ModalResult = TZvXferSetupF::Result::Cancel;
     d.FormShow();
     platform::CurrentHost().ShowModal(d.Window);
@@ -278,10 +278,10 @@ void TZvXferF::SBSetupClick() {
     // Order and sample time first: the end zero time is checked against the record they make.
     SetOrder(d.Order);
     SetTSample(d.tSample);
-    SetTEndDelay(d.tEndDelay);
-    SetTStartDelay(d.tStartDelay);
-    SetExAmplitude(d.ExAmplitude);
-    SetExOffset(d.ExOffset);
+    Measurement.SetTEndDelay(d.tEndDelay);
+    Measurement.SetTStartDelay(d.tStartDelay);
+    Measurement.SetExAmplitude(d.ExAmplitude);
+    Measurement.SetExOffset(d.ExOffset);
 }
 
 void TZvXferF::SBControlsClick() {

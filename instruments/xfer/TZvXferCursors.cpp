@@ -90,9 +90,9 @@ double TZvXferF::ColumnFrequency(int x) const {
 }
 
 bool TZvXferF::ReadableFrequency(double f, double& bin) const {
-    if (!(tSample > 0)) return false;
-    if (!(f >= 1 / (Points * tSample) && f <= 0.5 / tSample)) return false;
-    bin = f * tSample * Points;
+    if (!(Measurement.tSample > 0)) return false;
+    if (!(f >= 1 / (Measurement.Points * Measurement.tSample) && f <= 0.5 / Measurement.tSample)) return false;
+    bin = f * Measurement.tSample * Measurement.Points;
     return true;
 }
 
@@ -106,10 +106,10 @@ void TZvXferF::ShowCursorReadout() {
         const int x = n == 1 ? Cursor1X : Cursor2X;
         const double f = ColumnFrequency(x);
         double bin = 0;
-        if (MeasureState == Complete && GainScreen->Width() > 0 && ReadableFrequency(f, bin)) {
+        if (Measurement.MeasureState == XferMeasurement::Complete && GainScreen->Width() > 0 && ReadableFrequency(f, bin)) {
             Cursors.SGDisplay.SetCell(n, 0, FormatNumber(f));
-            Cursors.SGDisplay.SetCell(n, 1, FormatNumber(GetGainAt(slot, bin)));
-            Cursors.SGDisplay.SetCell(n, 2, FormatNumber(GetPhaseAt(slot, bin)));
+            Cursors.SGDisplay.SetCell(n, 1, FormatNumber(Measurement.GetGainAt(slot, bin)));
+            Cursors.SGDisplay.SetCell(n, 2, FormatNumber(Measurement.GetPhaseAt(slot, bin)));
         } else {
             for (int row = 0; row < 3; ++row)
                 Cursors.SGDisplay.SetCell(n, row, "Unavailable");
@@ -296,10 +296,10 @@ void TZvXferF::Find(int type, double level) {
         double ref = 0;
         for (int x = ranges[r].From; x <= ranges[r].To; ++x) {
             const double f = ColumnFrequency(x);
-            if (f < 1 / (Points * tSample)) continue;
-            if (f > 0.5 / tSample) break;
-            const double bin = f * tSample * Points;
-            const double v = type == FindPhaseLevel ? GetPhaseAt(slot, bin) : GetGainAt(slot, bin);
+            if (f < 1 / (Measurement.Points * Measurement.tSample)) continue;
+            if (f > 0.5 / Measurement.tSample) break;
+            const double bin = f * Measurement.tSample * Measurement.Points;
+            const double v = type == FindPhaseLevel ? Measurement.GetPhaseAt(slot, bin) : Measurement.GetGainAt(slot, bin);
             if (levelSearch) {
                 if (!have) {
                     ref = v;

@@ -25,9 +25,9 @@ void TZvXferF::UpdateDisplay() {
         }
         RefreshScaleLabels();
         Redraw = false;
-        if (MeasureState == Complete) DrawCurves();
+        if (Measurement.MeasureState == XferMeasurement::Complete) DrawCurves();
     }
-    PBDataCollect.SetPosition(ProgressPercent());
+    PBDataCollect.SetPosition(Measurement.ProgressPercent());
     ShowCursorReadout();
 }
 
@@ -79,7 +79,7 @@ void TZvXferF::DrawCurves() {
     const int w = gain->Width();
     const int gainH = gain->Height();
     const int phaseH = phase ? phase->Height() : 0;
-    if (w <= 0 || !(FreqMin > 0) || !(FreqMax > FreqMin) || !(tSample > 0)) return;
+    if (w <= 0 || !(FreqMin > 0) || !(FreqMax > FreqMin) || !(Measurement.tSample > 0)) return;
     for (platform::Canvas* c : {gain, phase}) {
         if (!c) continue;
         c->Mode = platform::PenMode::Copy;
@@ -87,22 +87,22 @@ void TZvXferF::DrawCurves() {
         c->PenWidth = 2;
     }
     const bool split = IsSplit();
-    const double df = 1 / (tSample * Points);
+    const double df = 1 / (Measurement.tSample * Measurement.Points);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!TraceBox(slot).Checked) continue;
         bool first = true;
         int lastX = 0, lastGain = 0, lastPhase = 0;
-        for (int k = 1; k <= Points / 2 - 1; ++k) {
+        for (int k = 1; k <= Measurement.Points / 2 - 1; ++k) {
             const double f = k * df;
             if (f + df < FreqMin) continue;
             // Frequencies only rise from here.
             if (f - df > FreqMax) break;
             const int x = ClampInt(xferaxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
             if (!first && x == lastX) continue;
-            const int gainRow = ClampInt(xferaxes::ValueRow(BinGain(slot, k), GainOffset, GainScale,
+            const int gainRow = ClampInt(xferaxes::ValueRow(Measurement.BinGain(slot, k), GainOffset, GainScale,
                                                             gainH, VerticalDivisions),
                                          1, gainH - 2);
-            const int phaseRow = ClampInt(xferaxes::ValueRow(BinPhase(slot, k), PhaseOffset,
+            const int phaseRow = ClampInt(xferaxes::ValueRow(Measurement.BinPhase(slot, k), PhaseOffset,
                                                              PhaseScale, phaseH, VerticalDivisions),
                                           1, phaseH - 2);
             if (!first) {

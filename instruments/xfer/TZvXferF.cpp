@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr double FilterWT = 1.227184609375;
-// pi / 16 with pi taken as 3.1415926.
-constexpr double FilterZetaStep = 0.1963495375;
-
 void InsertSorted(platform::ComboBox& box, const std::string& item) {
     box.Items.insert(std::upper_bound(box.Items.begin(), box.Items.end(), item), item);
     box.Notify();
@@ -38,15 +34,8 @@ constexpr ZvTraceCheckBox TZvXferF::*TraceBoxMembers[ZvXferChannel::SlotCount] =
 } // namespace
 
 TZvXferF::TZvXferF(platform::Form*, int maxOrder, ZvBenchTop* bench)
-    : ZvInstrument("MainXFer"), Filters{DigitalFilter(FilterWT, std::cos(1 * FilterZetaStep)),
-                                        DigitalFilter(FilterWT, std::cos(3 * FilterZetaStep)),
-                                        DigitalFilter(FilterWT, std::cos(5 * FilterZetaStep)),
-                                        DigitalFilter(FilterWT, std::cos(7 * FilterZetaStep))},
-      Bench(bench), MaxOrder(maxOrder), PhaseScreen(&PBBottomScreen), GainScreen(&PBTopScreen) {
-    if (MaxOrder > ZvXferChannel::LargestOrder) {
-        ShowFatal("Fault in TZvXferF :: TZvXferF");
-        MaxOrder = ZvXferChannel::LargestOrder;
-    }
+    : ZvInstrument("MainXFer"), Bench(bench), Measurement(*bench, maxOrder),
+      PhaseScreen(&PBBottomScreen), GainScreen(&PBTopScreen) {
     SetUpControls();
     SetSplit(true);
 
@@ -55,31 +44,19 @@ TZvXferF::TZvXferF(platform::Form*, int maxOrder, ZvBenchTop* bench)
         Cursors.SlotButton(slot).Colour = TraceColours[slot];
     }
     Cursors.SlotSelected = [this] { Redraw = true; };
-    MeasureState = Halted;
     Bench->AddXfer(this);
-    Excitation = 0;
-    MinOrder = 3;
-    SetOrder(MaxOrder);
-    tSample = 0.001;
-    NextSampleInstant = 0;
+    // The new records hold nothing yet.
+    Halt();
+    DisableMemories();
     AutoFrequency();
     SetGainScale(20);
     SetGainOffset(0);
     SetPhaseScale(90);
     SetPhaseOffset(0);
-    tEndDelay = 0.2;
-    tStartDelay = 0.4;
-    ExAmplitude = 1.0;
-    ExOffset = 0;
-    Seed = 0;
-
-    for (int i = 0; i < Bench->Vars.Count(); ++i) {
-        ZvVar* v = Bench->VarAt(i);
-        if (v->Internal) continue;
-        AddVar(v);
-        ++ChannelCount;
-    }
-    if (ChannelCount < 2) ShowFatal("Xfer initialized with fewer than 2 variables");
+    for (const auto& c : Measurement.Channels)
+        AddVarToSelectors(*c->Var);
+    if (Measurement.InputChannel) CmBInput.SetText(Measurement.InputChannel->Var->Name);
+    if (Measurement.OutputChannel) CmBOutput.SetText(Measurement.OutputChannel->Var->Name);
 }
 
 TZvXferF::~TZvXferF() = default;
@@ -92,111 +69,34 @@ ZvTraceCheckBox& TZvXferF::TraceBox(int slot) {
     return this->*TraceBoxMembers[slot];
 }
 
-void TZvXferF::AddVar(ZvVar* var) {
-    ZvXferChannel* c;
-    try {
-        Channels.push_back(std::make_unique<ZvXferChannel>(var, MaxOrder));
-        c = Channels.back().get();
-    } catch (const std::bad_alloc&) {
-        ShowFatal("Fault in TZvXferF :: AddVar");
-        return;
-    }
-    if (!InputChannel) {
-        InputChannel = c;
-        CmBInput.SetText(var->Name);
-    } else if (!OutputChannel) {
-        OutputChannel = c;
-        CmBOutput.SetText(var->Name);
-    }
-    std::string label = Label(*var);
+void TZvXferF::AddVarToSelectors(const ZvVar& var) {
+    std::string label = Label(var);
     InsertSorted(CmBOutput, label);
     InsertSorted(CmBInput, label);
 }
 
-ZvXferChannel* TZvXferF::FindChannel(const std::string& name) const {
-    for (const auto& c : Channels)
-        if (c->GetName() == name) return c.get();
-    return nullptr;
-}
-
-int TZvXferF::ChannelPosition(const std::string& name) const {
-    for (std::size_t i = 0; i < Channels.size(); ++i)
-        if (Channels[i]->GetName() == name) return static_cast<int>(i);
-    return -1;
-}
-
-double TZvXferF::NextSampleTime() {
-    return IsMeasuring() ? NextSampleInstant : -1.0;
-}
-
-double TZvXferF::NextNoise() {
-    Seed = (Multiplier * Seed + Increment) % Modulus;
-    return (static_cast<double>(Seed) / Modulus - 0.5) * ExAmplitude + ExOffset;
-}
-
 bool TZvXferF::Step(double t) {
-    if (MeasureState == Halted || t < NextSampleInstant) return true;
-    if (MeasureState == Armed) {
-        MeasureState = Collecting;
-        SampleIndex = 0;
-    }
-    if (MeasureState != Collecting) return true;
-    if (SampleIndex >= Points) {
-        ShowFatal("Xfer:  Sampling too many points");
-        MeasureState = Halted;
-        return true;
-    }
-    if (t < StartZeroEnd) {
-        Excitation = ExOffset;
-        Seed = 0;
-    } else {
-        PrevExcitation = Excitation;
-        LastUpdateTime = t;
-        double x = t < EndZeroStart ? NextNoise() : ExOffset;
-        for (DigitalFilter& f : Filters)
-            x = f.Filter(x);
-        Excitation = x;
-        for (const auto& c : Channels)
-            c->Sample(SampleIndex);
-        ++SampleIndex;
-        if (SampleIndex >= Points) {
-            MeasureState = Complete;
-            if (!CBColorCurrent.Enabled) {
-                CBColorCurrent.SetEnabled(true);
-                SetTraceShown(0, true);
-            }
-            SBRun.SetDown(false);
-            Redraw = true;
-        }
-    }
-    NextSampleInstant += tSample;
-    // A sample time shorter than a solver step must not hold simulated time still; longer
-    // ones keep the running sum.
-    if (NextSampleInstant <= t && Bench->Solver && tSample < Bench->Solver->FixedStep())
-        NextSampleInstant = std::nextafter(t, HUGE_VAL);
+    const bool wasComplete = Measurement.MeasurementComplete();
+    Measurement.Step(t);
+    if (!wasComplete && Measurement.MeasurementComplete()) MeasurementCompleted();
     return true;
 }
 
-bool TZvXferF::SampleTimeUsable() {
-    if (tSample > 0) return true;
-    ShowError("Sample Time must be > 0");
-    Halt();
-    return false;
+void TZvXferF::MeasurementCompleted() {
+    if (!CBColorCurrent.Enabled) {
+        CBColorCurrent.SetEnabled(true);
+        SetTraceShown(0, true);
+    }
+    SBRun.SetDown(false);
+    Redraw = true;
 }
 
 void TZvXferF::StartMeasurement() {
-    if (!SampleTimeUsable()) return;
-    double t0 = Bench->GetTime();
-    MeasureState = Armed;
-    NextSampleInstant = t0;
-    StartZeroEnd = t0 + tStartDelay;
-    EndZeroStart = Points * tSample + StartZeroEnd - tEndDelay;
-    for (const auto& c : Channels)
-        c->MarkRaw();
+    if (!Measurement.Start()) Halt();
 }
 
 void TZvXferF::Halt() {
-    MeasureState = Halted;
+    Measurement.Halt();
     SBRun.SetDown(false);
     Redraw = true;
 }
@@ -212,24 +112,16 @@ void TZvXferF::CBSpectrumClick() {
 }
 
 void TZvXferF::ApplySpectrum(bool on) {
-    for (const auto& c : Channels)
-        c->Windowed = on;
     CmBInput.SetEnabled(!on);
     for (int n = 1; n <= ButtonCount; ++n)
         ChannelButton(n).SetEnabled(!on);
     Redraw = true;
-    if (!SampleTimeUsable()) return;
-    MeasureState = Armed;
-    // After a completed or halted measurement the sample clock stood still; catching it up
-    // from the past would take the whole capture at one instant.
-    double now = Bench->GetTime();
-    if (NextSampleInstant < now) NextSampleInstant = now;
+    if (!Measurement.SetSpectrum(on)) Halt();
 }
 
 void TZvXferF::StoreToMemory(int slot) {
-    if (slot < 1 || slot >= ZvXferChannel::SlotCount) return;
-    for (const auto& c : Channels)
-        c->StoreData(slot);
+    if (slot < 1 || slot >= SlotCount) return;
+    Measurement.StoreToMemory(slot);
     SetTraceShown(slot, true);
     TraceBox(slot).SetEnabled(true);
     Cursors.SlotButton(slot).SetEnabled(true);
@@ -262,80 +154,28 @@ void TZvXferF::ToggleTrace(int slot) {
 }
 
 void TZvXferF::SetOrder(int n) {
-    if (n == Order) return;
+    if (n == Measurement.Order) return;
     Halt();
-    if (n < MinOrder) {
-        ShowError("Attempt to set Order < MinOrder");
-        return;
-    }
-    if (n > MaxOrder) {
-        ShowError("Attempt to set Order > MaxOrder");
-        return;
-    }
-    Order = n;
-    Points = 1 << n;
-    for (const auto& c : Channels)
-        c->SetOrder(n);
-    DisableMemories();
+    if (Measurement.SetOrder(n)) DisableMemories();
 }
 
 void TZvXferF::SetTSample(double t) {
-    if (t == tSample) return;
+    if (t == Measurement.tSample) return;
     Halt();
-    if (t < 0) {
-        ShowError("Attempt to set TSample < 0");
-        return;
-    }
-    tSample = t;
-    NextSampleInstant = Bench->GetTime();
-    DisableMemories();
-}
-
-void TZvXferF::SetTEndDelay(double t) {
-    if (t < 0) {
-        ShowError("Attempt to set tEndDelay < 0%");
-        return;
-    }
-    if (t >= Points * tSample) {
-        ShowError("Attempt to set tEndDelay >= 100% of Sample Time");
-        return;
-    }
-    tEndDelay = t;
-}
-
-void TZvXferF::SetTStartDelay(double t) {
-    if (t < 0) {
-        ShowError("Attempt to set TStartDelay < 0");
-        return;
-    }
-    tStartDelay = t;
-}
-
-void TZvXferF::SetExAmplitude(double a) {
-    if (a < 0) {
-        ShowError("Attempt to set Excitation Amplitude < 0");
-        return;
-    }
-    ExAmplitude = a;
-    Excitation = std::clamp(Excitation, ExOffset - a / 2, ExOffset + a / 2);
-}
-
-void TZvXferF::SetExOffset(double o) {
-    ExOffset = o;
-    Excitation = std::clamp(Excitation, o - ExAmplitude / 2, o + ExAmplitude / 2);
+    if (Measurement.SetTSample(t)) DisableMemories();
 }
 
 void TZvXferF::SetInputChannel(ZvXferChannel* c) {
-    if (!c || c == InputChannel) return;
-    InputChannel = c;
+    if (!c || c == Measurement.InputChannel) return;
+    Measurement.InputChannel = c;
     ShowInSelector(CmBInput, c);
     RefreshChannelButtons();
     Redraw = true;
 }
 
 void TZvXferF::SetOutputChannel(ZvXferChannel* c) {
-    if (!c || c == OutputChannel) return;
-    OutputChannel = c;
+    if (!c || c == Measurement.OutputChannel) return;
+    Measurement.OutputChannel = c;
     ShowInSelector(CmBOutput, c);
     RefreshChannelButtons();
     Redraw = true;
@@ -347,7 +187,7 @@ void TZvXferF::CmBInputChange() {
         SetInputChannel(c);
     else
         ShowError("Cannot find channel " + name);
-    if (InputChannel) ShowInSelector(CmBInput, InputChannel);
+    if (Measurement.InputChannel) ShowInSelector(CmBInput, Measurement.InputChannel);
 }
 
 void TZvXferF::CmBOutputChange() {
@@ -356,26 +196,28 @@ void TZvXferF::CmBOutputChange() {
         SetOutputChannel(c);
     else
         ShowError("Cannot find channel " + name);
-    if (OutputChannel) ShowInSelector(CmBOutput, OutputChannel);
+    if (Measurement.OutputChannel) ShowInSelector(CmBOutput, Measurement.OutputChannel);
 }
 
 void TZvXferF::RefreshChannelButtons() {
-    if (Channels.empty()) return;
+    const auto& channels = Measurement.Channels;
+    if (channels.empty()) return;
     for (int n = 1; n <= ButtonCount; ++n) {
         const ZvXferButtonPair& pair = ButtonPairs[n - 1];
-        ChannelButton(n).SetDown(Channels[pair.Input].get() == InputChannel &&
-                                 Channels[pair.Output].get() == OutputChannel);
+        ChannelButton(n).SetDown(channels[pair.Input].get() == Measurement.InputChannel &&
+                                 channels[pair.Output].get() == Measurement.OutputChannel);
     }
 }
 
 void TZvXferF::SBButtonClick(int n) {
     if (n < 1 || n > ButtonCount) return;
-    if (ChannelButton(n).Down && !Channels.empty()) {
+    const auto& channels = Measurement.Channels;
+    if (ChannelButton(n).Down && !channels.empty()) {
         const ZvXferButtonPair& pair = ButtonPairs[n - 1];
-        InputChannel = Channels[pair.Input].get();
-        OutputChannel = Channels[pair.Output].get();
-        ShowInSelector(CmBInput, InputChannel);
-        ShowInSelector(CmBOutput, OutputChannel);
+        Measurement.InputChannel = channels[pair.Input].get();
+        Measurement.OutputChannel = channels[pair.Output].get();
+        ShowInSelector(CmBInput, Measurement.InputChannel);
+        ShowInSelector(CmBOutput, Measurement.OutputChannel);
         Redraw = true;
     }
     RefreshChannelButtons();
@@ -383,12 +225,12 @@ void TZvXferF::SBButtonClick(int n) {
 
 void TZvXferF::SetChannelButton(int n, const std::string& caption, const std::string& inputName,
                                 const std::string& outputName) {
-    int output = ChannelPosition(outputName);
+    int output = Measurement.ChannelPosition(outputName);
     if (output < 0) {
         ShowError("Call to Set Xfer Channel with unknown output channel: " + outputName);
         return;
     }
-    int input = ChannelPosition(inputName);
+    int input = Measurement.ChannelPosition(inputName);
     if (input < 0) {
         ShowError("Call to Set Xfer Channel with with unknown input channel: " + inputName);
         return;
@@ -418,9 +260,10 @@ void TZvXferF::EnableChannelButton(int n, bool visible) {
 }
 
 void TZvXferF::AutoFrequency() {
+    const double tSample = Measurement.tSample;
     if (tSample <= 0) return;
     double fMax = 0.25 / tSample;
-    double fMin = NextHighest(1 / (tSample * Points));
+    double fMin = NextHighest(1 / (tSample * Measurement.Points));
     // The maximum is never set below the current minimum, so when the axis moves down past
     // its old minimum the minimum has to go first.
     if (fMax < 1.01 * FreqMin) {
@@ -501,67 +344,15 @@ void TZvXferF::ReleaseRun() {
     SBRunClick();
 }
 
-int TZvXferF::ProgressPercent() const {
-    if (MeasureState != Collecting) return 0;
-    double total = Points * tSample + tStartDelay;
-    if (total <= 0) return 0;
-    double remaining = (Points - SampleIndex) * tSample;
-    return static_cast<int>((total - remaining) * 100 / total);
-}
-
-bool TZvXferF::Readable(int slot) const {
-    return OutputChannel && (CBSpectrum.Checked || InputChannel) && !(slot == 0 && IsMeasuring());
-}
-
-double TZvXferF::PairGain(int slot, int k) {
-    if (!Readable(slot)) return 0;
-    double g = OutputChannel->GetGain(slot, k);
-    if (CBSpectrum.Checked) return g;
-    return g - InputChannel->GetGain(slot, k);
-}
-
-double TZvXferF::PairPhase(int slot, int k) {
-    if (!Readable(slot)) return 0;
-    double p = OutputChannel->GetPhase(slot, k);
-    if (CBSpectrum.Checked) return p;
-    return p - InputChannel->GetPhase(slot, k);
-}
-
-double TZvXferF::BinGain(int slot, int k) {
-    return PairGain(slot, k);
-}
-
-double TZvXferF::BinPhase(int slot, int k) {
-    return xferaxes::WrapPhase(PairPhase(slot, k));
-}
-
-double TZvXferF::GetGainAt(int slot, double bin) {
-    int i = static_cast<int>(bin);
-    double v0 = PairGain(slot, i);
-    double v1 = PairGain(slot, i + 1);
-    return (bin - i) * v1 + (i + 1 - bin) * v0;
-}
-
-double TZvXferF::GetPhaseAt(int slot, double bin) {
-    int i = static_cast<int>(bin);
-    double v0 = xferaxes::WrapPhase(PairPhase(slot, i));
-    double v1 = xferaxes::WrapPhase(PairPhase(slot, i + 1));
-    return (bin - i) * v1 + (i + 1 - bin) * v0;
-}
-
 bool TZvXferF::SelectPair(const std::string& inputName, const std::string& outputName) {
-    ZvXferChannel* input = FindChannel(inputName);
-    if (!input) {
-        ShowError("Cannot find channel " + inputName);
-        return false;
-    }
-    ZvXferChannel* output = FindChannel(outputName);
-    if (!output) {
-        ShowError("Cannot find channel " + outputName);
-        return false;
-    }
-    SetInputChannel(input);
-    SetOutputChannel(output);
+    ZvXferChannel* input = Measurement.InputChannel;
+    ZvXferChannel* output = Measurement.OutputChannel;
+    if (!Measurement.SelectPair(inputName, outputName)) return false;
+    // The measurement has the new pair; the selectors and buttons follow it.
+    Measurement.InputChannel = input;
+    Measurement.OutputChannel = output;
+    SetInputChannel(FindChannel(inputName));
+    SetOutputChannel(FindChannel(outputName));
     return true;
 }
 

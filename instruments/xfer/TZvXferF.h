@@ -1,16 +1,14 @@
 #pragma once
-// The FFT analyzer: excites the model with filtered noise, records every listed variable over
-// 2^Order samples and gives the transfer function between any two of them, bin by bin, and
-// its window "Dynamic Signal Analyzer" that draws them as Bode plots. The measurement lives in
-// TZvXferF.cpp, the plots in TZvXferDisplay.cpp, the control handlers in TZvXferControls.cpp,
-// cursors and find in TZvXferCursors.cpp and the workbench records in TZvXferRecords.cpp.
+// The FFT analyzer's window "Dynamic Signal Analyzer": owns an XferMeasurement and draws its
+// transfer functions as Bode plots. Selection and set-up are in TZvXferF.cpp, the plots in
+// TZvXferDisplay.cpp, the control handlers in TZvXferControls.cpp, cursors and find in
+// TZvXferCursors.cpp and the workbench records in TZvXferRecords.cpp.
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvInstrument.h"
-#include "instruments/xfer/DigitalFilter.h"
 #include "instruments/xfer/TZvXferCursorF.h"
 #include "instruments/xfer/TZvXferSetupF.h"
-#include "instruments/xfer/ZvXferChannel.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "platform/Host.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
@@ -42,8 +40,6 @@ using ZvXferProgressBar = platform::ProgressBar;
 class TZvXferF : public ZvInstrument {
 public:
     void Announce() override { platform::AnnounceForm(*this); }
-    // Values of MeasureState.
-    enum { Armed = 0, Collecting = 1, Complete = 2, Halted = 3 };
     // Types of Find.
     enum { FindGainLevel = 1, FindPhaseLevel = 2, FindGainMax = 3, FindGainMin = 4 };
     static constexpr int ButtonCount = 10;
@@ -55,13 +51,7 @@ public:
     TZvXferF(const TZvXferF&) = delete;
     TZvXferF& operator=(const TZvXferF&) = delete;
 
-    // The transfer function of the selected pair (in spectrum mode the output's spectrum) at a
-    // fractional bin, interpolated between its two neighbours. The current measurement (slot
-    // 0) reads 0 while it is being taken.
-    virtual double GetPhaseAt(int slot, double bin);
-    virtual double GetGainAt(int slot, double bin);
-
-    double NextSampleTime() override;
+    double NextSampleTime() override { return Measurement.NextSampleTime(); }
     bool Step(double t) override;
     bool IsRunning() const override { return SBRun.Down; }
     // Clears and redraws the plots if anything changed since the last refresh, then moves
@@ -84,19 +74,18 @@ public:
     void SetExOffset(double o);
 
     // Called by the model's equations at every solver stage.
-    bool IsExciting() const { return MeasureState == Collecting && !CBSpectrum.Checked; }
-    double GetExcitation() const {
-        return LastUpdateTime + 0.5 * tSample > Bench->GetTime() ? PrevExcitation : Excitation;
-    }
+    bool IsExciting() const { return Measurement.IsExciting(); }
+    double GetExcitation() const { return Measurement.GetExcitation(); }
 
     void StartMeasurement();
-    void StopMeasurement() { MeasureState = Halted; }
+    void StopMeasurement() { Measurement.Halt(); }
     void SetSpectrum(bool on);
     // Keeps the current records as memory slot (1 to 4) and shows its trace.
     void StoreToMemory(int slot);
 
-    void AddVar(ZvVar* var);
-    ZvXferChannel* FindChannel(const std::string& name) const;
+    ZvXferChannel* FindChannel(const std::string& name) const {
+        return Measurement.FindChannel(name);
+    }
     void SetInputChannel(ZvXferChannel* c);
     void SetOutputChannel(ZvXferChannel* c);
 
@@ -192,21 +181,12 @@ public:
     // The user's close box: always refused.
     bool FormCloseQuery();
 
-    // Batch use without a window: press Run, advance the model while IsMeasuring, and once
-    // MeasurementComplete read bins 1 .. BinCount() of the selected pair.
+    // The Run button pressed or released as the user does it: batch use presses Run, advances
+    // the model while the measurement IsMeasuring and reads its bins once complete.
     void PressRun();
     void ReleaseRun();
-    bool IsMeasuring() const { return MeasureState == Armed || MeasureState == Collecting; }
-    bool MeasurementComplete() const { return MeasureState == Complete; }
-    // Percentage of the measurement's duration done, as the progress bar shows it.
-    int ProgressPercent() const;
-    int BinCount() const { return Points / 2; }
-    double BinFrequency(int k) const { return k / (Points * tSample); }
-    // Output gain minus input gain in dB (the output's alone in spectrum mode).
-    double BinGain(int slot, int k);
-    // Output phase minus input phase in degrees, wrapped once into [-270, 90].
-    double BinPhase(int slot, int k);
-    // Selects a pair by bare variable names; false after the Error box.
+    bool IsMeasuring() const { return Measurement.IsMeasuring(); }
+    // Selects a pair by bare variable names and shows it; false after the Error box.
     bool SelectPair(const std::string& inputName, const std::string& outputName);
     // Presses measurement button n; false when it is not defined.
     bool SelectButtonPair(int n);
@@ -217,35 +197,9 @@ public:
     // Frequency of a column of the gain plot; columns and cursors are in its pixels.
     double ColumnFrequency(int x) const;
 
-    // Measurement state.
-    DigitalFilter Filters[4];
     ZvBenchTop* Bench;
-    int Points = 0;
-    int Order = 0;
-    int MaxOrder;
-    int MinOrder = 3;
-    double tSample = 0.001;
-    // Time of the next nominal sample instant (the bench asks for it via NextSampleTime()).
-    double NextSampleInstant = 0.0;
-    double StartZeroEnd = 0.0;
-    double EndZeroStart = 0.0;
-    double tEndDelay = 0.2;
-    double tStartDelay = 0.4;
-    double ExAmplitude = 1.0;
-    double ExOffset = 0.0;
-    double Excitation = 0.0;
-    double PrevExcitation = 0.0;
-    double LastUpdateTime = 0.0;
-    std::vector<std::unique_ptr<ZvXferChannel>> Channels;
-    int MeasureState = Halted;
-    int Multiplier = 7141;
-    int Increment = 54743;
-    int Modulus = 259200;
-    int Seed = 0;
-    int SampleIndex = 0;
-    ZvXferChannel* InputChannel = nullptr;
-    ZvXferChannel* OutputChannel = nullptr;
-    int ChannelCount = 0;
+    XferMeasurement Measurement;
+
 
     // Display state.
     ZvXferPlot* PhaseScreen;
@@ -327,22 +281,15 @@ public:
 
 private:
     void SetUpControls();
+    void AddVarToSelectors(const ZvVar& var);
     // Halts the measurement and releases Run, as a changed record length or sample time does.
     void Halt();
     // Spectrum mode is the state of CBSpectrum; this applies it to the records.
     void ApplySpectrum(bool on);
-    // Refuses to measure without a positive sample time (time would stand still).
-    bool SampleTimeUsable();
+    // The record just filled: its trace shows and Run comes up.
+    void MeasurementCompleted();
     void DisableMemories();
     void RefreshChannelButtons();
-    int ChannelPosition(const std::string& name) const;
-    double NextNoise();
-    // False while slot 0 is being filled: transforming the half-filled record in place would
-    // corrupt the rest of the measurement, so it reads 0 until complete.
-    bool Readable(int slot) const;
-    // One bin of the selected pair, before any wrapping.
-    double PairGain(int slot, int k);
-    double PairPhase(int slot, int k);
 
     // What checking or unchecking a trace box does, whether the user or the program did it.
     void TraceBoxClick(int slot);

@@ -70,17 +70,17 @@ void TZvXferF::SaveRecords(std::ostream& file) {
         file << AppendLineEnd(head + key + "," + value);
     };
     write("Display", DisplayFields());
-    write("OutputChannel", OutputChannel ? OutputChannel->GetName() : std::string());
-    write("InputChannel", InputChannel ? InputChannel->GetName() : std::string());
+    write("OutputChannel", Measurement.OutputChannel ? Measurement.OutputChannel->GetName() : std::string());
+    write("InputChannel", Measurement.InputChannel ? Measurement.InputChannel->GetName() : std::string());
     write("Spectrum", CBSpectrum.Checked ? "1" : "0");
     write("FreqMin", RecordNumber(FreqMin));
     write("FreqMax", RecordNumber(FreqMax));
-    write("tSample", RecordNumber(tSample));
-    write("tStartDelay", RecordNumber(tStartDelay));
-    write("tEndDelay", RecordNumber(tEndDelay));
-    write("Order", std::to_string(Order));
-    write("ExAmplitude", RecordNumber(ExAmplitude));
-    write("ExOffset", RecordNumber(ExOffset));
+    write("tSample", RecordNumber(Measurement.tSample));
+    write("tStartDelay", RecordNumber(Measurement.tStartDelay));
+    write("tEndDelay", RecordNumber(Measurement.tEndDelay));
+    write("Order", std::to_string(Measurement.Order));
+    write("ExAmplitude", RecordNumber(Measurement.ExAmplitude));
+    write("ExOffset", RecordNumber(Measurement.ExOffset));
     write("GainScale", RecordNumber(GainScale));
     write("GainOffset", RecordNumber(GainOffset));
     write("PhaseScale", RecordNumber(PhaseScale));
@@ -92,7 +92,7 @@ void TZvXferF::ApplyPendingTEndDelay() {
     if (PendingTEndDelay < 0) return;
     const double t = PendingTEndDelay;
     PendingTEndDelay = -1;
-    SetTEndDelay(t);
+    Measurement.SetTEndDelay(t);
 }
 
 void TZvXferF::RecordsLoaded() {
@@ -100,9 +100,9 @@ void TZvXferF::RecordsLoaded() {
     ApplyPendingTEndDelay();
     // A file's sample time or order alone can shorten the record below the end zero time in
     // force; no measurement can be taken so, and the setter would refuse the saved value.
-    if (tEndDelay > 0 && tEndDelay >= Points * tSample) {
+    if (Measurement.tEndDelay > 0 && Measurement.tEndDelay >= Measurement.Points * Measurement.tSample) {
         ShowError("File error:  End Zero Time >= 100% of Sample Time; End Zero Time set to 0.");
-        tEndDelay = 0;
+        Measurement.tEndDelay = 0;
     }
 }
 
@@ -124,7 +124,7 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
     const std::string& key = fields[2];
     const std::string& v = fields[3];
     if (key == "tSample") {
-        SetTSample(StrToNumberOr(v, tSample));
+        SetTSample(StrToNumberOr(v, Measurement.tSample));
     } else if (key == "FreqMin") {
         const double f = StrToNumberOr(v, FreqMin);
         SetFreqMin(f);
@@ -135,21 +135,21 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
         SetFreqMax(StrToNumberOr(v, FreqMax));
         if (pendingFreqMin > 0) SetFreqMin(pendingFreqMin);
     } else if (key == "tStartDelay") {
-        SetTStartDelay(StrToNumberOr(v, tStartDelay));
+        Measurement.SetTStartDelay(StrToNumberOr(v, Measurement.tStartDelay));
     } else if (key == "tEndDelay") {
-        const double t = StrToNumberOr(v, tEndDelay);
+        const double t = StrToNumberOr(v, Measurement.tEndDelay);
         // Saved with a longer record than this one: the file's order, next, may make room.
-        if (t >= Points * tSample && t < std::ldexp(tSample, MaxOrder))
+        if (t >= Measurement.Points * Measurement.tSample && t < std::ldexp(Measurement.tSample, Measurement.MaxOrder))
             PendingTEndDelay = t;
         else
-            SetTEndDelay(t);
+            Measurement.SetTEndDelay(t);
     } else if (key == "Order") {
-        SetOrder(TruncateToInt(StrToNumberOr(v, Order), INT_MIN, INT_MAX, INT_MIN));
+        SetOrder(TruncateToInt(StrToNumberOr(v, Measurement.Order), INT_MIN, INT_MAX, INT_MIN));
         ApplyPendingTEndDelay();
     } else if (key == "ExAmplitude") {
-        SetExAmplitude(StrToNumberOr(v, ExAmplitude));
+        Measurement.SetExAmplitude(StrToNumberOr(v, Measurement.ExAmplitude));
     } else if (key == "ExOffset") {
-        SetExOffset(StrToNumberOr(v, ExOffset));
+        Measurement.SetExOffset(StrToNumberOr(v, Measurement.ExOffset));
     } else if (key == "GainScale") {
         SetGainScale(StrToNumberOr(v, GainScale));
     } else if (key == "GainOffset") {

@@ -127,5 +127,5 @@ bool MeasureToTheEnd(ZvModel& model, TZvXferF& x) {
         if (model.AnyScopeSweepPending() || events % 400 == 0) model.RefreshInstruments();
     }
     model.RefreshInstruments();
-    return x.MeasurementComplete();
+    return x.Measurement.MeasurementComplete();
 }

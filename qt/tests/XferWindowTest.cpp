@@ -25,7 +25,7 @@ namespace {
 
 // Column of bin k on the gain plot, as the curves place it.
 int BinColumn(const TZvXferF& x, int k, int width) {
-    return ClampInt(xferaxes::FrequencyColumn(x.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
+    return ClampInt(xferaxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
                     width - 2);
 }
 
@@ -82,8 +82,8 @@ private slots:
         QVERIFY(x.IsMeasuring());
         QVERIFY(MeasureToTheEnd(app.Model(), x));
         QVERIFY(!run->isChecked());
-        QCOMPARE(x.InputChannel->GetName(), "vC");
-        QCOMPARE(x.OutputChannel->GetName(), "vLP1");
+        QCOMPARE(x.Measurement.InputChannel->GetName(), "vC");
+        QCOMPARE(x.Measurement.OutputChannel->GetName(), "vLP1");
         // The layout settles first (a resize clears a plot); the display timer then redraws.
         QApplication::processEvents();
         app.Model().RefreshInstruments();
@@ -94,12 +94,12 @@ private slots:
         const int height = gain->height();
         QCOMPARE(gain->Canvas().Width(), width);
         int k = 2;
-        while (k < x.BinCount() - 1 && (BinColumn(x, k, width) <= width / 3 ||
+        while (k < x.Measurement.BinCount() - 1 && (BinColumn(x, k, width) <= width / 3 ||
                                         BinColumn(x, k, width) == BinColumn(x, k - 1, width)))
             ++k;
         const int column = BinColumn(x, k, width);
         QVERIFY(column > width / 3 && column < width - 2);
-        const int row = ClampInt(xferaxes::ValueRow(x.BinGain(0, k), x.GainOffset, x.GainScale,
+        const int row = ClampInt(xferaxes::ValueRow(x.Measurement.BinGain(0, k), x.GainOffset, x.GainScale,
                                                     height, x.VerticalDivisions),
                                  1, height - 2);
         const QImage shown = gain->grab().toImage();
@@ -218,9 +218,9 @@ private slots:
         QVERIFY(x.SetupDialog);
         QCOMPARE(run.Widget.data(), app.Host.WindowOf(x.SetupDialog->Window));
         // Filled from the analyzer.
-        QCOMPARE(edits, QStringList({ToQString(FormatNumber(x.tSample)), ToQString(FormatNumber(x.Order)),
-                                     ToQString(FormatNumber(x.tStartDelay)), ToQString(FormatNumber(x.tEndDelay)),
-                                     ToQString(FormatNumber(x.ExAmplitude)), ToQString(FormatNumber(x.ExOffset))})
+        QCOMPARE(edits, QStringList({ToQString(FormatNumber(x.Measurement.tSample)), ToQString(FormatNumber(x.Measurement.Order)),
+                                     ToQString(FormatNumber(x.Measurement.tStartDelay)), ToQString(FormatNumber(x.Measurement.tEndDelay)),
+                                     ToQString(FormatNumber(x.Measurement.ExAmplitude)), ToQString(FormatNumber(x.Measurement.ExOffset))})
                             .replaceInStrings(QStringLiteral(" "), QString()));
         QVERIFY(!run.LeftOpen);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
@@ -247,8 +247,8 @@ private slots:
         AppFixture app;
         TZvXferF& x = app.Analyzer();
         QWidget* window = app.WindowOf(x);
-        const int order = x.Order;
-        const double startDelay = x.tStartDelay;
+        const int order = x.Measurement.Order;
+        const double startDelay = x.Measurement.tStartDelay;
         QString problem;
         const ModalRun run = app.DriveModal(
             [&] { AppFixture::Press(window, "SBSetup"); },
@@ -280,11 +280,11 @@ private slots:
         QVERIFY(!x.SetupDialog->Window.Visible);
         QVERIFY(!QApplication::activeModalWidget());
         if (change == "typed") {
-            QCOMPARE(x.tStartDelay, applied ? 0.5 : startDelay);
-            QCOMPARE(x.Order, order);
+            QCOMPARE(x.Measurement.tStartDelay, applied ? 0.5 : startDelay);
+            QCOMPARE(x.Measurement.Order, order);
         } else {
-            QCOMPARE(x.Order, applied ? order - 1 : order);
-            QCOMPARE(x.tStartDelay, startDelay);
+            QCOMPARE(x.Measurement.Order, applied ? order - 1 : order);
+            QCOMPARE(x.Measurement.tStartDelay, startDelay);
         }
     }
 
@@ -319,8 +319,8 @@ private slots:
             QVERIFY2(run.Active, qPrintable(at));
             QVERIFY2(!run.LeftOpen, qPrintable(at));
             QVERIFY2(!QApplication::activeModalWidget(), qPrintable(at));
-            QVERIFY2(x.tStartDelay == step.Then,
-                     qPrintable(at + ": " + QString::number(x.tStartDelay)));
+            QVERIFY2(x.Measurement.tStartDelay == step.Then,
+                     qPrintable(at + ": " + QString::number(x.Measurement.tStartDelay)));
         }
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
@@ -347,9 +347,9 @@ private slots:
         QCOMPARE(app.Sink.Texts, QStringList());
         // Cursor 1 sits where the gain crosses -3 dB.
         QVERIFY(x.Cursor1X != before);
-        const double bin = x.ColumnFrequency(x.Cursor1X) * x.tSample * x.Points;
-        QVERIFY2(std::abs(x.GetGainAt(0, bin) + 3) < 1,
-                 qPrintable(QString::number(x.GetGainAt(0, bin))));
+        const double bin = x.ColumnFrequency(x.Cursor1X) * x.Measurement.tSample * x.Measurement.Points;
+        QVERIFY2(std::abs(x.Measurement.GetGainAt(0, bin) + 3) < 1,
+                 qPrintable(QString::number(x.Measurement.GetGainAt(0, bin))));
     }
 
     // The analyzer goes with its model in the middle of a measurement; its window follows.

@@ -42,8 +42,8 @@ void ChangeSettings(ZvModel& model) {
     if (!model.Bench->Xfers.empty()) {
         // As the set-up dialog allows: the end zero time stays inside the record.
         auto& xfer = static_cast<TZvXferF&>(*model.Bench->Xfers.front());
-        xfer.SetOrder(xfer.Order < xfer.MaxOrder ? xfer.Order + 1 : xfer.Order - 1);
-        xfer.SetTEndDelay(0.1 * xfer.Points * xfer.tSample);
+        xfer.SetOrder(xfer.Measurement.Order < xfer.Measurement.MaxOrder ? xfer.Measurement.Order + 1 : xfer.Measurement.Order - 1);
+        xfer.Measurement.SetTEndDelay(0.1 * xfer.Measurement.Points * xfer.Measurement.tSample);
     }
     // A file keeps a constant as the grid shows it (five digits): the settings made by hand are
     // those texts typed in.

@@ -2,29 +2,42 @@
 // A small model with known responses for the analyzer tests. Its command u comes from the
 // analyzer while it excites (0 otherwise); from u it forms a first-order low-pass y and a
 // gain of two z; s is a sine and c a constant. An internal variable sits between u and y to
-// show that the analyzer skips it.
+// show that the analyzer skips it. The measurement stands alone on the bench unless the
+// analyzer window is asked for, which then owns it.
 
 #include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 
+#include "support/EngineOnBench.h"
 #include "support/TestModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 struct XferTestBench {
-    explicit XferTestBench(int maxOrder = 10, double step = 1e-5) : model(step) {
+    enum Owner { Alone, InWindow };
+    explicit XferTestBench(int maxOrder = 10, double step = 1e-5, Owner owner = Alone)
+        : model(step) {
         U = new ZvVar(model.Bench, "u", "V", 1, 0, 1.0, true, false);
         Hidden = new ZvVar(model.Bench, "hidden", "", 1, 0, 1.0, false, true);
         Y = new ZvStateVar(model.Bench, "y", "V", 1, 0, 1.0, true, 0.0, false);
         Z = new ZvVar(model.Bench, "z", "V", 1, 0, 1.0, true, false);
         S = new ZvVar(model.Bench, "s", "RPM", 1, 0, 1.0, true, false);
         C = new ZvVar(model.Bench, "c", "", 1, 0, 1.0, true, false);
-        Xfer = new TZvXferF(nullptr, maxOrder, model.Bench);
+        if (owner == InWindow) {
+            Xfer = new TZvXferF(nullptr, maxOrder, model.Bench);
+            Measurement = &Xfer->Measurement;
+        } else {
+            Own = std::make_unique<XferMeasurement>(*model.Bench, maxOrder);
+            Measurement = Own.get();
+            model.Bench->AddXfer(new EngineOnBench<XferMeasurement>(*Own));
+        }
         model.Equations = [this](double t) {
-            bool exciting = Xfer->IsExciting();
+            bool exciting = Measurement->IsExciting();
             if (exciting) ++ExcitingEvaluations;
-            U->Value = exciting ? Xfer->GetExcitation() : 0.0;
+            U->Value = exciting ? Measurement->GetExcitation() : 0.0;
             Y->Derivative = (U->Value - Y->Value) / Tau;
             Z->Value = 2 * U->Value;
             S->Value = SineAmplitude * std::sin(6.2831852 * SineHz * t);
@@ -35,7 +48,7 @@ struct XferTestBench {
     // Runs events until the analyzer is idle again; false if it never gets there.
     bool RunMeasurement() {
         for (long events = 0; events < 10'000'000; ++events) {
-            if (!Xfer->IsMeasuring()) return true;
+            if (!Measurement->IsMeasuring()) return true;
             model.Advance();
         }
         return false;
@@ -44,6 +57,8 @@ struct XferTestBench {
     void RunFor(double seconds) { model.Solver->RunUntil(model.Bench->Time + seconds); }
     double Now() const { return model.Bench->Time; }
 
+    // Before the model: the bench goes first, with the sampler that refers to the measurement.
+    std::unique_ptr<XferMeasurement> Own;
     TestModel model;
     ZvVar* U;
     ZvVar* Hidden;
@@ -51,7 +66,8 @@ struct XferTestBench {
     ZvVar* Z;
     ZvVar* S;
     ZvVar* C;
-    TZvXferF* Xfer;
+    TZvXferF* Xfer = nullptr;
+    XferMeasurement* Measurement = nullptr;
     double Tau = 1 / (6.2831852 * 50);
     double SineAmplitude = 3.0;
     double SineHz = 62.5;

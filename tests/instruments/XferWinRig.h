@@ -41,7 +41,7 @@ struct XferWinRig {
         X->PressRun();
         for (long events = 0; events < 10'000'000 && X->IsMeasuring(); ++events)
             model.Advance();
-        return X->MeasurementComplete();
+        return X->Measurement.MeasurementComplete();
     }
 
     // Puts a response straight into a slot's records, as if measured: the input u flat at 1,
@@ -49,14 +49,14 @@ struct XferWinRig {
     void Fill(const std::function<std::complex<double>(int)>& h, int slot = 0) {
         ZvXferChannel& in = *X->FindChannel("u");
         ZvXferChannel& out = *X->FindChannel("y");
-        for (int k = 0; k < X->Points; ++k) {
+        for (int k = 0; k < X->Measurement.Points; ++k) {
             in.Re[slot][k] = 1;
             in.Im[slot][k] = 0;
             out.Re[slot][k] = static_cast<float>(h(k).real());
             out.Im[slot][k] = static_cast<float>(h(k).imag());
         }
         in.Status[slot] = out.Status[slot] = ZvXferChannel::Transformed;
-        X->MeasureState = TZvXferF::Complete;
+        X->Measurement.MeasureState = XferMeasurement::Complete;
     }
 
     // The user shows the current trace.

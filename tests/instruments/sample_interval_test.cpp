@@ -146,7 +146,7 @@ ZvInstrument* Under(Bench& b, Source s) {
 double Interval(Bench& b, Source s) {
     if (s == Source::ScopeRecord || s == Source::ScopeEdit) return b.Scope->SampleInterval;
     if (s == Source::MeterRecord || s == Source::MeterEdit) return b.Meter->Measurement.SampleTime;
-    return b.Xfer->tSample;
+    return b.Xfer->Measurement.tSample;
 }
 
 constexpr double Until = 0.01;

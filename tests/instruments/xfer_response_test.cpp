@@ -3,6 +3,8 @@
 
 #include "XferTestBench.h"
 
+#include "instruments/xfer/XferMeasurement.h"
+
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +20,27 @@ namespace {
 class XferResponseTest : public ::testing::Test {
 protected:
     void Measure() {
-        x.PressRun();
+        m.Start();
         ASSERT_TRUE(b.RunMeasurement());
-        ASSERT_TRUE(x.MeasurementComplete());
+        ASSERT_TRUE(m.MeasurementComplete());
     }
     std::vector<float> Record(const char* name) const {
-        const ZvXferChannel& c = *x.FindChannel(name);
+        const ZvXferChannel& c = *m.FindChannel(name);
         return std::vector<float>(c.Re[0].get(), c.Re[0].get() + c.Points);
     }
 
     RecordingSink sink;
     XferTestBench b;
-    TZvXferF& x = *b.Xfer;
+    XferMeasurement& m = *b.Measurement;
 };
 
 TEST_F(XferResponseTest, GainOfTwoIsFoundInEveryBin) {
     Measure();
-    ASSERT_TRUE(x.SelectPair("u", "z"));
-    ASSERT_EQ(x.BinCount(), 512);
-    for (int k = 1; k <= x.BinCount(); ++k) {
-        EXPECT_NEAR(x.BinGain(0, k), 20 * std::log10(2.0), 1e-9) << "bin " << k;
-        EXPECT_NEAR(x.BinPhase(0, k), 0, 1e-9) << "bin " << k;
+    ASSERT_TRUE(m.SelectPair("u", "z"));
+    ASSERT_EQ(m.BinCount(), 512);
+    for (int k = 1; k <= m.BinCount(); ++k) {
+        EXPECT_NEAR(m.BinGain(0, k), 20 * std::log10(2.0), 1e-9) << "bin " << k;
+        EXPECT_NEAR(m.BinPhase(0, k), 0, 1e-9) << "bin " << k;
     }
     EXPECT_TRUE(sink.Boxes.empty());
 }
@@ -71,32 +73,32 @@ TEST(XferLowPass, FirstOrderLowPassWithinMaskUpTo40PercentOfNyquist) {
     for (const Case& c : cases) {
         RecordingSink sink;
         XferTestBench b(10, c.step);
-        TZvXferF& x = *b.Xfer;
-        x.SetTSample(c.tSample);
-        x.PressRun();
+        XferMeasurement& m = *b.Measurement;
+        m.SetTSample(c.tSample);
+        m.Start();
         ASSERT_TRUE(b.RunMeasurement()) << c.timing;
-        ASSERT_TRUE(x.SelectPair("u", "y"));
-        const double nyquist = 0.5 / x.tSample;
+        ASSERT_TRUE(m.SelectPair("u", "y"));
+        const double nyquist = 0.5 / m.tSample;
         double worstGain = 0, worstPhase = 0;
-        for (int k = 1; x.BinFrequency(k) <= 0.4 * nyquist; ++k) {
-            const std::complex<double> h = HeldLowPass(x.BinFrequency(k), x.tSample, b.Tau);
+        for (int k = 1; m.BinFrequency(k) <= 0.4 * nyquist; ++k) {
+            const std::complex<double> h = HeldLowPass(m.BinFrequency(k), m.tSample, b.Tau);
             worstGain =
-                std::max(worstGain, std::fabs(x.BinGain(0, k) - 20 * std::log10(std::abs(h))));
+                std::max(worstGain, std::fabs(m.BinGain(0, k) - 20 * std::log10(std::abs(h))));
             worstPhase = std::max(
-                worstPhase, std::fabs(x.BinPhase(0, k) - std::arg(h) * 180 / std::numbers::pi));
+                worstPhase, std::fabs(m.BinPhase(0, k) - std::arg(h) * 180 / std::numbers::pi));
         }
         EXPECT_LT(worstGain, c.gainDb) << c.timing;
         EXPECT_LT(worstPhase, c.phaseDeg) << c.timing;
         // At the corner: 3 dB and 45 degrees of the lag itself; the hold adds little there.
-        const int corner = static_cast<int>(std::lround(50 * x.Points * x.tSample));
-        EXPECT_NEAR(x.BinGain(0, corner), -3.0, 0.1) << c.timing;
-        EXPECT_NEAR(x.BinPhase(0, corner), -45.0, 1.0) << c.timing;
+        const int corner = static_cast<int>(std::lround(50 * m.Points * m.tSample));
+        EXPECT_NEAR(m.BinGain(0, corner), -3.0, 0.1) << c.timing;
+        EXPECT_NEAR(m.BinPhase(0, corner), -45.0, 1.0) << c.timing;
         EXPECT_TRUE(sink.Boxes.empty()) << c.timing;
     }
 }
 
 TEST_F(XferResponseTest, RunsWithAStartZeroTimeRepeatTheSameRecord) {
-    x.SetOrder(8);
+    m.SetOrder(8);
     Measure();
     const std::vector<float> first = Record("u");
     b.RunFor(0.3);
@@ -104,7 +106,7 @@ TEST_F(XferResponseTest, RunsWithAStartZeroTimeRepeatTheSameRecord) {
     EXPECT_EQ(Record("u"), first);
 
     // Without one the noise goes on from where the last measurement left it.
-    x.SetTStartDelay(0);
+    m.SetTStartDelay(0);
     b.RunFor(0.3);
     Measure();
     EXPECT_NE(Record("u"), first);
@@ -112,25 +114,25 @@ TEST_F(XferResponseTest, RunsWithAStartZeroTimeRepeatTheSameRecord) {
 
 TEST_F(XferResponseTest, SpectrumModeShowsTheOutputsOwnSpectrum) {
     b.RunFor(0.01);
-    x.SetSpectrum(true);
+    m.SetSpectrum(true);
     ASSERT_TRUE(b.RunMeasurement());
-    ASSERT_TRUE(x.MeasurementComplete());
+    ASSERT_TRUE(m.MeasurementComplete());
     EXPECT_EQ(b.ExcitingEvaluations, 0);
-    EXPECT_EQ(x.FindChannel("u")->GetGain(0, 1), -200) << "no excitation reached the model";
+    EXPECT_EQ(m.FindChannel("u")->GetGain(0, 1), -200) << "no excitation reached the model";
 
     // A constant 1 sums the window: exactly N at bin 0.
-    ZvXferChannel& constant = *x.FindChannel("c");
+    ZvXferChannel& constant = *m.FindChannel("c");
     EXPECT_NEAR(constant.GetGain(0, 0), 20 * std::log10(1024.0), 1e-9);
 
     // A sine of amplitude 3 on bin 64: the window's mean is 1, so the peak is 3 N / 2.
-    ASSERT_TRUE(x.SelectPair("u", "s"));
+    ASSERT_TRUE(m.SelectPair("u", "s"));
     const int peak = 64;
-    ASSERT_DOUBLE_EQ(x.BinFrequency(peak), b.SineHz);
-    EXPECT_NEAR(x.BinGain(0, peak), 20 * std::log10(3.0 * 1024 / 2), 0.05);
-    EXPECT_NEAR(x.GetGainAt(0, peak), x.BinGain(0, peak), 1e-12);
-    for (int k = 1; k <= x.BinCount(); ++k) {
+    ASSERT_DOUBLE_EQ(m.BinFrequency(peak), b.SineHz);
+    EXPECT_NEAR(m.BinGain(0, peak), 20 * std::log10(3.0 * 1024 / 2), 0.05);
+    EXPECT_NEAR(m.GetGainAt(0, peak), m.BinGain(0, peak), 1e-12);
+    for (int k = 1; k <= m.BinCount(); ++k) {
         if (std::abs(k - peak) < 8) continue;
-        EXPECT_LT(x.BinGain(0, k), x.BinGain(0, peak) - 40) << "bin " << k;
+        EXPECT_LT(m.BinGain(0, k), m.BinGain(0, peak) - 40) << "bin " << k;
     }
 }
 
@@ -142,27 +144,27 @@ TEST(XferReadWhileMeasuring, LeavesTheRecordAsAnUndisturbedRunTakesIt) {
     RecordingSink sink;
     XferTestBench quiet(8), disturbed(8);
     for (XferTestBench* b : {&quiet, &disturbed})
-        b->Xfer->PressRun();
+        b->Measurement->Start();
     ASSERT_TRUE(quiet.RunMeasurement());
-    TZvXferF& x = *disturbed.Xfer;
+    XferMeasurement& m = *disturbed.Measurement;
     int reads = 0;
-    while (x.IsMeasuring()) {
+    while (m.IsMeasuring()) {
         disturbed.model.Advance();
-        if (x.SampleIndex > 0 && x.SampleIndex % 50 == 0 && x.IsMeasuring()) {
-            EXPECT_EQ(x.GetGainAt(0, 3.5), 0);
-            EXPECT_EQ(x.GetPhaseAt(0, 3.5), 0);
-            EXPECT_EQ(x.BinGain(0, 3), 0);
-            EXPECT_EQ(x.InputChannel->Status[0], ZvXferChannel::Raw);
+        if (m.SampleIndex > 0 && m.SampleIndex % 50 == 0 && m.IsMeasuring()) {
+            EXPECT_EQ(m.GetGainAt(0, 3.5), 0);
+            EXPECT_EQ(m.GetPhaseAt(0, 3.5), 0);
+            EXPECT_EQ(m.BinGain(0, 3), 0);
+            EXPECT_EQ(m.InputChannel->Status[0], ZvXferChannel::Raw);
             ++reads;
         }
     }
     EXPECT_GT(reads, 0);
-    ASSERT_TRUE(x.MeasurementComplete());
+    ASSERT_TRUE(m.MeasurementComplete());
     for (const char* name : {"u", "y"}) {
-        const ZvXferChannel& a = *quiet.Xfer->FindChannel(name);
-        const ZvXferChannel& b = *x.FindChannel(name);
+        const ZvXferChannel& a = *quiet.Measurement->FindChannel(name);
+        const ZvXferChannel& b = *m.FindChannel(name);
         EXPECT_TRUE(std::equal(a.Re[0].get(), a.Re[0].get() + a.Points, b.Re[0].get())) << name;
     }
-    EXPECT_EQ(x.BinGain(0, 3), quiet.Xfer->BinGain(0, 3));
+    EXPECT_EQ(m.BinGain(0, 3), quiet.Measurement->BinGain(0, 3));
     EXPECT_TRUE(sink.Boxes.empty());
 }

@@ -120,11 +120,11 @@ TEST_F(XferControlsTest, StepButtonsZeroAndAuto) {
 
 TEST_F(XferControlsTest, RunToggleStartsAndStopsAMeasurement) {
     x.SBRun.UserClick();
-    EXPECT_EQ(x.MeasureState, TZvXferF::Armed);
+    EXPECT_EQ(x.Measurement.MeasureState, XferMeasurement::Armed);
     EXPECT_TRUE(r.model.Bench->AnyAnalyzerRunning());
     x.Redraw = false;
     x.SBRun.UserClick();
-    EXPECT_EQ(x.MeasureState, TZvXferF::Halted);
+    EXPECT_EQ(x.Measurement.MeasureState, XferMeasurement::Halted);
     EXPECT_TRUE(x.Redraw);
 }
 
@@ -132,11 +132,11 @@ TEST_F(XferControlsTest, SelectorsSpectrumAndMeasurementButtonsAreBound) {
     x.SetChannelButton(1, "Lag", "u", "y");
     x.SetChannelButton(2, "Back", "y", "u");
     x.SBButton2.UserClick();
-    EXPECT_EQ(x.InputChannel, x.FindChannel("y"));
+    EXPECT_EQ(x.Measurement.InputChannel, x.FindChannel("y"));
     EXPECT_FALSE(x.SBButton1.Down);
     x.CmBInput.UserSelect(x.CmBInput.IndexOf("u (V)"));
     x.CmBOutput.UserSelect(x.CmBOutput.IndexOf("y (V)"));
-    EXPECT_EQ(x.InputChannel, x.FindChannel("u"));
+    EXPECT_EQ(x.Measurement.InputChannel, x.FindChannel("u"));
     EXPECT_TRUE(x.SBButton1.Down);
     x.CBSpectrum.UserClick();
     EXPECT_TRUE(x.FindChannel("u")->Windowed);

@@ -221,8 +221,8 @@ TEST_F(XferCursorsTest, MinusThreeDecibelsOfAMeasuredLowPass) {
         FindText("-3 dB");
         // Bins lie at their frequencies in hertz.
         const int c = x.Cursor1X;
-        EXPECT_LE(x.GetGainAt(0, x.ColumnFrequency(c)), -3.0) << start;
-        EXPECT_GT(x.GetGainAt(0, x.ColumnFrequency(c - 1)), -3.0) << start;
+        EXPECT_LE(x.Measurement.GetGainAt(0, x.ColumnFrequency(c)), -3.0) << start;
+        EXPECT_GT(x.Measurement.GetGainAt(0, x.ColumnFrequency(c - 1)), -3.0) << start;
         // The corner at 50 Hz lies at column 169.9.
         EXPECT_NEAR(c, 170, 2) << start;
     }

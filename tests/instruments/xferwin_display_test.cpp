@@ -111,11 +111,11 @@ TEST_F(XferDisplayTest, MeasuredLowPassAppearsAtTheFirstRefreshAfterItCompletes)
 TEST_F(XferDisplayTest, RedrawsOnlyWhenAskedAndCurvesOnlyForACompleteMeasurement) {
     r.Fill(Flat);
     r.ShowCurrent();
-    x.MeasureState = TZvXferF::Armed;
+    x.Measurement.MeasureState = XferMeasurement::Armed;
     x.UpdateDisplay();
     EXPECT_EQ(r.Top.CountColour(Blue, 0, 0, W, H), 0) << "memories and current wait alike";
 
-    x.MeasureState = TZvXferF::Complete;
+    x.Measurement.MeasureState = XferMeasurement::Complete;
     x.UpdateDisplay();
     EXPECT_EQ(r.Top.CountColour(Blue, 0, 0, W, H), 0) << "nothing changed, nothing drawn";
 
@@ -260,10 +260,10 @@ TEST_F(XferDisplayTest, ScaleLabelsFollowAtTheNextRedraw) {
 
 TEST_F(XferDisplayTest, ProgressBarFollowsTheMeasurement) {
     x.PressRun();
-    while (x.SampleIndex < 512)
+    while (x.Measurement.SampleIndex < 512)
         r.model.Advance();
     x.UpdateDisplay();
-    EXPECT_EQ(x.PBDataCollect.Position, x.ProgressPercent());
+    EXPECT_EQ(x.PBDataCollect.Position, x.Measurement.ProgressPercent());
     // 0.4 s of start zero time and half of the 1 s record: 900 of 1400 ms.
     EXPECT_EQ(x.PBDataCollect.Position, 64);
     ASSERT_TRUE(r.Measure());

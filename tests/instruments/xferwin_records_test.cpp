@@ -88,7 +88,7 @@ TEST_F(XferRecordsTest, NumbersInGeneralNotationWithFifteenDigits) {
         {999999999999999.9, "1E15"},
     };
     for (const Case& c : cases) {
-        x.SetExOffset(c.v);
+        x.Measurement.SetExOffset(c.v);
         const std::string saved = Saved(x);
         EXPECT_NE(saved.find(Record("ExOffset", c.text)), std::string::npos) << c.text;
     }
@@ -97,10 +97,10 @@ TEST_F(XferRecordsTest, NumbersInGeneralNotationWithFifteenDigits) {
 TEST_F(XferRecordsTest, SaveLoadSaveIsByteIdenticalAndMeasuresAsSetByHand) {
     x.SetTSample(0.0005);
     x.SetOrder(11);
-    x.SetTEndDelay(0.15);
-    x.SetTStartDelay(0.25);
-    x.SetExAmplitude(0.8);
-    x.SetExOffset(0.1);
+    x.Measurement.SetTEndDelay(0.15);
+    x.Measurement.SetTStartDelay(0.25);
+    x.Measurement.SetExAmplitude(0.8);
+    x.Measurement.SetExOffset(0.1);
     x.SetFreqMin(3);
     x.SetFreqMax(700);
     x.SetGainScale(10);
@@ -127,7 +127,7 @@ TEST_F(XferRecordsTest, SaveLoadSaveIsByteIdenticalAndMeasuresAsSetByHand) {
         ASSERT_EQ(b.Points, 2048);
         EXPECT_TRUE(std::equal(a.Re[0].get(), a.Re[0].get() + a.Points, b.Re[0].get())) << name;
     }
-    EXPECT_EQ(loaded.X->BinGain(0, 100), x.BinGain(0, 100));
+    EXPECT_EQ(loaded.X->Measurement.BinGain(0, 100), x.Measurement.BinGain(0, 100));
 }
 
 TEST_F(XferRecordsTest, AZoomAboveTheAxisInForceSurvivesLoading) {
@@ -188,9 +188,9 @@ TEST_F(XferRecordsTest, FaultyRecordsAreReported) {
         EXPECT_EQ(sink.Texts(), expected) << c.line;
     }
     EXPECT_EQ(x.GainScale, 20);
-    EXPECT_EQ(x.Order, 10);
-    EXPECT_EQ(x.OutputChannel, x.FindChannel("y"));
-    EXPECT_EQ(x.InputChannel, x.FindChannel("u"));
+    EXPECT_EQ(x.Measurement.Order, 10);
+    EXPECT_EQ(x.Measurement.OutputChannel, x.FindChannel("y"));
+    EXPECT_EQ(x.Measurement.InputChannel, x.FindChannel("u"));
     EXPECT_EQ(x.Window.State, TZvXferF::WindowStates::Normal);
     // The faulty window state still let the sizes through.
     EXPECT_EQ(x.Window.Width, 300);
@@ -200,19 +200,19 @@ TEST_F(XferRecordsTest, FaultyRecordsAreReported) {
 TEST_F(XferRecordsTest, ValuesAreReadAsTheSettersTakeThem) {
     x.SetOrder(8);
     Load(*r.model.Bench, Record("Order", "10.9"));
-    EXPECT_EQ(x.Order, 10);
+    EXPECT_EQ(x.Measurement.Order, 10);
 
     x.SetSpectrum(true);
     Load(*r.model.Bench, Record("Spectrum", "true"));
     EXPECT_FALSE(x.CBSpectrum.Checked) << "only 1 switches it on";
     Load(*r.model.Bench, Record("Spectrum", "1"));
     EXPECT_TRUE(x.CBSpectrum.Checked);
-    EXPECT_EQ(x.MeasureState, TZvXferF::Armed);
+    EXPECT_EQ(x.Measurement.MeasureState, XferMeasurement::Armed);
 
     Load(*r.model.Bench, Record("FindType", "Gain Min") + Record("OutputChannel", "u") +
                              Record("InputChannel", "y"));
     EXPECT_EQ(x.CmBFindType.Text, "Gain Min");
-    EXPECT_EQ(x.OutputChannel, x.FindChannel("u"));
+    EXPECT_EQ(x.Measurement.OutputChannel, x.FindChannel("u"));
     EXPECT_EQ(x.CmBOutput.Text, "u (V)");
     EXPECT_TRUE(sink.Boxes.empty());
 }
@@ -248,8 +248,8 @@ TEST_F(XferRecordsTest, EndZeroTimeWaitsForTheOrderThatFollows) {
         sink.Clear();
         Load(*rig.model.Bench, c.text);
         EXPECT_EQ(sink.Texts(), c.messages);
-        EXPECT_EQ(rig.X->tEndDelay, c.tEndDelay);
-        EXPECT_EQ(rig.X->Order, c.order);
+        EXPECT_EQ(rig.X->Measurement.tEndDelay, c.tEndDelay);
+        EXPECT_EQ(rig.X->Measurement.Order, c.order);
     }
 }
 

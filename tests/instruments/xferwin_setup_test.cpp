@@ -269,11 +269,11 @@ TEST(XferSetupDialog, OkHandsTheValuesToTheAnalyzerOrderFirst) {
     x.SBSetup.UserClick();
     EXPECT_EQ(host.Captions, std::vector<std::string>{"Setup Transfer Function"});
     EXPECT_TRUE(sink.Boxes.empty());
-    EXPECT_EQ(x.Order, 12);
-    EXPECT_EQ(x.tEndDelay, 1.5);
-    EXPECT_EQ(x.tStartDelay, 0.1);
-    EXPECT_EQ(x.ExAmplitude, 2);
-    EXPECT_EQ(x.ExOffset, 0.5);
+    EXPECT_EQ(x.Measurement.Order, 12);
+    EXPECT_EQ(x.Measurement.tEndDelay, 1.5);
+    EXPECT_EQ(x.Measurement.tStartDelay, 0.1);
+    EXPECT_EQ(x.Measurement.ExAmplitude, 2);
+    EXPECT_EQ(x.Measurement.ExOffset, 0.5);
 
     // Cancel keeps everything; the same dialog opens with the analyzer's values again.
     host.Script = [&] {
@@ -285,7 +285,7 @@ TEST(XferSetupDialog, OkHandsTheValuesToTheAnalyzerOrderFirst) {
         d.BCancel.UserClick();
     };
     x.SBSetup.UserClick();
-    EXPECT_EQ(x.tStartDelay, 0.1);
+    EXPECT_EQ(x.Measurement.tStartDelay, 0.1);
 }
 
 } // namespace

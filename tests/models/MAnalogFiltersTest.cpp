@@ -70,15 +70,15 @@ TEST_F(AnalogFilters, AnalyzerFindsTheLowPassCornersAndTheNotch) {
     EXPECT_NEAR(CrossingHz(x, HalfPowerDb), 45, 0.3);
 
     ASSERT_TRUE(x.SelectPair("vC", "vNotch"));
-    const int below = static_cast<int>(40 * x.Points * x.tSample);
+    const int below = static_cast<int>(40 * x.Measurement.Points * x.Measurement.tSample);
     for (int k : {below, below + 1}) {
         SCOPED_TRACE(k);
-        EXPECT_LT(x.BinGain(0, k), -25);
-        EXPECT_NEAR(x.BinGain(0, k), Db(NotchGain(x.BinFrequency(k), 40, 0.707)), 2);
+        EXPECT_LT(x.Measurement.BinGain(0, k), -25);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k), Db(NotchGain(x.Measurement.BinFrequency(k), 40, 0.707)), 2);
     }
     for (double f : {4.0, 400.0})
-        EXPECT_NEAR(x.BinGain(0, BinAt(x, f)),
-                    Db(NotchGain(x.BinFrequency(BinAt(x, f)), 40, 0.707)), 0.1)
+        EXPECT_NEAR(x.Measurement.BinGain(0, BinAt(x, f)),
+                    Db(NotchGain(x.Measurement.BinFrequency(BinAt(x, f)), 40, 0.707)), 0.1)
             << f;
 }
 
@@ -92,7 +92,7 @@ TEST_F(AnalogFilters, NotchWidthFollowsItsDamping) {
         const double lowerEdge = 40 * (std::sqrt(zeta * zeta + 1) - zeta);
         EXPECT_NEAR(CrossingHz(*m->Xfer, HalfPowerDb), lowerEdge, 0.02 * lowerEdge);
         const int k = BinAt(*m->Xfer, 20);
-        EXPECT_NEAR(m->Xfer->BinGain(0, k), Db(NotchGain(m->Xfer->BinFrequency(k), 40, zeta)),
+        EXPECT_NEAR(m->Xfer->Measurement.BinGain(0, k), Db(NotchGain(m->Xfer->Measurement.BinFrequency(k), 40, zeta)),
                     0.15);
     }
 }

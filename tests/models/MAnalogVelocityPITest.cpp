@@ -77,21 +77,21 @@ TEST_F(AnalogVelocityPI, AnalyzerMeasuresTheLoopWithItsDefaults) {
     TZvXferF& xfer = *m->Xfer;
     xfer.PressRun();
     RunUntil(*m, 5, [] {});
-    ASSERT_TRUE(xfer.MeasurementComplete());
+    ASSERT_TRUE(xfer.Measurement.MeasurementComplete());
     xfer.SelectButtonPair(1);
-    EXPECT_NEAR(xfer.BinGain(0, 1), 0, 0.1);
+    EXPECT_NEAR(xfer.Measurement.BinGain(0, 1), 0, 0.1);
     for (int k = 5; k <= 200; ++k) {
-        const double w = 6.2831852 * xfer.BinFrequency(k);
+        const double w = 6.2831852 * xfer.Measurement.BinFrequency(k);
         const std::complex<double> jw(0, w);
         const auto open = 0.72 * (1.0 + 100.0 / jw) * LowPass2(800, w) * (1.0 / 0.002) / jw;
         const auto closed = open / (1.0 + open);
-        SCOPED_TRACE(xfer.BinFrequency(k));
+        SCOPED_TRACE(xfer.Measurement.BinFrequency(k));
         xfer.SelectButtonPair(1);
-        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(closed)), 0.15);
-        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(closed) * 57.295780490442965, 1.5);
+        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), 20 * std::log10(std::abs(closed)), 0.15);
+        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), std::arg(closed) * 57.295780490442965, 1.5);
         xfer.SelectButtonPair(2);
-        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(open)), 0.15);
-        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(open) * 57.295780490442965, 1.5);
+        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), 20 * std::log10(std::abs(open)), 0.15);
+        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), std::arg(open) * 57.295780490442965, 1.5);
     }
 }
 

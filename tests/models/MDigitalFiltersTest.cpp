@@ -127,12 +127,12 @@ TEST_F(DigitalFilters, AnalyzerMeasuresTheSampledFilters) {
 
         ASSERT_TRUE(x.SelectPair("vSample", "vNotch"));
         const int k = BinAt(x, 45);
-        EXPECT_LT(x.BinGain(0, k), -45);
-        EXPECT_NEAR(x.BinGain(0, k), Db(GainAt(notch, x.BinFrequency(k), t)), 0.5);
+        EXPECT_LT(x.Measurement.BinGain(0, k), -45);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k), Db(GainAt(notch, x.Measurement.BinFrequency(k), t)), 0.5);
         for (double f : {4.0, 20.0, 100.0, 400.0}) {
             SCOPED_TRACE(f);
             const int b = BinAt(x, f);
-            EXPECT_NEAR(x.BinGain(0, b), Db(GainAt(notch, x.BinFrequency(b), t)), 0.01);
+            EXPECT_NEAR(x.Measurement.BinGain(0, b), Db(GainAt(notch, x.Measurement.BinFrequency(b), t)), 0.01);
         }
     }
 }

@@ -111,12 +111,12 @@ TEST_F(DistResp, DisturbanceResponseRisesFromZeroAtLowFrequency) {
     ASSERT_TRUE(Measure(m, *m.Xfer));
     ExpectSelectedPair(*m.Xfer, "tD", "vM");
     for (int k = 1; k <= 5; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
+        const double f = m.Xfer->Measurement.BinFrequency(k);
         SCOPED_TRACE(f);
-        EXPECT_NEAR(m.Xfer->BinGain(0, k), DisturbanceGainDb(f), 0.2);
-        EXPECT_NEAR(m.Xfer->BinPhase(0, k), DisturbancePhaseDeg(f), 3.0);
+        EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, k), DisturbanceGainDb(f), 0.2);
+        EXPECT_NEAR(m.Xfer->Measurement.BinPhase(0, k), DisturbancePhaseDeg(f), 3.0);
     }
-    EXPECT_NEAR(m.Xfer->BinGain(0, 4) - m.Xfer->BinGain(0, 1), 20 * std::log10(4.0), 1.5);
+    EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, 4) - m.Xfer->Measurement.BinGain(0, 1), 20 * std::log10(4.0), 1.5);
 }
 
 TEST_F(DistResp, DecouplingCancelsASlowDisturbance) {
@@ -125,9 +125,9 @@ TEST_F(DistResp, DecouplingCancelsASlowDisturbance) {
     m.DDLPF->SetValue(2000);
     ASSERT_TRUE(Measure(m, *m.Xfer));
     for (int k = 1; k <= 5; ++k) {
-        const double f = m.Xfer->BinFrequency(k);
+        const double f = m.Xfer->Measurement.BinFrequency(k);
         SCOPED_TRACE(f);
-        EXPECT_LT(m.Xfer->BinGain(0, k), DisturbanceGainDb(f) - 25);
+        EXPECT_LT(m.Xfer->Measurement.BinGain(0, k), DisturbanceGainDb(f) - 25);
     }
 }
 

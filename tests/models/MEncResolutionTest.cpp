@@ -200,7 +200,7 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
     ASSERT_TRUE(Measure(*m, *m->Xfer));
     double worst = 0;
     for (int k = 1; k <= 8; ++k)
-        worst = std::max(worst, std::fabs(m->Xfer->BinGain(0, k)));
+        worst = std::max(worst, std::fabs(m->Xfer->Measurement.BinGain(0, k)));
     EXPECT_GT(worst, 10);
 
     // A fine sensor: the closed loop passes low frequencies, and the open loop, the PI times
@@ -212,7 +212,7 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
     ASSERT_TRUE(Measure(*m, *m->Xfer));
     TZvXferF& x = *m->Xfer;
     for (int k = 1; k <= 4; ++k)
-        EXPECT_NEAR(x.BinGain(0, k), 0, 1.0) << x.BinFrequency(k);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k), 0, 1.0) << x.Measurement.BinFrequency(k);
     ASSERT_TRUE(x.SelectButtonPair(2));
     const double g = std::pow(0.72 * 1.0 / 0.002, 2);
     const double crossover = std::sqrt((g + std::sqrt(g * g + 4 * g * 100 * 100)) / 2) / 6.2831852;

@@ -41,7 +41,7 @@ protected:
         TZvXferF& x = *m->Xfer;
         int best = BinAt(x, fromHz);
         for (int k = best; k <= BinAt(x, toHz); ++k)
-            if ((x.BinGain(0, k) > x.BinGain(0, best)) == largest) best = k;
+            if ((x.Measurement.BinGain(0, k) > x.Measurement.BinGain(0, best)) == largest) best = k;
         return best;
     }
 };
@@ -134,19 +134,19 @@ TEST_F(Resonance, AnalyzerShowsTheShaftResonance) {
     TZvXferF& x = *m->Xfer;
     // "Closed": the loop follows at low frequency and peaks close to the shaft resonance.
     for (int k = 1; k <= 2; ++k)
-        EXPECT_NEAR(x.BinGain(0, k), 0, 0.1) << x.BinFrequency(k);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k), 0, 0.1) << x.Measurement.BinFrequency(k);
     const int peak = ExtremeBin(300, 1000, true);
-    EXPECT_NEAR(x.BinFrequency(peak), ResonanceHz, 0.05 * ResonanceHz);
-    EXPECT_GT(x.BinGain(0, peak), 10);
+    EXPECT_NEAR(x.Measurement.BinFrequency(peak), ResonanceHz, 0.05 * ResonanceHz);
+    EXPECT_GT(x.Measurement.BinGain(0, peak), 10);
 
     // Current to motor velocity is the mechanism alone: KT times its mobility, in RPM.
     ASSERT_TRUE(x.SelectPair("iF", "vM"));
     for (int k = BinAt(x, 30); k <= BinAt(x, 700); k += 8)
-        EXPECT_NEAR(x.BinGain(0, k),
-                    Db(Rpm * 1.0 * std::abs(MotorMobility(x.BinFrequency(k), 0.5))), 0.2)
-            << x.BinFrequency(k);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k),
+                    Db(Rpm * 1.0 * std::abs(MotorMobility(x.Measurement.BinFrequency(k), 0.5))), 0.2)
+            << x.Measurement.BinFrequency(k);
     const int dip = ExtremeBin(50, 300, false);
-    EXPECT_NEAR(x.BinFrequency(dip), AntiResonanceHz, 1.5 / (x.Points * x.tSample));
+    EXPECT_NEAR(x.Measurement.BinFrequency(dip), AntiResonanceHz, 1.5 / (x.Measurement.Points * x.Measurement.tSample));
 }
 
 TEST_F(Resonance, NotchStabilisesALightlyDampedShaft) {
@@ -181,11 +181,11 @@ TEST_F(Resonance, LightlyDampedShaftResonatesAtTheTwoInertiaFrequency) {
     m->Notch->SetValue(ResonanceHz);
     ASSERT_TRUE(Measure(*m, *m->Xfer));
     TZvXferF& x = *m->Xfer;
-    EXPECT_NEAR(x.BinGain(0, 1), 0, 0.1);
+    EXPECT_NEAR(x.Measurement.BinGain(0, 1), 0, 0.1);
     ASSERT_TRUE(x.SelectPair("iF", "vM"));
-    const double bin = 1 / (x.Points * x.tSample);
-    EXPECT_NEAR(x.BinFrequency(ExtremeBin(300, 1000, true)), ResonanceHz, bin);
-    EXPECT_NEAR(x.BinFrequency(ExtremeBin(50, 300, false)), AntiResonanceHz, bin);
+    const double bin = 1 / (x.Measurement.Points * x.Measurement.tSample);
+    EXPECT_NEAR(x.Measurement.BinFrequency(ExtremeBin(300, 1000, true)), ResonanceHz, bin);
+    EXPECT_NEAR(x.Measurement.BinFrequency(ExtremeBin(50, 300, false)), AntiResonanceHz, bin);
 }
 
 TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
@@ -193,8 +193,8 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
     TZvXferF& x = *m->Xfer;
     ASSERT_TRUE(x.SelectButtonPair(2));
     std::vector<double> plainOpen;
-    for (int k = 1; k <= x.BinCount(); ++k)
-        plainOpen.push_back(x.BinGain(0, k));
+    for (int k = 1; k <= x.Measurement.BinCount(); ++k)
+        plainOpen.push_back(x.Measurement.BinGain(0, k));
 
     ASSERT_NO_FATAL_FAILURE(Reload());
     m->UseNotch->SetIndex(1);
@@ -203,7 +203,7 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
     TZvXferF& y = *m->Xfer;
     // "Closed" no longer rises above the low-frequency gain anywhere near the resonance.
     for (int k = BinAt(y, 300); k <= BinAt(y, 1000); ++k)
-        EXPECT_LT(y.BinGain(0, k), 0) << y.BinFrequency(k);
+        EXPECT_LT(y.Measurement.BinGain(0, k), 0) << y.Measurement.BinFrequency(k);
     // The notch sits in the current command path: the open loop changes by its gain alone
     // (checked where the excitation is still strong).
     ASSERT_TRUE(y.SelectButtonPair(2));
@@ -211,10 +211,10 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
     for (double f : {100.0, 300.0, 450.0, 650.0}) {
         SCOPED_TRACE(f);
         const int k = BinAt(y, f);
-        EXPECT_NEAR(y.BinGain(0, k) - plainOpen[k - 1],
-                    Db(GainAt(notch, y.BinFrequency(k), 0.00025)), 0.1);
+        EXPECT_NEAR(y.Measurement.BinGain(0, k) - plainOpen[k - 1],
+                    Db(GainAt(notch, y.Measurement.BinFrequency(k), 0.00025)), 0.1);
     }
-    EXPECT_LT(y.BinGain(0, BinAt(y, ResonanceHz)) - plainOpen[BinAt(y, ResonanceHz) - 1], -30);
+    EXPECT_LT(y.Measurement.BinGain(0, BinAt(y, ResonanceHz)) - plainOpen[BinAt(y, ResonanceHz) - 1], -30);
 }
 
 } // namespace

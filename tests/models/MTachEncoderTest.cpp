@@ -122,16 +122,16 @@ TEST_F(TachEncoderTest, AnalyzerMeasuresTheClosedLoop) {
     ASSERT_TRUE(xfer.SelectButtonPair(1));
     xfer.PressRun();
     RunUntil(model, 5, [&] {
-        if (xfer.MeasurementComplete()) model.Bench->Time = 1e9;
+        if (xfer.Measurement.MeasurementComplete()) model.Bench->Time = 1e9;
     });
-    ASSERT_TRUE(xfer.MeasurementComplete());
+    ASSERT_TRUE(xfer.Measurement.MeasurementComplete());
     double low = 0;
     for (int k = 1; k <= 8; ++k)
-        low += xfer.BinGain(0, k) / 8;
+        low += xfer.Measurement.BinGain(0, k) / 8;
     EXPECT_NEAR(low, 0, 1.0) << "the loop follows slow commands";
     double high = 0;
     for (int k = 400; k < 500; ++k)
-        high += xfer.BinGain(0, k) / 100;
+        high += xfer.Measurement.BinGain(0, k) / 100;
     EXPECT_LT(high, -10) << "and attenuates above its bandwidth";
 }
 
@@ -179,8 +179,8 @@ TEST_F(TachEncoderTest, FindSearchesThePlotOnShowInEitherScreen) {
         EXPECT_LE(x, xfer.GainScreen->Width() - 4);
         // The first column at or past the level, which the curve starts above.
         auto value = [&](int column) {
-            const double bin = xfer.ColumnFrequency(column) * xfer.tSample * xfer.Points;
-            return c.phase ? xfer.GetPhaseAt(0, bin) : xfer.GetGainAt(0, bin);
+            const double bin = xfer.ColumnFrequency(column) * xfer.Measurement.tSample * xfer.Measurement.Points;
+            return c.phase ? xfer.Measurement.GetPhaseAt(0, bin) : xfer.Measurement.GetGainAt(0, bin);
         };
         EXPECT_LE(value(x), c.level);
         EXPECT_GT(value(x - 1), c.level);

@@ -145,16 +145,16 @@ inline void ExpectButtons(TZvXferF& xfer, const std::vector<ButtonRow>& rows) {
         if (!row) continue;
         const ZvXferButtonPair& pair = xfer.ButtonPairs[n - 1];
         EXPECT_EQ(xfer.ChannelButton(n).Caption, row->Caption);
-        EXPECT_EQ(xfer.Channels[pair.Input]->GetName(), row->Input);
-        EXPECT_EQ(xfer.Channels[pair.Output]->GetName(), row->Output);
+        EXPECT_EQ(xfer.Measurement.Channels[pair.Input]->GetName(), row->Input);
+        EXPECT_EQ(xfer.Measurement.Channels[pair.Output]->GetName(), row->Output);
     }
 }
 
 inline void ExpectSelectedPair(const TZvXferF& xfer, const std::string& input,
                                const std::string& output) {
-    ASSERT_TRUE(xfer.InputChannel && xfer.OutputChannel);
-    EXPECT_EQ(xfer.InputChannel->GetName(), input);
-    EXPECT_EQ(xfer.OutputChannel->GetName(), output);
+    ASSERT_TRUE(xfer.Measurement.InputChannel && xfer.Measurement.OutputChannel);
+    EXPECT_EQ(xfer.Measurement.InputChannel->GetName(), input);
+    EXPECT_EQ(xfer.Measurement.OutputChannel->GetName(), output);
 }
 
 // The one analyzer with its largest order, order, sample time and measurement buttons.
@@ -163,9 +163,9 @@ inline void ExpectAnalyzer(const ZvBenchTop& bench, int maxOrder, int order, dou
     ASSERT_EQ(bench.Xfers.size(), 1u);
     auto* xfer = dynamic_cast<TZvXferF*>(bench.Xfers[0]);
     ASSERT_NE(xfer, nullptr);
-    EXPECT_EQ(xfer->MaxOrder, maxOrder);
-    EXPECT_EQ(xfer->Order, order);
-    EXPECT_EQ(xfer->tSample, tSample);
+    EXPECT_EQ(xfer->Measurement.MaxOrder, maxOrder);
+    EXPECT_EQ(xfer->Measurement.Order, order);
+    EXPECT_EQ(xfer->Measurement.tSample, tSample);
     ExpectButtons(*xfer, buttons);
     // The axis fitted to this order and sample time, not to those the analyzer started with.
     EXPECT_EQ(xfer->FreqMax, 0.25 / tSample);
@@ -268,10 +268,10 @@ void SampleEvery(ZvModel& model, double start, double interval, int n, Sample sa
 // Presses Run and advances until the record is full; false if it never completes.
 inline bool Measure(ZvModel& model, TZvXferF& xfer) {
     xfer.PressRun();
-    const double limit = model.GetTime() + xfer.tStartDelay + xfer.Points * xfer.tSample + 1.0;
-    while (!xfer.MeasurementComplete() && model.GetTime() < limit)
+    const double limit = model.GetTime() + xfer.Measurement.tStartDelay + xfer.Measurement.Points * xfer.Measurement.tSample + 1.0;
+    while (!xfer.Measurement.MeasurementComplete() && model.GetTime() < limit)
         Step(model);
-    return xfer.MeasurementComplete();
+    return xfer.Measurement.MeasurementComplete();
 }
 
 // A continuous reference as a function of s.
@@ -282,23 +282,23 @@ using ContinuousResponse = std::function<std::complex<double>(std::complex<doubl
 inline void ExpectResponse(TZvXferF& xfer, int first, int last, const ContinuousResponse& h,
                            double gainDb, double phaseDeg) {
     for (int k = first; k <= last; ++k) {
-        const double f = xfer.BinFrequency(k);
+        const double f = xfer.Measurement.BinFrequency(k);
         SCOPED_TRACE(f);
         const std::complex<double> g = h(std::complex<double>(0, 6.2831852 * f));
-        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(g)), gainDb);
-        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(g) * 180 / 3.1415926, phaseDeg);
+        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), 20 * std::log10(std::abs(g)), gainDb);
+        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), std::arg(g) * 180 / 3.1415926, phaseDeg);
     }
 }
 
 // The first frequency at which the selected pair's gain falls through level, interpolated
 // linearly between bins; NaN when it never does.
 inline double CrossingHz(TZvXferF& xfer, double levelDb) {
-    for (int k = 2; k <= xfer.BinCount(); ++k) {
-        const double g0 = xfer.BinGain(0, k - 1);
-        const double g1 = xfer.BinGain(0, k);
+    for (int k = 2; k <= xfer.Measurement.BinCount(); ++k) {
+        const double g0 = xfer.Measurement.BinGain(0, k - 1);
+        const double g1 = xfer.Measurement.BinGain(0, k);
         if (g0 >= levelDb && g1 < levelDb) {
-            const double f0 = xfer.BinFrequency(k - 1);
-            const double f1 = xfer.BinFrequency(k);
+            const double f0 = xfer.Measurement.BinFrequency(k - 1);
+            const double f1 = xfer.Measurement.BinFrequency(k);
             return f0 + (f1 - f0) * (g0 - levelDb) / (g0 - g1);
         }
     }
@@ -307,7 +307,7 @@ inline double CrossingHz(TZvXferF& xfer, double levelDb) {
 
 // The bin nearest to a frequency.
 inline int BinAt(const TZvXferF& xfer, double hz) {
-    return static_cast<int>(std::lround(hz * xfer.Points * xfer.tSample));
+    return static_cast<int>(std::lround(hz * xfer.Measurement.Points * xfer.Measurement.tSample));
 }
 
 inline double Db(double ratio) {

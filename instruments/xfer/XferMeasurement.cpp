@@ -1,0 +1,272 @@
+#include "instruments/xfer/XferMeasurement.h"
+
+#include "core/ZvSolver.h"
+#include "core/ZvUtils.h"
+#include "core/ZvVar.h"
+#include "instruments/xfer/ZvXferAxes.h"
+#include "platform/MessageBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr double FilterWT = 1.227184609375;
+// pi / 16 with pi taken as 3.1415926.
+constexpr double FilterZetaStep = 0.1963495375;
+
+} // namespace
+
+XferMeasurement::XferMeasurement(ZvBenchTop& bench, int maxOrder)
+    : Filters{DigitalFilter(FilterWT, std::cos(1 * FilterZetaStep)),
+              DigitalFilter(FilterWT, std::cos(3 * FilterZetaStep)),
+              DigitalFilter(FilterWT, std::cos(5 * FilterZetaStep)),
+              DigitalFilter(FilterWT, std::cos(7 * FilterZetaStep))},
+      Bench(bench), MaxOrder(maxOrder) {
+    if (MaxOrder > ZvXferChannel::LargestOrder) {
+        ShowFatal("Fault in TZvXferF :: TZvXferF");
+        MaxOrder = ZvXferChannel::LargestOrder;
+    }
+    SetOrder(MaxOrder);
+    for (int i = 0; i < Bench.Vars.Count(); ++i) {
+        ZvVar* v = Bench.VarAt(i);
+        if (v->Internal) continue;
+        AddVar(v);
+        ++ChannelCount;
+    }
+    if (ChannelCount < 2) ShowFatal("Xfer initialized with fewer than 2 variables");
+}
+
+void XferMeasurement::AddVar(ZvVar* var) {
+    ZvXferChannel* c;
+    try {
+        Channels.push_back(std::make_unique<ZvXferChannel>(var, MaxOrder));
+        c = Channels.back().get();
+    } catch (const std::bad_alloc&) {
+        ShowFatal("Fault in TZvXferF :: AddVar");
+        return;
+    }
+    if (!InputChannel)
+        InputChannel = c;
+    else if (!OutputChannel)
+        OutputChannel = c;
+}
+
+ZvXferChannel* XferMeasurement::FindChannel(const std::string& name) const {
+    for (const auto& c : Channels)
+        if (c->GetName() == name) return c.get();
+    return nullptr;
+}
+
+int XferMeasurement::ChannelPosition(const std::string& name) const {
+    for (std::size_t i = 0; i < Channels.size(); ++i)
+        if (Channels[i]->GetName() == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool XferMeasurement::SelectPair(const std::string& inputName, const std::string& outputName) {
+    ZvXferChannel* input = FindChannel(inputName);
+    if (!input) {
+        ShowError("Cannot find channel " + inputName);
+        return false;
+    }
+    ZvXferChannel* output = FindChannel(outputName);
+    if (!output) {
+        ShowError("Cannot find channel " + outputName);
+        return false;
+    }
+    InputChannel = input;
+    OutputChannel = output;
+    return true;
+}
+
+double XferMeasurement::NextNoise() {
+    Seed = (Multiplier * Seed + Increment) % Modulus;
+    return (static_cast<double>(Seed) / Modulus - 0.5) * ExAmplitude + ExOffset;
+}
+
+void XferMeasurement::Step(double t) {
+    if (MeasureState == Halted || t < NextSampleInstant) return;
+    if (MeasureState == Armed) {
+        MeasureState = Collecting;
+        SampleIndex = 0;
+    }
+    if (MeasureState != Collecting) return;
+    if (SampleIndex >= Points) {
+        ShowFatal("Xfer:  Sampling too many points");
+        MeasureState = Halted;
+        return;
+    }
+    if (t < StartZeroEnd) {
+        Excitation = ExOffset;
+        Seed = 0;
+    } else {
+        PrevExcitation = Excitation;
+        LastUpdateTime = t;
+        double x = t < EndZeroStart ? NextNoise() : ExOffset;
+        for (DigitalFilter& f : Filters)
+            x = f.Filter(x);
+        Excitation = x;
+        for (const auto& c : Channels)
+            c->Sample(SampleIndex);
+        ++SampleIndex;
+        if (SampleIndex >= Points) MeasureState = Complete;
+    }
+    NextSampleInstant += tSample;
+    // A sample time shorter than a solver step must not hold simulated time still; longer
+    // ones keep the running sum.
+    if (NextSampleInstant <= t && Bench.Solver && tSample < Bench.Solver->FixedStep())
+        NextSampleInstant = std::nextafter(t, HUGE_VAL);
+}
+
+bool XferMeasurement::SampleTimeUsable() {
+    if (tSample > 0) return true;
+    ShowError("Sample Time must be > 0");
+    Halt();
+    return false;
+}
+
+bool XferMeasurement::Start() {
+    if (!SampleTimeUsable()) return false;
+    double t0 = Bench.GetTime();
+    MeasureState = Armed;
+    NextSampleInstant = t0;
+    StartZeroEnd = t0 + tStartDelay;
+    EndZeroStart = Points * tSample + StartZeroEnd - tEndDelay;
+    for (const auto& c : Channels)
+        c->MarkRaw();
+    return true;
+}
+
+bool XferMeasurement::SetSpectrum(bool on) {
+    Spectrum = on;
+    for (const auto& c : Channels)
+        c->Windowed = on;
+    if (!SampleTimeUsable()) return false;
+    MeasureState = Armed;
+    // After a completed or halted measurement the sample clock stood still; catching it up
+    // from the past would take the whole capture at one instant.
+    double now = Bench.GetTime();
+    if (NextSampleInstant < now) NextSampleInstant = now;
+    return true;
+}
+
+void XferMeasurement::StoreToMemory(int slot) {
+    if (slot < 1 || slot >= SlotCount) return;
+    for (const auto& c : Channels)
+        c->StoreData(slot);
+}
+
+bool XferMeasurement::SetOrder(int n) {
+    if (n == Order) return true;
+    Halt();
+    if (n < MinOrder) {
+        ShowError("Attempt to set Order < MinOrder");
+        return false;
+    }
+    if (n > MaxOrder) {
+        ShowError("Attempt to set Order > MaxOrder");
+        return false;
+    }
+    Order = n;
+    Points = 1 << n;
+    for (const auto& c : Channels)
+        c->SetOrder(n);
+    return true;
+}
+
+bool XferMeasurement::SetTSample(double t) {
+    if (t == tSample) return true;
+    Halt();
+    if (t < 0) {
+        ShowError("Attempt to set TSample < 0");
+        return false;
+    }
+    tSample = t;
+    NextSampleInstant = Bench.GetTime();
+    return true;
+}
+
+bool XferMeasurement::SetTEndDelay(double t) {
+    if (t < 0) {
+        ShowError("Attempt to set tEndDelay < 0%");
+        return false;
+    }
+    if (t >= Points * tSample) {
+        ShowError("Attempt to set tEndDelay >= 100% of Sample Time");
+        return false;
+    }
+    tEndDelay = t;
+    return true;
+}
+
+void XferMeasurement::SetTStartDelay(double t) {
+    if (t < 0) {
+        ShowError("Attempt to set TStartDelay < 0");
+        return;
+    }
+    tStartDelay = t;
+}
+
+void XferMeasurement::SetExAmplitude(double a) {
+    if (a < 0) {
+        ShowError("Attempt to set Excitation Amplitude < 0");
+        return;
+    }
+    ExAmplitude = a;
+    Excitation = std::clamp(Excitation, ExOffset - a / 2, ExOffset + a / 2);
+}
+
+void XferMeasurement::SetExOffset(double o) {
+    ExOffset = o;
+    Excitation = std::clamp(Excitation, o - ExAmplitude / 2, o + ExAmplitude / 2);
+}
+
+int XferMeasurement::ProgressPercent() const {
+    if (MeasureState != Collecting) return 0;
+    double total = Points * tSample + tStartDelay;
+    if (total <= 0) return 0;
+    double remaining = (Points - SampleIndex) * tSample;
+    return static_cast<int>((total - remaining) * 100 / total);
+}
+
+bool XferMeasurement::Readable(int slot) const {
+    return OutputChannel && (Spectrum || InputChannel) && !(slot == 0 && IsMeasuring());
+}
+
+double XferMeasurement::PairGain(int slot, int k) {
+    if (!Readable(slot)) return 0;
+    double g = OutputChannel->GetGain(slot, k);
+    if (Spectrum) return g;
+    return g - InputChannel->GetGain(slot, k);
+}
+
+double XferMeasurement::PairPhase(int slot, int k) {
+    if (!Readable(slot)) return 0;
+    double p = OutputChannel->GetPhase(slot, k);
+    if (Spectrum) return p;
+    return p - InputChannel->GetPhase(slot, k);
+}
+
+double XferMeasurement::BinGain(int slot, int k) {
+    return PairGain(slot, k);
+}
+
+double XferMeasurement::BinPhase(int slot, int k) {
+    return xferaxes::WrapPhase(PairPhase(slot, k));
+}
+
+double XferMeasurement::GetGainAt(int slot, double bin) {
+    int i = static_cast<int>(bin);
+    double v0 = PairGain(slot, i);
+    double v1 = PairGain(slot, i + 1);
+    return (bin - i) * v1 + (i + 1 - bin) * v0;
+}
+
+double XferMeasurement::GetPhaseAt(int slot, double bin) {
+    int i = static_cast<int>(bin);
+    double v0 = xferaxes::WrapPhase(PairPhase(slot, i));
+    double v1 = xferaxes::WrapPhase(PairPhase(slot, i + 1));
+    return (bin - i) * v1 + (i + 1 - bin) * v0;
+}
