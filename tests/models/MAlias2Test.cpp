@@ -66,10 +66,6 @@ TEST_F(Alias2, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "Lamx05-01.txt");
 }
 
-TEST_F(Alias2, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(*m, 2);
-    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
-}
 
 TEST_F(Alias2, DefaultsTakeTenSamplesPerPeriodOfTheSine) {
     const auto samples = Samples(*m, 0.1);

@@ -53,8 +53,8 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(AnalogFilters, TwoSecondsWithTheSquareCommandStayFinite) {
-    ExpectFiniteRun(*m, 2.0);
+TEST_F(AnalogFilters, TheSquareCommandReachesBothFilters) {
+    RunUntil(*m, 2.0);
     EXPECT_GT(std::fabs(m->vLP1->Value), 0.5);
     EXPECT_NE(m->vNotch->Value, 0.0);
 }

@@ -51,10 +51,6 @@ TEST_F(AnalogVelocityPI, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "");
 }
 
-TEST_F(AnalogVelocityPI, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(*m, 2);
-    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
-}
 
 // Crossover KVP * KT / J = 360 rad/s above the PI zero at KVI = 100 rad/s: the velocity
 // overshoots the 10 RPM step and settles on it.

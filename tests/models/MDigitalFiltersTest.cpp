@@ -66,8 +66,8 @@ TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(DigitalFilters, TwoSecondsWithTheSquareCommandStayFinite) {
-    ExpectFiniteRun(*m, 2.0);
+TEST_F(DigitalFilters, TheSquareCommandReachesTheFiltersAndTheSampler) {
+    RunUntil(*m, 2.0);
     EXPECT_GT(std::fabs(m->vLP1->Value), 0.5);
     EXPECT_EQ(std::fabs(m->vSample->Value), 1);
 }

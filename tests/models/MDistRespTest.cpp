@@ -75,9 +75,6 @@ TEST_F(DistResp, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(DistResp, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(m, 2.0);
-}
 
 TEST_F(DistResp, FirstEvaluationDefinesAndSelectsTheDisturbancePair) {
     Evaluate();

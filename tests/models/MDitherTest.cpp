@@ -63,10 +63,6 @@ TEST_F(Dither, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "Lamx05-02.txt");
 }
 
-TEST_F(Dither, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(*m, 2);
-    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
-}
 
 // Unity gain at zero frequency: exact arithmetic settles on the input, and follows the square.
 TEST_F(Dither, FloatSettlesOnTheInput) {

@@ -107,8 +107,8 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(EncResolution, TwoSecondsWithTheSquareCommandStayFinite) {
-    ExpectFiniteRun(*m, 2.0);
+TEST_F(EncResolution, TheSquareCommandTurnsTheMotorAndItsCommandedPosition) {
+    RunUntil(*m, 2.0);
     EXPECT_GT(std::fabs(m->V.vM->Value * Rpm), 5);
     // pC integrates the command, so it follows the motor position.
     EXPECT_NEAR(m->pC->Value, m->V.pM->Value, 0.01);

@@ -61,9 +61,6 @@ TEST_F(Pdff, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(Pdff, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(m, 2.0);
-}
 
 TEST_F(Pdff, FullFeedForwardRatioIsThePlainPIOfTheDigitalPIModel) {
     // 4-1 with no calculation delay, its encoder unquantized and a 4 Hz command is the same

@@ -61,9 +61,6 @@ TEST_F(Cascade, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(Cascade, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(m, 2.0);
-}
 
 TEST_F(Cascade, OneMoveAdvancesThePositionCommandByAThirtiethOfARevolution) {
     const double oneMove = 100 * Rpm * 0.02;

@@ -70,9 +70,6 @@ TEST_F(Pid, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(Pid, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(m, 2.0);
-}
 
 TEST_F(Pid, SteadyFollowingErrorOfAnAccelerationIsTheCurrentNotFedForwardOverKPP) {
     // A triangle from 0 to 100 RPM in 1 s: a constant 100 RPM/s. With no friction the

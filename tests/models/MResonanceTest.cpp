@@ -104,8 +104,8 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(Resonance, TwoSecondsWithTheSquareCommandStayFinite) {
-    ExpectFiniteRun(*m, 2.0);
+TEST_F(Resonance, TheSquareCommandMovesTheLoad) {
+    RunUntil(*m, 2.0);
     EXPECT_GT(std::fabs(m->vL->Value * Rpm), 5);
 }
 

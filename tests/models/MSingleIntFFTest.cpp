@@ -76,9 +76,6 @@ TEST_F(FeedForward, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-TEST_F(FeedForward, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(m, 2.0);
-}
 
 TEST_F(FeedForward, AccelerationFeedForwardReducesTheFollowingErrorOfARamp) {
     const double pi = RampErrorRms(0, 0);

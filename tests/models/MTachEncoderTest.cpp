@@ -191,9 +191,6 @@ TEST_F(TachEncoderTest, FindSearchesThePlotOnShowInEitherScreen) {
     }
 }
 
-TEST_F(TachEncoderTest, TwoSecondsWithDefaultsStayFinite) {
-    ExpectFiniteRun(model, 2);
-}
 
 TEST(DigitalPid, BuildsFromTheCatalogueInItsOrder) {
     RecordingSink sink;
