@@ -45,7 +45,7 @@ struct CsvBench {
         batch::SelectVariables(*Model, {}, Vars);
         for (ZvInstrument* i : Model->Bench->Scopes)
             if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
-                Every = scope->SampleInterval;
+                Every = scope->Acquisition.SampleInterval;
     }
     // Runs `span` simulated seconds from the present state; returns the seconds simulated.
     double Turn(double span, bool rows) {

@@ -27,10 +27,12 @@ void BM_XferRedraw(benchmark::State& state) {
         for (int k = 0; k < x->Measurement.Points; ++k) {
             x->Measurement.InputChannel->Re[slot][k] = 1;
             x->Measurement.InputChannel->Im[slot][k] = 0;
-            x->Measurement.OutputChannel->Re[slot][k] = static_cast<float>(1 / (1 + 0.01 * k * (slot + 1)));
+            x->Measurement.OutputChannel->Re[slot][k] =
+                static_cast<float>(1 / (1 + 0.01 * k * (slot + 1)));
             x->Measurement.OutputChannel->Im[slot][k] = static_cast<float>(-0.02 * k);
         }
-        x->Measurement.InputChannel->Status[slot] = x->Measurement.OutputChannel->Status[slot] = ZvXferChannel::Transformed;
+        x->Measurement.InputChannel->Status[slot] = x->Measurement.OutputChannel->Status[slot] =
+            ZvXferChannel::Transformed;
         x->TraceBox(slot).SetEnabled(true);
         x->TraceBox(slot).SetChecked(true);
     }

@@ -106,7 +106,7 @@ bool Configure(std::unique_ptr<ZvModel>& model,
 double DefaultSampleInterval(ZvModel& model) {
     for (ZvInstrument* i : model.Bench->Scopes)
         if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
-            return scope->SampleInterval;
+            return scope->Acquisition.SampleInterval;
     return 0;
 }
 
@@ -143,19 +143,14 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         }
         fillSetup();
         if (!setup.OrderAccepted(n)) return nullptr;
-        if (!Silently([&] {
-                return m.SetOrder(n) && m.Order == n;
-            }))
-            return nullptr;
+        if (!Silently([&] { return m.SetOrder(n) && m.Order == n; })) return nullptr;
     }
     if (o.TSample) {
         double tSample = 0;
         if (!Number(*o.TSample, tSample)) return nullptr;
         fillSetup();
         if (!setup.SampleTimeAccepted(tSample)) return nullptr;
-        if (!Silently([&] {
-                return m.SetTSample(tSample) && m.tSample == tSample;
-            }))
+        if (!Silently([&] { return m.SetTSample(tSample) && m.tSample == tSample; }))
             return nullptr;
     }
     // A measurement the clock cannot reach the end of would run for ever.

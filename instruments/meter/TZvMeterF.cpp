@@ -140,7 +140,8 @@ void TZvMeterF::BuildControls() {
 
     NumberEdits[0] = {"ACHpf", &EACHpf, &MeterMeasurement::HpfFreq, &TZvMeterF::SetHpfFreq};
     NumberEdits[1] = {"Lpf", &ELpf, &MeterMeasurement::LpfFreq, &TZvMeterF::SetLpfFreq};
-    NumberEdits[2] = {"TSample", &ETSample, &MeterMeasurement::SampleTime, &TZvMeterF::SetSampleTime};
+    NumberEdits[2] = {"TSample", &ETSample, &MeterMeasurement::SampleTime,
+                      &TZvMeterF::SetSampleTime};
     NumberEdits[3] = {"HarmonicFreq", &EHarmonicFreq, &MeterMeasurement::HarmonicFreq,
                       &TZvMeterF::SetHarmonicFreq};
     NumberEdits[4] = {"TWindow", &ETWindow, &MeterMeasurement::TWindow, &TZvMeterF::SetTWindow};

@@ -4,9 +4,9 @@
 
 #include "core/ZvInstrument.h"
 #include "instruments/meter/MeterMeasurement.h"
-#include "platform/Host.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/Host.h"
 
 #include <functional>
 #include <iosfwd>

@@ -45,6 +45,7 @@ std::string ConstLabel(const ZvConst& c) {
 void TZvScopeF::SetUpControls() {
     CBSingleShot.Caption = "S-Shot";
     CBSingleShot.Hint = "Single Shot";
+    CBSingleShot.OnClick = [this] { Acquisition.SingleShot = CBSingleShot.Checked; };
     PCControls.Tabs = HasConstantsTab() ? std::vector<std::string>{"Constants", "Scale", "Trigger"}
                                         : std::vector<std::string>{"Scale", "Trigger"};
     PCControls.ActivePage = 0;
@@ -189,8 +190,8 @@ void TZvScopeF::SetUpControls() {
 }
 
 void TZvScopeF::FillWindowLists() {
-    ZvChannel* first = Channels.empty() ? nullptr : Channels.front();
-    for (ZvChannel* c : Channels)
+    ZvChannel* first = Acquisition.Channels.empty() ? nullptr : Acquisition.Channels.front();
+    for (ZvChannel* c : Acquisition.Channels)
         if (c->Showing) {
             first = c;
             break;
@@ -199,8 +200,8 @@ void TZvScopeF::FillWindowLists() {
     FillCmBVert();
     FillVert();
 
-    std::vector<std::string> labels{ChannelLabel(TimeChannel)};
-    for (ZvChannel* c : Channels)
+    std::vector<std::string> labels{ChannelLabel(Acquisition.TimeChannel)};
+    for (ZvChannel* c : Acquisition.Channels)
         labels.push_back(ChannelLabel(c));
     CmBHorizChan.SetItems(labels);
     CmBTrigSource.SetItems(labels);
@@ -215,12 +216,12 @@ void TZvScopeF::FillWindowLists() {
 
 ZvChannel* TZvScopeF::VertChannel() const {
     const int i = VertChannelIndex();
-    return i >= 0 ? Channels[i] : nullptr;
+    return i >= 0 ? Acquisition.Channels[i] : nullptr;
 }
 
 int TZvScopeF::VertChannelIndex() const {
     const int i = IndexOfChannel(StripUnits(CmBVertChan.Text));
-    return i >= 0 && i < ChannelCount ? i : -1;
+    return i >= 0 && i < Acquisition.ChannelCount ? i : -1;
 }
 
 ZvChannel* TZvScopeF::HorizChannel() const {
@@ -231,20 +232,20 @@ void TZvScopeF::FillCmBVert() {
     // Colours first, so that a channel beyond the eighth is neither listed nor selected.
     AssignColours();
     std::vector<std::string> labels;
-    for (ZvChannel* c : Channels)
+    for (ZvChannel* c : Acquisition.Channels)
         if (c->Showing) labels.push_back(ChannelLabel(c));
     const std::string text = CmBVertChan.Text;
     CmBVertChan.SetItems(labels);
     const int i = VertChannelIndex();
-    if (i < 0 && ChannelCount > 0) ShowError("Internal Error:  FillCmBVert");
-    if ((i < 0 || !Channels[i]->Showing) && !labels.empty())
+    if (i < 0 && Acquisition.ChannelCount > 0) ShowError("Internal Error:  FillCmBVert");
+    if ((i < 0 || !Acquisition.Channels[i]->Showing) && !labels.empty())
         SelectText(CmBVertChan, labels.front());
     else
         SelectText(CmBVertChan, text);
 }
 
 void TZvScopeF::FillVert() {
-    if (ChannelCount == 0) return;
+    if (Acquisition.ChannelCount == 0) return;
     const int i = VertChannelIndex();
     if (i < 0) {
         ShowError("Internal Error in Fill Vert");
@@ -252,15 +253,15 @@ void TZvScopeF::FillVert() {
     }
     VertColour = ChannelColour(i);
     PVertColour.SetColour(VertColour);
-    EVertScale.SetText(FormatNumber(Channels[i]->YScale));
-    EVertOffset.SetText(FormatNumber(Channels[i]->YOffset));
+    EVertScale.SetText(FormatNumber(Acquisition.Channels[i]->YScale));
+    EVertOffset.SetText(FormatNumber(Acquisition.Channels[i]->YOffset));
 }
 
 void TZvScopeF::CmBVertChanDblClick() {
     const int current = VertChannelIndex();
     if (current < 0) return;
-    for (int k = 1; k <= ChannelCount; ++k) {
-        ZvChannel* c = Channels[(current + k) % ChannelCount];
+    for (int k = 1; k <= Acquisition.ChannelCount; ++k) {
+        ZvChannel* c = Acquisition.Channels[(current + k) % Acquisition.ChannelCount];
         if (c->Showing) {
             CmBVertChan.SetText(ChannelLabel(c));
             break;
@@ -271,11 +272,14 @@ void TZvScopeF::CmBVertChanDblClick() {
 }
 
 void TZvScopeF::SelectVertChannelAfterRemoval(int removed) {
-    for (int i = removed + 1; i < ChannelCount; ++i)
-        if (Channels[i]->Showing) return CmBVertChan.SetText(ChannelLabel(Channels[i]));
+    for (int i = removed + 1; i < Acquisition.ChannelCount; ++i)
+        if (Acquisition.Channels[i]->Showing)
+            return CmBVertChan.SetText(ChannelLabel(Acquisition.Channels[i]));
     for (int i = removed - 1; i >= 0; --i)
-        if (Channels[i]->Showing) return CmBVertChan.SetText(ChannelLabel(Channels[i]));
-    if (ChannelCount > 0) CmBVertChan.SetText(ChannelLabel(Channels.front()));
+        if (Acquisition.Channels[i]->Showing)
+            return CmBVertChan.SetText(ChannelLabel(Acquisition.Channels[i]));
+    if (Acquisition.ChannelCount > 0)
+        CmBVertChan.SetText(ChannelLabel(Acquisition.Channels.front()));
 }
 
 void TZvScopeF::ChannelsChanged() {
@@ -290,7 +294,7 @@ void TZvScopeF::ChannelsChanged() {
 void TZvScopeF::BVertRemoveClick() {
     const int i = VertChannelIndex();
     if (i < 0) return;
-    Channels[i]->Hide();
+    Acquisition.Channels[i]->Hide();
     SelectVertChannelAfterRemoval(i);
     ChannelsChanged();
 }
@@ -303,11 +307,11 @@ void TZvScopeF::BVertAddClick() {
         ShowFatal("Fault in TZvScopeF :: BVertAddClick");
         return;
     }
-    dialog->LoadChannels(Channels.data(), ChannelCount);
+    dialog->LoadChannels(Acquisition.Channels.data(), Acquisition.ChannelCount);
     platform::AnnounceForm(*dialog);
     platform::CurrentHost().ShowModal(dialog->Window);
     const int i = VertChannelIndex();
-    if (i < 0 || !Channels[i]->Showing) SelectVertChannelAfterRemoval(i);
+    if (i < 0 || !Acquisition.Channels[i]->Showing) SelectVertChannelAfterRemoval(i);
     ChannelsChanged();
 }
 
@@ -379,8 +383,10 @@ void TZvScopeF::BVertZeroClick() {
 void TZvScopeF::BVertAutoClick() {
     ZvChannel* c = VertChannel();
     if (!c) return;
-    const double a = std::fabs(c->MaxInRange(ScreenStart, ScreenIndex, Length));
-    const double b = std::fabs(c->MinInRange(ScreenStart, ScreenIndex, Length));
+    const double a = std::fabs(
+        c->MaxInRange(Acquisition.ScreenStart, Acquisition.ScreenIndex, Acquisition.Length));
+    const double b = std::fabs(
+        c->MinInRange(Acquisition.ScreenStart, Acquisition.ScreenIndex, Acquisition.Length));
     // The larger extreme reaches the top or bottom edge, half the divisions from the centre.
     if (a > 0 || b > 0)
         c->SetYScale(c->Var->DisplayFactor * std::max(a, b) / (VerticalDivisions / 2));
@@ -393,8 +399,10 @@ void TZvScopeF::BVertAutoClick() {
 void TZvScopeF::BVertFillClick() {
     ZvChannel* c = VertChannel();
     if (!c) return;
-    const double max = c->MaxInRange(ScreenStart, ScreenIndex, Length);
-    const double min = c->MinInRange(ScreenStart, ScreenIndex, Length);
+    const double max =
+        c->MaxInRange(Acquisition.ScreenStart, Acquisition.ScreenIndex, Acquisition.Length);
+    const double min =
+        c->MinInRange(Acquisition.ScreenStart, Acquisition.ScreenIndex, Acquisition.Length);
     if (max == min) {
         ShowNote("Cannot Fill because Max = Min");
         return;
@@ -407,8 +415,8 @@ void TZvScopeF::BVertFillClick() {
 }
 
 void TZvScopeF::FillCmBHoriz() {
-    std::vector<std::string> labels{ChannelLabel(TimeChannel)};
-    for (ZvChannel* c : Channels)
+    std::vector<std::string> labels{ChannelLabel(Acquisition.TimeChannel)};
+    for (ZvChannel* c : Acquisition.Channels)
         labels.push_back(ChannelLabel(c));
     CmBHorizChan.SetItems(labels);
     if (const ZvChannel* h = HorizontalChannel()) SelectText(CmBHorizChan, ChannelLabel(h));
@@ -430,13 +438,9 @@ void TZvScopeF::EnableHorizontalOffsetControls(bool on) {
 
 void TZvScopeF::SetHorizontalChannel(ZvChannel* channel) {
     if (!channel) return;
-    TimeChannel->XMapped = false;
-    for (ZvChannel* c : Channels)
-        c->XMapped = false;
-    channel->SetXMapped();
-    const bool time = channel == TimeChannel;
+    Acquisition.SetHorizontalChannel(*channel);
+    const bool time = channel == Acquisition.TimeChannel;
     EnableHorizontalOffsetControls(!time);
-    XYMode = !time;
     if (time)
         ShowCursorWindowIfWanted();
     else
@@ -452,11 +456,11 @@ void TZvScopeF::CmBHorizChanChange() {
 
 void TZvScopeF::CmBHorizChanDblClick() {
     const int i = IndexOfChannel(StripUnits(CmBHorizChan.Text));
-    const ZvChannel* next = TimeChannel;
-    if (i == TimeChannelIndex && ChannelCount > 0)
-        next = Channels.front();
-    else if (i >= 0 && i + 1 < ChannelCount)
-        next = Channels[i + 1];
+    const ZvChannel* next = Acquisition.TimeChannel;
+    if (i == TimeChannelIndex && Acquisition.ChannelCount > 0)
+        next = Acquisition.Channels.front();
+    else if (i >= 0 && i + 1 < Acquisition.ChannelCount)
+        next = Acquisition.Channels[i + 1];
     SelectText(CmBHorizChan, ChannelLabel(next));
     CmBHorizChanChange();
 }
@@ -471,7 +475,7 @@ void TZvScopeF::ApplyHorizScale(double v) {
     }
     h->SetXScale(v);
     EHorizScale.SetText(FormatNumber(h->XScale));
-    if (h == TimeChannel) ResetTimebase();
+    if (h == Acquisition.TimeChannel) Acquisition.ResetTimebase();
     RefreshScaleDisplay();
     Redraw = true;
 }
@@ -494,7 +498,7 @@ void TZvScopeF::BHorizScaleUpClick() {
 void TZvScopeF::BHorizScaleSignClick() {
     ZvChannel* h = HorizChannel();
     // Time runs one way only: the sign is offered in X-Y mode.
-    if (!h || h == TimeChannel) return;
+    if (!h || h == Acquisition.TimeChannel) return;
     const double v = StrToNumberOr(EHorizScale.Text, h->XScale);
     if (v != 0) h->SetXScale(-v);
     EHorizScale.SetText(FormatNumber(h->XScale));
@@ -504,7 +508,7 @@ void TZvScopeF::BHorizScaleSignClick() {
 
 void TZvScopeF::ApplyHorizOffset(double v) {
     ZvChannel* h = HorizChannel();
-    if (!h || h == TimeChannel) return;
+    if (!h || h == Acquisition.TimeChannel) return;
     h->SetXOffset(v);
     EHorizOffset.SetText(FormatNumber(h->XOffset));
     RefreshScaleDisplay();
@@ -537,11 +541,14 @@ void TZvScopeF::BHorizZeroClick() {
 
 void TZvScopeF::BHorizAutoClick() {
     ZvChannel* h = HorizChannel();
-    if (!h || h == TimeChannel) return;
-    const double a = std::fabs(h->MaxInRange(ScreenStart, ScreenIndex, Length));
-    const double b = std::fabs(h->MinInRange(ScreenStart, ScreenIndex, Length));
+    if (!h || h == Acquisition.TimeChannel) return;
+    const double a = std::fabs(
+        h->MaxInRange(Acquisition.ScreenStart, Acquisition.ScreenIndex, Acquisition.Length));
+    const double b = std::fabs(
+        h->MinInRange(Acquisition.ScreenStart, Acquisition.ScreenIndex, Acquisition.Length));
     if (a > 0 || b > 0)
-        h->SetXScale(h->Var->DisplayFactor * std::max(a, b) / (HorizontalDivisions / 2));
+        h->SetXScale(h->Var->DisplayFactor * std::max(a, b) /
+                     (Acquisition.HorizontalDivisions / 2));
     h->SetXOffset(0);
     FillHoriz();
     RefreshScaleDisplay();
@@ -549,8 +556,8 @@ void TZvScopeF::BHorizAutoClick() {
 }
 
 void TZvScopeF::UpdateTriggerControls() {
-    if (!Trigger || !TimeChannel) return;
-    const ZvTrigger& t = *Trigger;
+    if (!Acquisition.Trigger || !Acquisition.TimeChannel) return;
+    const ZvTrigger& t = *Acquisition.Trigger;
     if (t.Source) SelectText(CmBTrigSource, ChannelLabel(t.Source));
     ETrigLevel.SetText(FormatNumber(t.Level));
     ETrigPosition.SetText(FormatNumber(std::trunc(t.Position)));
@@ -580,39 +587,42 @@ void TZvScopeF::CmBTrigSourceChange() {
         ShowError("Internal Error CmBTrigSourceChange Null Pointer");
         return;
     }
-    Trigger->SetSource(c);
+    Acquisition.Trigger->SetSource(c);
     UpdateTriggerControls();
 }
 
 void TZvScopeF::ETrigLevelExit() {
-    SetTriggerLevel(StrToNumberOr(ETrigLevel.Text, Trigger->Level));
+    SetTriggerLevel(StrToNumberOr(ETrigLevel.Text, Acquisition.Trigger->Level));
 }
 
 void TZvScopeF::ETrigPositionExit() {
     SetTriggerPosition(
-        std::trunc(StrToNumberInRange(ETrigPosition.Text, Trigger->Position, 0, 100)));
+        std::trunc(StrToNumberInRange(ETrigPosition.Text, Acquisition.Trigger->Position, 0, 100)));
 }
 
 void TZvScopeF::ETrigTInitDelayExit() {
-    SetTInitDelay(StrToNumberInRange(ETrigTInitDelay.Text, Trigger->TInitDelay, 0, 1e20));
+    SetTInitDelay(
+        StrToNumberInRange(ETrigTInitDelay.Text, Acquisition.Trigger->TInitDelay, 0, 1e20));
 }
 
 void TZvScopeF::ETrigNumEventsExit() {
-    const double n = StrToNumberInRange(ETrigNumEvents.Text, Trigger->NumEvents, 0, 1e20);
+    const double n =
+        StrToNumberInRange(ETrigNumEvents.Text, Acquisition.Trigger->NumEvents, 0, 1e20);
     SetNumEvents(TruncateToInt(n, 0, INT_MAX, INT_MAX));
 }
 
 void TZvScopeF::ETrigTDelayAfterExit() {
-    SetTDelayAfter(StrToNumberInRange(ETrigTDelayAfter.Text, Trigger->TDelayAfter, 0, 1e20));
+    SetTDelayAfter(
+        StrToNumberInRange(ETrigTDelayAfter.Text, Acquisition.Trigger->TDelayAfter, 0, 1e20));
 }
 
 void TZvScopeF::RBTrigPosClick() {
-    Trigger->SetPosSlope(true);
+    Acquisition.Trigger->SetPosSlope(true);
     UpdateTriggerControls();
 }
 
 void TZvScopeF::RBTrigNegClick() {
-    Trigger->SetPosSlope(false);
+    Acquisition.Trigger->SetPosSlope(false);
     UpdateTriggerControls();
 }
 

@@ -34,24 +34,17 @@ void VerticalLine(platform::Canvas& c, int x, int top, int bottom) {
 
 } // namespace
 
-ZvChannel* TZvScopeF::HorizontalChannel() const {
-    if (TimeChannel && TimeChannel->XMapped) return TimeChannel;
-    for (ZvChannel* c : Channels)
-        if (c->XMapped) return c;
-    ShowError("Internal Error: No Horiz Channel");
-    return nullptr;
-}
-
 int TZvScopeF::IndexOfChannel(const std::string& name) const {
-    if (TimeChannel && TimeChannel->Var->Name == name) return TimeChannelIndex;
-    for (int i = 0; i < ChannelCount; ++i)
-        if (Channels[i]->Var->Name == name) return i;
+    if (Acquisition.TimeChannel && Acquisition.TimeChannel->Var->Name == name)
+        return TimeChannelIndex;
+    for (int i = 0; i < Acquisition.ChannelCount; ++i)
+        if (Acquisition.Channels[i]->Var->Name == name) return i;
     return -1;
 }
 
 int TZvScopeF::ShowingCount() const {
     int n = 0;
-    for (ZvChannel* c : Channels)
+    for (ZvChannel* c : Acquisition.Channels)
         if (c->Showing) ++n;
     return n;
 }
@@ -82,19 +75,22 @@ void TZvScopeF::DrawBackground() {
             c.LineTo(W, GridRow(H, i));
         }
     }
-    if (XYMode) return;
+    if (Acquisition.XYMode) return;
 
     if (CursorMode >= 1) DrawCursorLine(1, platform::PenStyle::Solid);
     if (CursorMode == 2) DrawCursorLine(2, platform::PenStyle::Solid);
 
-    ZvChannel* source = Trigger->Source;
-    const bool rolling = Trigger->IsAuto() && Trigger->RollMode;
-    if (source && source != TimeChannel && !Trigger->IsContinuous() && !rolling) {
+    ZvChannel* source = Acquisition.Trigger->Source;
+    const bool rolling = Acquisition.Trigger->IsAuto() && Acquisition.Trigger->RollMode;
+    if (source && source != Acquisition.TimeChannel && !Acquisition.Trigger->IsContinuous() &&
+        !rolling) {
         int colour = ColourTable[0].Colour;
-        for (int i = 0; i < ChannelCount; ++i)
-            if (Channels[i] == source && ChannelColour(i) >= 0) colour = ChannelColour(i);
-        const int x = TriggerMarkerX(Trigger->Position, W);
-        const int y = TriggerMarkerY(Trigger->Level, source->YOffset, source->YScale, H);
+        for (int i = 0; i < Acquisition.ChannelCount; ++i)
+            if (Acquisition.Channels[i] == source && ChannelColour(i) >= 0)
+                colour = ChannelColour(i);
+        const int x = TriggerMarkerX(Acquisition.Trigger->Position, W);
+        const int y =
+            TriggerMarkerY(Acquisition.Trigger->Level, source->YOffset, source->YScale, H);
         Pen(c, colour, platform::PenStyle::Solid);
         c.MoveTo(x - 4, y + 4);
         c.LineTo(x, y);
@@ -103,7 +99,7 @@ void TZvScopeF::DrawBackground() {
     }
 
     int rank = 0;
-    for (ZvChannel* ch : Channels) {
+    for (ZvChannel* ch : Acquisition.Channels) {
         if (!ch->Showing || rank >= MaxShowing) continue;
         Pen(c, ColourTable[rank].Colour, platform::PenStyle::Solid);
         const int y = ZeroRow(ch->YOffset, ch->YScale, H);
@@ -125,15 +121,15 @@ void TZvScopeF::DrawTraces(int fromSlot, int toSlot) {
         return;
     }
     platform::Canvas& c = *Canvas;
-    for (int i = 0; i < ChannelCount; ++i) {
-        const ZvChannel* ch = Channels[i];
+    for (int i = 0; i < Acquisition.ChannelCount; ++i) {
+        const ZvChannel* ch = Acquisition.Channels[i];
         if (!ch->Showing) continue;
         const int colour = ChannelColour(i);
         Pen(c, colour >= 0 ? colour : ColourTable[0].Colour, platform::PenStyle::Solid);
         int s = fromSlot;
         c.MoveTo(h->XPixel(s), ch->YPixel(s));
         while (s != toSlot) {
-            s = (s + 1) % Length;
+            s = (s + 1) % Acquisition.Length;
             c.LineTo(h->XPixel(s), ch->YPixel(s));
         }
     }
@@ -159,9 +155,10 @@ void TZvScopeF::DrawRubberBand(int x) {
 }
 
 int TZvScopeF::CursorSlot(int x) const {
-    if (ScreenIndex < 0) return -1;
-    for (int s = ScreenStart; s != ScreenIndex; s = (s + 1) % Length)
-        if (TimeChannel->XPixel(s) > x) return s;
+    if (Acquisition.ScreenIndex < 0) return -1;
+    for (int s = Acquisition.ScreenStart; s != Acquisition.ScreenIndex;
+         s = (s + 1) % Acquisition.Length)
+        if (Acquisition.TimeChannel->XPixel(s) > x) return s;
     return -1;
 }
 
@@ -199,15 +196,15 @@ void TZvScopeF::RefreshCursorGrid() {
     grid.SetSize(2, 1 + ShowingCount());
     for (int r = 0; r < grid.RowCount && r < static_cast<int>(values.size()); ++r)
         grid.Cells[1][r] = values[r];
-    grid.Cells[0][0] = TimeChannel->Var->Name;
+    grid.Cells[0][0] = Acquisition.TimeChannel->Var->Name;
     int r = 1;
-    for (ZvChannel* c : Channels)
+    for (ZvChannel* c : Acquisition.Channels)
         if (c->Showing) grid.Cells[0][r++] = c->Var->Name;
     grid.Notify();
 }
 
 void TZvScopeF::ShowCursorWindowIfWanted() {
-    if (!SBNoCursors.Down && !XYMode && !CursorForm.Window.Visible) ShowCursorWindow();
+    if (!SBNoCursors.Down && !Acquisition.XYMode && !CursorForm.Window.Visible) ShowCursorWindow();
 }
 
 void TZvScopeF::ShowCursorWindow() {
@@ -227,7 +224,7 @@ void TZvScopeF::SetCursorMode(int n) {
     SBTwoCursors.SetDown(CursorMode == 2);
     if (CursorMode == 0) {
         CursorForm.Window.Hide();
-    } else if (XYMode) {
+    } else if (Acquisition.XYMode) {
         ShowNote("Scope cursors are not active in X-Y Mode");
     } else if (!CursorForm.Window.Visible) {
         ShowCursorWindow();
@@ -243,7 +240,7 @@ int TZvScopeF::ClampedDragX(int x) const {
 
 void TZvScopeF::PBScreenMouseDown(MouseButton button, int x, int) {
     // X-Y mode shows no cursors, so there is nothing to drag.
-    if (button != MouseButton::Left || CursorMode == 0 || XYMode) return;
+    if (button != MouseButton::Left || CursorMode == 0 || Acquisition.XYMode) return;
     if (CursorMode == 1)
         SelectedCursor = 1;
     else
@@ -283,7 +280,7 @@ void TZvScopeF::RefreshScaleDisplay() {
     std::vector<std::string> lines;
     if (const ZvChannel* h = FindChannel(StripUnits(CmBHorizChan.Text))) {
         const ZvVar& v = *h->Var;
-        if (h == TimeChannel)
+        if (h == Acquisition.TimeChannel)
             lines.push_back(v.Name + FormatNumber(h->XScale) + " " + v.Units + "/div");
         else if (h->XOffset == 0)
             lines.push_back("[Horiz]: \t" + v.Name + " " + FormatNumber(h->XScale) + " " + v.Units +
@@ -293,7 +290,7 @@ void TZvScopeF::RefreshScaleDisplay() {
                             "/div" + " (Off:" + FormatNumber(h->XOffset) + ")");
     }
     int rank = 0;
-    for (const ZvChannel* c : Channels) {
+    for (const ZvChannel* c : Acquisition.Channels) {
         if (!c->Showing || rank >= MaxShowing) continue;
         std::string line = std::string("(") + ColourTable[rank].Name + ")" + " \t" + c->Var->Name +
                            "  " + FormatNumber(c->YScale) + " " + c->Var->Units + "/div";
@@ -308,7 +305,7 @@ void TZvScopeF::RefreshScaleDisplay() {
 
 void TZvScopeF::FormResize(int screenWidth, int screenHeight) {
     // A window folded to nothing keeps the last usable screen.
-    if (screenWidth <= 0 || screenHeight <= 0 || !TimeChannel) return;
+    if (screenWidth <= 0 || screenHeight <= 0 || !Acquisition.TimeChannel) return;
     ScreenWidth = screenWidth;
     ScreenHeight = screenHeight;
     Relayout();
@@ -316,7 +313,7 @@ void TZvScopeF::FormResize(int screenWidth, int screenHeight) {
 }
 
 void TZvScopeF::FormActivate() {
-    if (!TimeChannel) return;
+    if (!Acquisition.TimeChannel) return;
     FillCmBHoriz();
     FillHoriz();
     FillCmBVert();
@@ -330,12 +327,12 @@ bool TZvScopeF::FormCloseQuery() {
 
 void TZvScopeF::BHideControlsClick() {
     PCControls.SetVisible(!PCControls.Visible);
-    if (TimeChannel) Relayout();
+    if (Acquisition.TimeChannel) Relayout();
 }
 
 void TZvScopeF::SBShowScalesClick() {
     PScales.SetVisible(SBShowScales.Down);
-    if (TimeChannel) Relayout();
+    if (Acquisition.TimeChannel) Relayout();
 }
 
 void TZvScopeF::ShowScope() {

@@ -1,17 +1,17 @@
 #pragma once
-// The scope window's engine: one channel per visible variable of the bench, the sample rings,
-// the per-sample state machine that fills screens and the trigger that starts them, and the
-// window around them: the drawing on a platform canvas, the cursors, the scale summary, the
-// "Scale", "Trigger" and "Constants" tabs and the workbench records. A front end binds the
-// controls declared here and forwards its events to the handlers named control + event.
+// The scope window: owns a ScopeAcquisition and around it draws the screen on a platform
+// canvas, the cursors, the scale summary, the "Scale", "Trigger" and "Constants" tabs and the
+// workbench records. A front end binds the controls declared here and forwards its events to
+// the handlers named control + event.
 
 #include "core/ZvInstrument.h"
+#include "instruments/scope/ScopeAcquisition.h"
 #include "instruments/scope/TZvAddDialogF.h"
 #include "instruments/scope/TZvCursorF.h"
 #include "instruments/scope/ZvTrigger.h"
-#include "platform/Host.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
+#include "platform/Host.h"
 
 #include <array>
 #include <functional>
@@ -34,13 +34,11 @@ using ZvRadioGroup = platform::RadioGroup;
 class TZvScopeF : public ZvInstrument {
 public:
     void Announce() override { platform::AnnounceForm(*this); }
-    // Values of AcquireState.
-    enum { Stopped = 0, Acquiring = 1, WaitingForTrigger = 2 };
     enum class MouseButton { Left, Middle, Right };
-    static constexpr int MaxShowing = 8;
+    static constexpr int MaxShowing = ScopeAcquisition::MaxShowing;
     // Drawing area used until a window reports its real size.
-    static constexpr int DefaultScreenWidth = 400;
-    static constexpr int DefaultScreenHeight = 320;
+    static constexpr int DefaultScreenWidth = ScopeAcquisition::DefaultScreenWidth;
+    static constexpr int DefaultScreenHeight = ScopeAcquisition::DefaultScreenHeight;
     static constexpr int LampLime = 0x00FF00;
     static constexpr int LampSilver = 0xC0C0C0;
     // The screen's background, the system window colour.
@@ -64,11 +62,11 @@ public:
     TZvScopeF(const TZvScopeF&) = delete;
     TZvScopeF& operator=(const TZvScopeF&) = delete;
 
-    double NextSampleTime() override;
-    bool Step(double t) override;
+    double NextSampleTime() override { return Acquisition.NextSampleTime(); }
+    bool Step(double t) override { return Acquisition.Step(t); }
     void UpdateDisplay() override;
-    bool SweepPending() const override { return SweepToDraw; }
-    void ResumeIfStopped() override;
+    bool SweepPending() const override { return Acquisition.SweepToDraw; }
+    void ResumeIfStopped() override { Acquisition.ResumeIfStopped(); }
     void ShowInstrument() override { ShowScope(); }
     void HideInstrument() override { HideScope(); }
     void SaveRecords(std::ostream& file) override;
@@ -79,7 +77,7 @@ public:
     void PlaceCursorWindow(int left, int top) override;
 
     // A bare variable name; the time channel is searched first.
-    ZvChannel* FindChannel(const std::string& name) const;
+    ZvChannel* FindChannel(const std::string& name) const { return Acquisition.FindChannel(name); }
     // TimeChannelIndex for the time variable's name, the channel's index, or -1.
     int IndexOfChannel(const std::string& name) const;
     static std::string ChannelLabel(const ZvChannel* channel);
@@ -89,7 +87,7 @@ public:
     // Colour of channel i by its display rank; -1 when it is not showing.
     int ChannelColour(int i) const;
     // The channel on the horizontal axis: the time channel, or in X-Y mode the X channel.
-    ZvChannel* HorizontalChannel() const;
+    ZvChannel* HorizontalChannel() const { return Acquisition.HorizontalChannel(); }
 
     void SetTriggerChannel(const std::string& name);
     void SetTriggerLevel(double level);
@@ -107,16 +105,9 @@ public:
     void SetDelayAfter(bool on);
     void SetTDelayAfter(double seconds);
     void SetSingleShot(bool on);
-    // Horizontal scale of the time channel, in seconds per division; restarts the timebase.
-    void SetTimeScale(double secondsPerDivision);
 
     // Gives every channel the drawing area's size, then restarts the timebase.
-    void Relayout();
-    void ResetTimebase();
-    void StartScreen(double percent);
-    bool StoreSample(bool toScreen);
-    void ClearPostTrigger(double fraction);
-    bool ScreenFull() const { return (ScreenIndex + 1) % Length == ScreenStart; }
+    void Relayout() { Acquisition.SetScreenSize(ScreenWidth, ScreenHeight); }
 
     // The canvas the screen is drawn on, owned by whoever shows the window; null draws
     // nothing. A canvas of another size than the screen's resizes the screen.
@@ -214,28 +205,12 @@ public:
 
     platform::Form* Owner;
     ZvBenchTop* Bench;
-    std::vector<ZvChannel*> Channels;
-    int ChannelCount = 0;
-    ZvTimeChannel* TimeChannel = nullptr;
-    ZvTrigger* Trigger;
-    int HistoryIndex = 0;
-    int ScreenStart = 0;
-    int ScreenIndex = 0;
-    int HistoryLength = 0;
-    int Length = 0;
-    int AcquireState = WaitingForTrigger;
-    double NextSampleAt = 0;
-    double SampleInterval = 0;
-    int HorizontalDivisions = 10;
+    ScopeAcquisition Acquisition;
     int VerticalDivisions = 8;
-    double ContinuousPosition = 0;
-    double RollFraction = 0.01;
     bool Redraw = true;
     int LastDrawn = 0;
     platform::CheckBox CBSingleShot;
 
-    // A screen has filled since the last display update; the run loop waits for it.
-    bool SweepToDraw = false;
     int ScreenWidth = DefaultScreenWidth;
     int ScreenHeight = DefaultScreenHeight;
     std::array<ZvColourEntry, MaxShowing> ColourTable = {{{"Blk", 0x000000},
@@ -265,7 +240,6 @@ public:
     int SelectedCursor = 1;
     bool Dragging = false;
     int LastDragX = 0;
-    bool XYMode = false;
     // The mouse pointer over the drawing area is a pointing hand (during a cursor drag).
     bool PointingHand = false;
     // The scale display's font and the screen's resolution; its panel height follows them.
@@ -347,8 +321,6 @@ public:
     platform::StringGrid SGConsts;
 
 private:
-    void Build(int pointsPerScreen, int requestedHistory);
-    void BuildChannelArray();
     void SetUpControls();
     bool HasConstantsTab() const { return Name == "MainScope"; }
 

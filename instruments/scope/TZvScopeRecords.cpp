@@ -25,7 +25,7 @@ std::string Flag(bool on) {
 } // namespace
 
 void TZvScopeF::SaveRecords(std::ostream& file) {
-    if (!TimeChannel) return;
+    if (!Acquisition.TimeChannel) return;
     const std::string head = "Scope," + Name + ",";
     auto channelRecord = [&](const ZvChannel* c) {
         file << AppendLineEnd(head + "Channel," + c->Var->Name + "," + Flag(c->Showing) + "," +
@@ -35,10 +35,10 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
     };
     // The X channel goes first so that reading the time channel's record after it cannot
     // leave time on the horizontal axis.
-    for (const ZvChannel* c : Channels)
+    for (const ZvChannel* c : Acquisition.Channels)
         if (c->XMapped) channelRecord(c);
-    channelRecord(TimeChannel);
-    for (const ZvChannel* c : Channels)
+    channelRecord(Acquisition.TimeChannel);
+    for (const ZvChannel* c : Acquisition.Channels)
         if (!c->XMapped) channelRecord(c);
 
     file << AppendLineEnd(head + "Display," + DisplayFields());
@@ -50,7 +50,7 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
                                   "," + std::to_string(w->Top));
     }
 
-    const ZvTrigger& t = *Trigger;
+    const ZvTrigger& t = *Acquisition.Trigger;
     const std::pair<const char*, std::string> trigger[] = {
         {"Channel", t.Source ? t.Source->Var->Name : std::string()},
         {"PosSlope", Flag(t.PosSlope)},
@@ -66,14 +66,14 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
         {"NumEvents", std::to_string(t.NumEvents)},
         {"DelayAfter", Flag(t.DelayAfter)},
         {"TDelayAfter", FormatRecordNumber(t.TDelayAfter)},
-        {"StopModel", Flag(CBSingleShot.Checked)},
+        {"StopModel", Flag(Acquisition.SingleShot)},
     };
     for (const auto& [key, value] : trigger)
         file << AppendLineEnd(head + "Trigger," + key + "," + value);
 }
 
 void TZvScopeF::LoadRecord(const ZvFields& fields, const std::string& line, bool restorePlacement) {
-    if (!TimeChannel) return;
+    if (!Acquisition.TimeChannel) return;
     if (fields.size() >= 2 && fields[1] != Name) return;
     const std::string kind = fields.size() >= 3 ? fields[2] : std::string();
     if (kind == "Channel")
@@ -110,10 +110,10 @@ void TZvScopeF::LoadChannelRecord(const ZvFields& fields, const std::string& lin
     } else {
         c->XMapped = false;
         // A file that takes every channel off the horizontal axis gets time back on it.
-        bool any = TimeChannel->XMapped;
-        for (const ZvChannel* ch : Channels)
+        bool any = Acquisition.TimeChannel->XMapped;
+        for (const ZvChannel* ch : Acquisition.Channels)
             any = any || ch->XMapped;
-        if (!any) SetHorizontalChannel(TimeChannel);
+        if (!any) SetHorizontalChannel(Acquisition.TimeChannel);
     }
     c->SetXScale(StrToNumberOr(fields[8], c->XScale));
     c->SetXOffset(StrToNumberOr(fields[9], c->XOffset));
@@ -135,7 +135,7 @@ void TZvScopeF::LoadTriggerRecord(const ZvFields& fields, const std::string& lin
     const std::string& key = fields[3];
     const std::string& v = fields[4];
     const bool on = v == "1";
-    ZvTrigger& t = *Trigger;
+    ZvTrigger& t = *Acquisition.Trigger;
     if (key == "Channel")
         SetTriggerChannel(v);
     else if (key == "PosSlope")

@@ -91,7 +91,8 @@ double TZvXferF::ColumnFrequency(int x) const {
 
 bool TZvXferF::ReadableFrequency(double f, double& bin) const {
     if (!(Measurement.tSample > 0)) return false;
-    if (!(f >= 1 / (Measurement.Points * Measurement.tSample) && f <= 0.5 / Measurement.tSample)) return false;
+    if (!(f >= 1 / (Measurement.Points * Measurement.tSample) && f <= 0.5 / Measurement.tSample))
+        return false;
     bin = f * Measurement.tSample * Measurement.Points;
     return true;
 }
@@ -106,7 +107,8 @@ void TZvXferF::ShowCursorReadout() {
         const int x = n == 1 ? Cursor1X : Cursor2X;
         const double f = ColumnFrequency(x);
         double bin = 0;
-        if (Measurement.MeasureState == XferMeasurement::Complete && GainScreen->Width() > 0 && ReadableFrequency(f, bin)) {
+        if (Measurement.MeasureState == XferMeasurement::Complete && GainScreen->Width() > 0 &&
+            ReadableFrequency(f, bin)) {
             Cursors.SGDisplay.SetCell(n, 0, FormatNumber(f));
             Cursors.SGDisplay.SetCell(n, 1, FormatNumber(Measurement.GetGainAt(slot, bin)));
             Cursors.SGDisplay.SetCell(n, 2, FormatNumber(Measurement.GetPhaseAt(slot, bin)));
@@ -299,7 +301,8 @@ void TZvXferF::Find(int type, double level) {
             if (f < 1 / (Measurement.Points * Measurement.tSample)) continue;
             if (f > 0.5 / Measurement.tSample) break;
             const double bin = f * Measurement.tSample * Measurement.Points;
-            const double v = type == FindPhaseLevel ? Measurement.GetPhaseAt(slot, bin) : Measurement.GetGainAt(slot, bin);
+            const double v = type == FindPhaseLevel ? Measurement.GetPhaseAt(slot, bin)
+                                                    : Measurement.GetGainAt(slot, bin);
             if (levelSearch) {
                 if (!have) {
                     ref = v;

@@ -99,12 +99,14 @@ void TZvXferF::DrawCurves() {
             if (f - df > FreqMax) break;
             const int x = ClampInt(xferaxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
             if (!first && x == lastX) continue;
-            const int gainRow = ClampInt(xferaxes::ValueRow(Measurement.BinGain(slot, k), GainOffset, GainScale,
-                                                            gainH, VerticalDivisions),
-                                         1, gainH - 2);
-            const int phaseRow = ClampInt(xferaxes::ValueRow(Measurement.BinPhase(slot, k), PhaseOffset,
-                                                             PhaseScale, phaseH, VerticalDivisions),
-                                          1, phaseH - 2);
+            const int gainRow =
+                ClampInt(xferaxes::ValueRow(Measurement.BinGain(slot, k), GainOffset, GainScale,
+                                            gainH, VerticalDivisions),
+                         1, gainH - 2);
+            const int phaseRow =
+                ClampInt(xferaxes::ValueRow(Measurement.BinPhase(slot, k), PhaseOffset, PhaseScale,
+                                            phaseH, VerticalDivisions),
+                         1, phaseH - 2);
             if (!first) {
                 gain->PenColour = TraceColours[slot];
                 gain->MoveTo(lastX, lastGain);

@@ -9,9 +9,9 @@
 #include "instruments/xfer/TZvXferCursorF.h"
 #include "instruments/xfer/TZvXferSetupF.h"
 #include "instruments/xfer/XferMeasurement.h"
-#include "platform/Host.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
+#include "platform/Host.h"
 
 #include <array>
 #include <memory>
@@ -199,7 +199,6 @@ public:
 
     ZvBenchTop* Bench;
     XferMeasurement Measurement;
-
 
     // Display state.
     ZvXferPlot* PhaseScreen;

@@ -70,8 +70,10 @@ void TZvXferF::SaveRecords(std::ostream& file) {
         file << AppendLineEnd(head + key + "," + value);
     };
     write("Display", DisplayFields());
-    write("OutputChannel", Measurement.OutputChannel ? Measurement.OutputChannel->GetName() : std::string());
-    write("InputChannel", Measurement.InputChannel ? Measurement.InputChannel->GetName() : std::string());
+    write("OutputChannel",
+          Measurement.OutputChannel ? Measurement.OutputChannel->GetName() : std::string());
+    write("InputChannel",
+          Measurement.InputChannel ? Measurement.InputChannel->GetName() : std::string());
     write("Spectrum", CBSpectrum.Checked ? "1" : "0");
     write("FreqMin", RecordNumber(FreqMin));
     write("FreqMax", RecordNumber(FreqMax));
@@ -100,7 +102,8 @@ void TZvXferF::RecordsLoaded() {
     ApplyPendingTEndDelay();
     // A file's sample time or order alone can shorten the record below the end zero time in
     // force; no measurement can be taken so, and the setter would refuse the saved value.
-    if (Measurement.tEndDelay > 0 && Measurement.tEndDelay >= Measurement.Points * Measurement.tSample) {
+    if (Measurement.tEndDelay > 0 &&
+        Measurement.tEndDelay >= Measurement.Points * Measurement.tSample) {
         ShowError("File error:  End Zero Time >= 100% of Sample Time; End Zero Time set to 0.");
         Measurement.tEndDelay = 0;
     }
@@ -139,7 +142,8 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
     } else if (key == "tEndDelay") {
         const double t = StrToNumberOr(v, Measurement.tEndDelay);
         // Saved with a longer record than this one: the file's order, next, may make room.
-        if (t >= Measurement.Points * Measurement.tSample && t < std::ldexp(Measurement.tSample, Measurement.MaxOrder))
+        if (t >= Measurement.Points * Measurement.tSample &&
+            t < std::ldexp(Measurement.tSample, Measurement.MaxOrder))
             PendingTEndDelay = t;
         else
             Measurement.SetTEndDelay(t);

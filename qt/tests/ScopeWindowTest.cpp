@@ -58,7 +58,7 @@ private slots:
         const QImage shown = screen->grab().toImage();
         const int i = s.IndexOfChannel("vF");
         QVERIFY(i >= 0);
-        const ZvChannel& vF = *s.Channels[i];
+        const ZvChannel& vF = *s.Acquisition.Channels[i];
         const ZvChannel& h = *s.HorizontalChannel();
         QVERIFY(vF.Showing);
         const QColor blue(ToQRgb(static_cast<platform::Colour>(s.ChannelColour(i))));
@@ -66,8 +66,9 @@ private slots:
         // Each segment's first pixel is drawn; vF is drawn after vC and lies on top.
         int checked = 0;
         QStringList wrong;
-        for (int k = s.ScreenStart; k != s.ScreenIndex; k = (k + 1) % s.Length) {
-            const int next = (k + 1) % s.Length;
+        for (int k = s.Acquisition.ScreenStart; k != s.Acquisition.ScreenIndex;
+             k = (k + 1) % s.Acquisition.Length) {
+            const int next = (k + 1) % s.Acquisition.Length;
             const QPoint at(h.XPixel(k), vF.YPixel(k));
             if (at == QPoint(h.XPixel(next), vF.YPixel(next)) || !shown.rect().contains(at))
                 continue;
@@ -75,7 +76,7 @@ private slots:
             if (QColor(shown.pixel(at)) != blue)
                 wrong << QStringLiteral("slot %1 at %2,%3").arg(k).arg(at.x()).arg(at.y());
         }
-        QVERIFY2(checked > s.Length / 2, qPrintable(QString::number(checked)));
+        QVERIFY2(checked > s.Acquisition.Length / 2, qPrintable(QString::number(checked)));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(QStringLiteral("; "))));
 
         auto* lamp = Child<QWidget>(window, "PTrigLamp");
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(!normal->isChecked());
         QVERIFY(Button(window, "CBTrigRoll")->isEnabled());
         normal->click();
-        QVERIFY(s.Trigger->NormalMode);
+        QVERIFY(s.Acquisition.Trigger->NormalMode);
         QVERIFY(normal->isChecked());
         QVERIFY(!Button(window, "CBTrigRoll")->isEnabled());
 
@@ -193,7 +194,7 @@ private slots:
         QCOMPARE(run.Name, QStringLiteral("AddDialog"));
         QVERIFY(!run.LeftOpen);
         QVERIFY(!QApplication::activeModalWidget());
-        for (const ZvChannel* c : s.Channels)
+        for (const ZvChannel* c : s.Acquisition.Channels)
             QVERIFY2(!c->Showing, c->Var->Name.c_str());
         QCOMPARE(s.MScales.Lines.size(), std::size_t(1));
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));

@@ -25,8 +25,9 @@ namespace {
 
 // Column of bin k on the gain plot, as the curves place it.
 int BinColumn(const TZvXferF& x, int k, int width) {
-    return ClampInt(xferaxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
-                    width - 2);
+    return ClampInt(
+        xferaxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
+        width - 2);
 }
 
 QAbstractButton* Button(QWidget* window, const char* name) {
@@ -94,13 +95,14 @@ private slots:
         const int height = gain->height();
         QCOMPARE(gain->Canvas().Width(), width);
         int k = 2;
-        while (k < x.Measurement.BinCount() - 1 && (BinColumn(x, k, width) <= width / 3 ||
-                                        BinColumn(x, k, width) == BinColumn(x, k - 1, width)))
+        while (k < x.Measurement.BinCount() - 1 &&
+               (BinColumn(x, k, width) <= width / 3 ||
+                BinColumn(x, k, width) == BinColumn(x, k - 1, width)))
             ++k;
         const int column = BinColumn(x, k, width);
         QVERIFY(column > width / 3 && column < width - 2);
-        const int row = ClampInt(xferaxes::ValueRow(x.Measurement.BinGain(0, k), x.GainOffset, x.GainScale,
-                                                    height, x.VerticalDivisions),
+        const int row = ClampInt(xferaxes::ValueRow(x.Measurement.BinGain(0, k), x.GainOffset,
+                                                    x.GainScale, height, x.VerticalDivisions),
                                  1, height - 2);
         const QImage shown = gain->grab().toImage();
         const QColor trace = QColor(ToQRgb(x.TraceColours[0]));
@@ -218,9 +220,12 @@ private slots:
         QVERIFY(x.SetupDialog);
         QCOMPARE(run.Widget.data(), app.Host.WindowOf(x.SetupDialog->Window));
         // Filled from the analyzer.
-        QCOMPARE(edits, QStringList({ToQString(FormatNumber(x.Measurement.tSample)), ToQString(FormatNumber(x.Measurement.Order)),
-                                     ToQString(FormatNumber(x.Measurement.tStartDelay)), ToQString(FormatNumber(x.Measurement.tEndDelay)),
-                                     ToQString(FormatNumber(x.Measurement.ExAmplitude)), ToQString(FormatNumber(x.Measurement.ExOffset))})
+        QCOMPARE(edits, QStringList({ToQString(FormatNumber(x.Measurement.tSample)),
+                                     ToQString(FormatNumber(x.Measurement.Order)),
+                                     ToQString(FormatNumber(x.Measurement.tStartDelay)),
+                                     ToQString(FormatNumber(x.Measurement.tEndDelay)),
+                                     ToQString(FormatNumber(x.Measurement.ExAmplitude)),
+                                     ToQString(FormatNumber(x.Measurement.ExOffset))})
                             .replaceInStrings(QStringLiteral(" "), QString()));
         QVERIFY(!run.LeftOpen);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
@@ -347,7 +352,8 @@ private slots:
         QCOMPARE(app.Sink.Texts, QStringList());
         // Cursor 1 sits where the gain crosses -3 dB.
         QVERIFY(x.Cursor1X != before);
-        const double bin = x.ColumnFrequency(x.Cursor1X) * x.Measurement.tSample * x.Measurement.Points;
+        const double bin =
+            x.ColumnFrequency(x.Cursor1X) * x.Measurement.tSample * x.Measurement.Points;
         QVERIFY2(std::abs(x.Measurement.GetGainAt(0, bin) + 3) < 1,
                  qPrintable(QString::number(x.Measurement.GetGainAt(0, bin))));
     }

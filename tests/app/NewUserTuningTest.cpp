@@ -15,9 +15,9 @@ double NextSweepPeak(TZvControlPanelF& panel, TZvScopeF& scope) {
     while (!scope.SweepPending())
         panel.AppIdle();
     double peak = -1e300;
-    for (ZvChannel* c : scope.Channels)
+    for (ZvChannel* c : scope.Acquisition.Channels)
         if (c->Var->Name == "vF")
-            for (int j = 0; j < scope.Length; ++j)
+            for (int j = 0; j < scope.Acquisition.Length; ++j)
                 peak = std::max(peak, static_cast<double>(c->Sample(j)) * c->Var->DisplayFactor);
     panel.Timer1Timer();
     return peak;

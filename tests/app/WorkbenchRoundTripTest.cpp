@@ -34,7 +34,7 @@ void ChangeSettings(ZvModel& model) {
             break;
         }
     auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
-    scope.SetTimeScale(0.05);
+    scope.Acquisition.SetTimeScale(0.05);
     scope.SetTriggerPosition(35);
     scope.SetAutoMode();
     if (!model.Bench->WaveGens.empty())
@@ -42,7 +42,9 @@ void ChangeSettings(ZvModel& model) {
     if (!model.Bench->Xfers.empty()) {
         // As the set-up dialog allows: the end zero time stays inside the record.
         auto& xfer = static_cast<TZvXferF&>(*model.Bench->Xfers.front());
-        xfer.SetOrder(xfer.Measurement.Order < xfer.Measurement.MaxOrder ? xfer.Measurement.Order + 1 : xfer.Measurement.Order - 1);
+        xfer.SetOrder(xfer.Measurement.Order < xfer.Measurement.MaxOrder
+                          ? xfer.Measurement.Order + 1
+                          : xfer.Measurement.Order - 1);
         xfer.Measurement.SetTEndDelay(0.1 * xfer.Measurement.Points * xfer.Measurement.tSample);
     }
     // A file keeps a constant as the grid shows it (five digits): the settings made by hand are

@@ -121,7 +121,7 @@ struct ScopeWinRig {
         Scope->SetCanvas(&Canvas);
     }
 
-    ZvChannel& Ch(int i) { return *Scope->Channels[i]; }
+    ZvChannel& Ch(int i) { return *Scope->Acquisition.Channels[i]; }
     // Runs until the scope holds a complete screen waiting to be drawn.
     void RunToFullScreen(int limit = 100000) {
         for (int i = 0; i < limit && !Scope->SweepPending(); ++i)

@@ -144,7 +144,8 @@ ZvInstrument* Under(Bench& b, Source s) {
 }
 
 double Interval(Bench& b, Source s) {
-    if (s == Source::ScopeRecord || s == Source::ScopeEdit) return b.Scope->SampleInterval;
+    if (s == Source::ScopeRecord || s == Source::ScopeEdit)
+        return b.Scope->Acquisition.SampleInterval;
     if (s == Source::MeterRecord || s == Source::MeterEdit) return b.Meter->Measurement.SampleTime;
     return b.Xfer->Measurement.tSample;
 }

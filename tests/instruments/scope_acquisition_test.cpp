@@ -1,5 +1,6 @@
-// The scope acquiring from a running model: pacing with the bench, screens, trigger modes,
-// roll, single shot, delays and the display bookkeeping.
+// A scope's acquisition from a running model, alone: pacing with the bench, screens, trigger
+// modes, roll, single shot, delays and the timebase; and what its window adds: the display
+// bookkeeping and the trigger settings as its controls apply them.
 
 #include "ScopeRig.h"
 
@@ -26,11 +27,13 @@ void ExpectFiredAfterEdge(double fired, double edge) {
 TEST(ScopeAcquisition, SamplesAtTheFirstStepBoundaryAtOrAfterEachNextSampleTime) {
     ScopeRig rig;
     rig.Wave = [](double t) { return t; };
-    auto* other = new TZvScopeF(nullptr, nullptr, 401, 802, "Scope 2", rig.Model.Bench);
+    ScopeAcquisition otherAcquisition(rig.Model.Bench, nullptr, 401, 802);
+    rig.Model.Bench->AddScope(new EngineOnBench<ScopeAcquisition>(otherAcquisition));
+    ScopeAcquisition* other = &otherAcquisition;
     other->SetTimeScale(0.0037);
     ASSERT_DOUBLE_EQ(other->SampleInterval, 0.0037 * 10 / 400);
 
-    TZvScopeF* scopes[] = {rig.Scope, other};
+    ScopeAcquisition* scopes[] = {rig.Acq, other};
     ZvBenchTop& bench = *rig.Model.Bench;
     int samples[2] = {0, 0};
     for (int e = 0; e < 500; ++e) {
@@ -73,20 +76,20 @@ TEST(ScopeAcquisition, PreTriggerShareOfTheScreen) {
     for (const Case& c : {Case{0, 2}, Case{10.7, 40}, Case{20, 80}, Case{100, 400}}) {
         ScopeRig rig;
         rig.Wave = ScopeRig::Square;
-        rig.Scope->SetNormalMode();
-        rig.Scope->SetTriggerPosition(c.position);
+        rig.Acq->Trigger->SetNormal();
+        rig.Acq->SetTriggerPosition(c.position);
         const double fired = rig.RunToNextScreen();
         ExpectFiredAfterEdge(fired, 0.02);
-        const TZvScopeF& s = *rig.Scope;
+        const ScopeAcquisition& s = *rig.Acq;
         EXPECT_EQ(s.ScreenStart, 0);
         EXPECT_EQ(s.ScreenIndex, c.pre - 1) << c.position;
         // The firing sample is the last one before the trigger point.
         EXPECT_GT(rig.SignalAt(c.pre - 1), 0) << c.position;
         EXPECT_LE(rig.SignalAt(c.pre - 2), 0) << c.position;
         EXPECT_EQ(s.TimeChannel->StartTime, rig.TimeAt(0));
-        EXPECT_TRUE(s.Redraw);
+        EXPECT_TRUE(s.ScreenRestarted);
         EXPECT_EQ(rig.RunToFullScreen(), 401 - c.pre) << c.position;
-        EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+        EXPECT_EQ(s.AcquireState, ScopeAcquisition::WaitingForTrigger);
     }
 }
 
@@ -94,23 +97,23 @@ TEST(ScopeAcquisition, NormalModeWaitsForACrossing) {
     ScopeRig rig;
     double level = -1;
     rig.Wave = [&](double) { return level; };
-    rig.Scope->SetNormalMode();
+    rig.Acq->Trigger->SetNormal();
     rig.Run(4000); // one second, ten screen widths
-    EXPECT_EQ(rig.Scope->AcquireState, TZvScopeF::WaitingForTrigger);
-    EXPECT_FALSE(rig.Scope->SweepPending());
+    EXPECT_EQ(rig.Acq->AcquireState, ScopeAcquisition::WaitingForTrigger);
+    EXPECT_FALSE(rig.Acq->SweepToDraw);
 
     level = 1;
     const double fired = rig.RunToNextScreen(2);
     EXPECT_GT(fired, 0.99);
-    EXPECT_TRUE(rig.Scope->Trigger->Fired);
+    EXPECT_TRUE(rig.Acq->Trigger->Fired);
 }
 
 TEST(ScopeAcquisition, AutoModeStartsAtOnceAndForcesScreensAfterItsDeadline) {
     ScopeRig rig;
     rig.Wave = [](double) { return 0.5; }; // never comes down to the level: no crossing
     rig.Model.Advance();
-    const TZvScopeF& s = *rig.Scope;
-    EXPECT_EQ(s.AcquireState, TZvScopeF::Acquiring);
+    const ScopeAcquisition& s = *rig.Acq;
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::Acquiring);
     EXPECT_EQ(s.ScreenStart, 0);
     EXPECT_EQ(s.ScreenIndex, 1) << "the first screen begins after the zero slot 0";
     EXPECT_EQ(rig.RunToFullScreen(), 399);
@@ -123,7 +126,7 @@ TEST(ScopeAcquisition, AutoModeStartsAtOnceAndForcesScreensAfterItsDeadline) {
         const double deadline = s.Trigger->AutoDeadline;
         EXPECT_EQ(deadline, last + 2.05 * 0.1) << screen;
         double before = now;
-        while (s.AcquireState == TZvScopeF::WaitingForTrigger) {
+        while (s.AcquireState == ScopeAcquisition::WaitingForTrigger) {
             before = now;
             rig.Model.Advance();
         }
@@ -134,7 +137,7 @@ TEST(ScopeAcquisition, AutoModeStartsAtOnceAndForcesScreensAfterItsDeadline) {
         EXPECT_EQ(rig.TimeAt(399), static_cast<float>(last));
         EXPECT_FALSE(s.Trigger->Fired);
         EXPECT_EQ(rig.RunToFullScreen(), 1);
-        rig.Scope->UpdateDisplay();
+        rig.Acq->Drawn();
     }
 }
 
@@ -146,24 +149,24 @@ TEST(ScopeAcquisition, RollAfterTheFirstScreenInAutoAndContinuousOnly) {
     for (const Case& c : {Case{"Auto", true}, Case{"Continuous", true}, Case{"Normal", false}}) {
         ScopeRig rig;
         rig.Wave = ScopeRig::Square;
-        TZvScopeF& s = *rig.Scope;
+        ScopeAcquisition& s = *rig.Acq;
         const std::string mode = c.mode;
-        if (mode == "Continuous") s.SetContinuousMode();
-        if (mode == "Normal") s.SetNormalMode();
-        s.SetRollMode(true);
+        if (mode == "Continuous") s.Trigger->SetContinuous();
+        if (mode == "Normal") s.Trigger->SetNormal();
+        s.Trigger->SetRollMode(true);
         ASSERT_GT(rig.RunToFullScreen(), 0) << c.mode;
         if (!c.rolls) {
-            EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger) << c.mode;
+            EXPECT_EQ(s.AcquireState, ScopeAcquisition::WaitingForTrigger) << c.mode;
             EXPECT_EQ(s.ScreenStart, 0) << c.mode;
             continue;
         }
         for (int step = 1; step <= 3; ++step) {
-            EXPECT_EQ(s.AcquireState, TZvScopeF::Acquiring) << c.mode;
+            EXPECT_EQ(s.AcquireState, ScopeAcquisition::Acquiring) << c.mode;
             EXPECT_EQ(s.ScreenStart, 5 * step) << c.mode;
             EXPECT_EQ(s.ScreenIndex, (400 + 5 * (step - 1)) % 401) << c.mode;
             EXPECT_EQ(s.TimeChannel->StartTime, rig.TimeAt(s.ScreenStart)) << c.mode;
-            EXPECT_TRUE(s.Redraw);
-            s.UpdateDisplay();
+            EXPECT_TRUE(s.ScreenRestarted);
+            s.Drawn();
             EXPECT_EQ(rig.RunToFullScreen(), 5) << c.mode;
         }
     }
@@ -172,15 +175,15 @@ TEST(ScopeAcquisition, RollAfterTheFirstScreenInAutoAndContinuousOnly) {
 TEST(ScopeAcquisition, ContinuousScreensFollowWithTwoSamplesOfHistory) {
     ScopeRig rig;
     rig.Wave = [](double t) { return t; };
-    TZvScopeF& s = *rig.Scope;
-    s.SetContinuousMode();
+    ScopeAcquisition& s = *rig.Acq;
+    s.Trigger->SetContinuous();
     const int state = s.Trigger->TriggerState;
     rig.RunToFullScreen();
     for (int screen = 0; screen < 2; ++screen) {
         const double previous[2] = {rig.TimeAt(399), rig.TimeAt(400)};
-        s.UpdateDisplay();
+        s.Drawn();
         rig.Model.Advance();
-        EXPECT_EQ(s.AcquireState, TZvScopeF::Acquiring);
+        EXPECT_EQ(s.AcquireState, ScopeAcquisition::Acquiring);
         EXPECT_EQ(s.ScreenIndex, 2);
         EXPECT_EQ(rig.TimeAt(0), previous[0]);
         EXPECT_EQ(rig.TimeAt(1), previous[1]);
@@ -194,11 +197,9 @@ TEST(ScopeAcquisition, ContinuousScreensFollowWithTwoSamplesOfHistory) {
 TEST(ScopeAcquisition, SingleShotStopsTheRunUntilResumedOrUnchecked) {
     ScopeRig rig;
     rig.Wave = ScopeRig::Square;
-    TZvScopeF& s = *rig.Scope;
-    s.SetNormalMode();
-    s.SetSingleShot(true);
-    EXPECT_TRUE(s.CBSingleShot.Checked);
-    EXPECT_EQ(s.CBSingleShot.Caption, "S-Shot");
+    ScopeAcquisition& s = *rig.Acq;
+    s.Trigger->SetNormal();
+    s.SingleShot = true;
 
     auto runToStop = [&] {
         for (int i = 0; i < 20000; ++i)
@@ -206,7 +207,7 @@ TEST(ScopeAcquisition, SingleShotStopsTheRunUntilResumedOrUnchecked) {
         return false;
     };
     ASSERT_TRUE(runToStop());
-    EXPECT_EQ(s.AcquireState, TZvScopeF::Stopped);
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::Stopped);
     EXPECT_TRUE(s.ScreenFull());
     EXPECT_TRUE(rig.Model.AnyScopeSweepPending());
     ExpectFiredAfterEdge(rig.TimeAt(79), 0.02);
@@ -214,26 +215,26 @@ TEST(ScopeAcquisition, SingleShotStopsTheRunUntilResumedOrUnchecked) {
     const int history = s.HistoryIndex;
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(rig.Model.Advance());
-    EXPECT_EQ(s.AcquireState, TZvScopeF::Stopped);
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::Stopped);
     EXPECT_EQ(s.HistoryIndex, history) << "a stopped scope records nothing";
 
     rig.Model.StartInstruments();
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::WaitingForTrigger);
     ASSERT_TRUE(runToStop());
     EXPECT_GT(rig.TimeAt(79), 0.1);
 
-    s.SetSingleShot(false);
+    s.SingleShot = false;
     EXPECT_TRUE(rig.Model.Advance());
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::WaitingForTrigger);
 }
 
 TEST(ScopeAcquisition, InitialDelayHoldsOnlyTheFirstArming) {
     ScopeRig rig;
     rig.Wave = ScopeRig::Square;
-    TZvScopeF& s = *rig.Scope;
-    s.SetNormalMode();
-    s.SetInitDelay(true);
-    s.SetTInitDelay(0.51); // the signal is high then: it arms when it falls at 0.52
+    ScopeAcquisition& s = *rig.Acq;
+    s.Trigger->SetNormal();
+    s.Trigger->SetInitDelay(true);
+    s.Trigger->SetTInitDelay(0.51); // the signal is high then: it arms when it falls at 0.52
     EXPECT_EQ(s.Trigger->TriggerState, ZvTrigger::WaitInitDelay);
     ExpectFiredAfterEdge(rig.RunToNextScreen(), 0.54);
     rig.RunToFullScreen();
@@ -249,9 +250,9 @@ TEST(ScopeAcquisition, EventCountingStartsAtTheCountedCrossing) {
     for (const Case& c : {Case{0, 0.02}, Case{1, 0.02}, Case{3, 0.10}}) {
         ScopeRig rig;
         rig.Wave = ScopeRig::Square;
-        rig.Scope->SetNormalMode();
-        rig.Scope->SetCountEvents(true);
-        rig.Scope->SetNumEvents(c.numEvents);
+        rig.Acq->Trigger->SetNormal();
+        rig.Acq->Trigger->SetCountEvents(true);
+        rig.Acq->Trigger->SetNumEvents(c.numEvents);
         ExpectFiredAfterEdge(rig.RunToNextScreen(), c.edge);
     }
 }
@@ -259,10 +260,10 @@ TEST(ScopeAcquisition, EventCountingStartsAtTheCountedCrossing) {
 TEST(ScopeAcquisition, DelayAfterEndsThePreTriggerPartAfterTheDelay) {
     ScopeRig rig;
     rig.Wave = ScopeRig::Square;
-    TZvScopeF& s = *rig.Scope;
-    s.SetNormalMode();
-    s.SetDelayAfter(true);
-    s.SetTDelayAfter(0.0101); // 40.4 sample intervals: fires 41 samples after the crossing
+    ScopeAcquisition& s = *rig.Acq;
+    s.Trigger->SetNormal();
+    s.Trigger->SetDelayAfter(true);
+    s.Trigger->SetTDelayAfter(0.0101); // 40.4 sample intervals: fires 41 samples after the crossing
     rig.RunToNextScreen();
     ASSERT_EQ(s.ScreenIndex, 79);
     const int crossing = 79 - 41;
@@ -275,10 +276,10 @@ TEST(ScopeAcquisition, DelayAfterEndsThePreTriggerPartAfterTheDelay) {
 
 TEST(ScopeAcquisition, TheTimeChannelAsTriggerSource) {
     ScopeRig rig;
-    TZvScopeF& s = *rig.Scope;
-    s.SetNormalMode();
-    s.SetTriggerChannel("Time");
-    s.SetTriggerLevel(0.3);
+    ScopeAcquisition& s = *rig.Acq;
+    s.Trigger->SetNormal();
+    s.Trigger->SetSource(s.TimeChannel);
+    s.Trigger->SetLevel(0.3);
     EXPECT_EQ(s.Trigger->Source, s.TimeChannel);
     EXPECT_GT(rig.RunToNextScreen(), 0.3);
     EXPECT_LE(rig.TimeAt(s.ScreenIndex - 1), 0.3);
@@ -287,9 +288,9 @@ TEST(ScopeAcquisition, TheTimeChannelAsTriggerSource) {
 TEST(ScopeAcquisition, ANewTimebaseRestartsWithFlatHistory) {
     ScopeRig rig;
     rig.Wave = [](double t) { return t; };
-    TZvScopeF& s = *rig.Scope;
+    ScopeAcquisition& s = *rig.Acq;
     rig.Run(100);
-    ASSERT_EQ(s.AcquireState, TZvScopeF::Acquiring);
+    ASSERT_EQ(s.AcquireState, ScopeAcquisition::Acquiring);
     const double next = s.NextSampleTime();
     const int start = s.ScreenStart;
     const int index = s.ScreenIndex;
@@ -299,7 +300,7 @@ TEST(ScopeAcquisition, ANewTimebaseRestartsWithFlatHistory) {
     const double interval = 0.02 * 10 / 400;
     EXPECT_EQ(s.SampleInterval, interval);
     EXPECT_EQ(s.NextSampleTime(), next) << "the new interval acts after the next sample";
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::WaitingForTrigger);
     EXPECT_EQ(s.HistoryIndex, 801);
     EXPECT_EQ(s.ScreenStart, start);
     EXPECT_EQ(s.ScreenIndex, index);
@@ -313,16 +314,15 @@ TEST(ScopeAcquisition, ANewTimebaseRestartsWithFlatHistory) {
 
     // A new drawing area restarts the same way.
     rig.Run(5);
-    s.ScreenWidth = 200;
-    s.Relayout();
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    s.SetScreenSize(200, 320);
+    EXPECT_EQ(s.AcquireState, ScopeAcquisition::WaitingForTrigger);
     EXPECT_EQ(s.Channels[0]->ScreenWidth, 200);
     EXPECT_EQ(s.TimeChannel->ScreenWidth, 200);
 }
 
-TEST(ScopeAcquisition, ADisplayUpdateReleasesTheSweep) {
+TEST(ScopeWindowAcquisition, ADisplayUpdateReleasesTheSweep) {
     TZvScopeF::TriggerLampHold = 0;
-    ScopeRig rig;
+    ScopeRig rig(ScopeRig::InWindow);
     rig.Wave = ScopeRig::Square;
     TZvScopeF& s = *rig.Scope;
     s.SetNormalMode();
@@ -331,9 +331,9 @@ TEST(ScopeAcquisition, ADisplayUpdateReleasesTheSweep) {
     EXPECT_FALSE(rig.Model.AnyScopeSweepPending());
     rig.Model.RefreshInstruments();
     EXPECT_FALSE(s.Redraw);
-    EXPECT_EQ(s.LastDrawn, s.ScreenIndex);
+    EXPECT_EQ(s.LastDrawn, s.Acquisition.ScreenIndex);
     EXPECT_EQ(s.TriggerLampColour, TZvScopeF::LampLime);
-    EXPECT_FALSE(s.Trigger->Fired) << "taken by the lamp";
+    EXPECT_FALSE(s.Acquisition.Trigger->Fired) << "taken by the lamp";
 
     rig.RunToFullScreen();
     EXPECT_TRUE(rig.Model.AnyScopeSweepPending());
@@ -352,8 +352,8 @@ TEST(ScopeAcquisition, ADisplayUpdateReleasesTheSweep) {
 TEST(ScopeAcquisition, InternalChecksOfTheScreenRing) {
     ScopeRig rig;
     rig.Wave = ScopeRig::Square;
-    TZvScopeF& s = *rig.Scope;
-    s.SetSingleShot(true);
+    ScopeAcquisition& s = *rig.Acq;
+    s.SingleShot = true;
     while (rig.Model.Advance()) {
     }
     ASSERT_TRUE(s.ScreenFull());
@@ -369,14 +369,19 @@ TEST(ScopeAcquisition, InternalChecksOfTheScreenRing) {
     EXPECT_EQ(s.ScreenStart, (79 - 396 + 401 + 1) % 401) << "the roll step is still made";
 }
 
-TEST(ScopeAcquisition, ConfigurationOperations) {
-    ScopeRig rig;
+TEST(ScopeWindowAcquisition, ConfigurationOperations) {
+    ScopeRig rig(ScopeRig::InWindow);
     TZvScopeF& s = *rig.Scope;
-    ZvTrigger& t = *s.Trigger;
+    ZvTrigger& t = *s.Acquisition.Trigger;
+
+    s.SetSingleShot(true);
+    EXPECT_TRUE(s.Acquisition.SingleShot);
+    EXPECT_TRUE(s.CBSingleShot.Checked);
+    EXPECT_EQ(s.CBSingleShot.Caption, "S-Shot");
 
     s.SetTriggerChannel("nothing");
     EXPECT_EQ(rig.Sink.Texts(), std::vector<std::string>{"Trigger Channel Invalid"});
-    EXPECT_EQ(t.Source, s.Channels[0]);
+    EXPECT_EQ(t.Source, s.Acquisition.Channels[0]);
 
     struct Position {
         double set, stored;
@@ -403,7 +408,7 @@ TEST(ScopeAcquisition, ConfigurationOperations) {
     EXPECT_EQ(t.TriggerState, ZvTrigger::Arming);
     EXPECT_EQ(t.Countdown, 4);
     s.SetTriggerChannel("Time");
-    EXPECT_EQ(t.Source, s.TimeChannel);
+    EXPECT_EQ(t.Source, s.Acquisition.TimeChannel);
     s.SetAutoMode();
     EXPECT_TRUE(t.IsAuto());
     s.SetContinuousMode();

@@ -32,7 +32,7 @@ struct Bench {
 
 std::vector<std::string> Names(const TZvScopeF& scope) {
     std::vector<std::string> names;
-    for (ZvChannel* c : scope.Channels)
+    for (ZvChannel* c : scope.Acquisition.Channels)
         names.push_back(c->Var->Name);
     return names;
 }
@@ -48,27 +48,27 @@ TEST(ScopeChannels, OneChannelPerVisibleVariableInBenchOrder) {
     b.Var("c", false, false, "");
     TZvScopeF* scope = b.Scope();
 
-    EXPECT_EQ(scope->ChannelCount, 2);
+    EXPECT_EQ(scope->Acquisition.ChannelCount, 2);
     EXPECT_EQ(Names(*scope), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(scope->TimeChannel->Var, b.Top->TimeVar);
-    EXPECT_TRUE(scope->TimeChannel->XMapped);
+    EXPECT_EQ(scope->Acquisition.TimeChannel->Var, b.Top->TimeVar);
+    EXPECT_TRUE(scope->Acquisition.TimeChannel->XMapped);
     EXPECT_EQ(b.Top->Scopes, std::vector<ZvInstrument*>{scope});
     EXPECT_TRUE(b.Sink.Boxes.empty());
 
-    EXPECT_EQ(scope->FindChannel("Time"), scope->TimeChannel);
-    EXPECT_EQ(scope->FindChannel("c"), scope->Channels[1]);
+    EXPECT_EQ(scope->FindChannel("Time"), scope->Acquisition.TimeChannel);
+    EXPECT_EQ(scope->FindChannel("c"), scope->Acquisition.Channels[1]);
     EXPECT_EQ(scope->FindChannel("hidden"), nullptr);
     EXPECT_EQ(scope->FindChannel("a (V)"), nullptr) << "labels must be stripped first";
-    EXPECT_EQ(TZvScopeF::ChannelLabel(scope->Channels[0]), "a (V)");
-    EXPECT_EQ(TZvScopeF::ChannelLabel(scope->Channels[1]), "c");
-    EXPECT_EQ(TZvScopeF::ChannelLabel(scope->TimeChannel), "Time (sec)");
+    EXPECT_EQ(TZvScopeF::ChannelLabel(scope->Acquisition.Channels[0]), "a (V)");
+    EXPECT_EQ(TZvScopeF::ChannelLabel(scope->Acquisition.Channels[1]), "c");
+    EXPECT_EQ(TZvScopeF::ChannelLabel(scope->Acquisition.TimeChannel), "Time (sec)");
 }
 
 TEST(ScopeChannels, TheTimeChannelIsFoundBeforeAVariableOfTheSameName) {
     Bench b;
     b.Var("Time", true);
     TZvScopeF* scope = b.Scope();
-    EXPECT_EQ(scope->FindChannel("Time"), scope->TimeChannel);
+    EXPECT_EQ(scope->FindChannel("Time"), scope->Acquisition.TimeChannel);
 }
 
 TEST(ScopeChannels, AtMostEightShowWithColoursByRank) {
@@ -79,8 +79,8 @@ TEST(ScopeChannels, AtMostEightShowWithColoursByRank) {
     TZvScopeF* scope = b.Scope();
 
     EXPECT_EQ(Ranks(*scope), (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, -1, -1}));
-    EXPECT_FALSE(scope->Channels[9]->Showing);
-    EXPECT_FALSE(scope->Channels[10]->Showing);
+    EXPECT_FALSE(scope->Acquisition.Channels[9]->Showing);
+    EXPECT_FALSE(scope->Acquisition.Channels[10]->Showing);
     const int colours[] = {0x000000, 0xFF0000, 0x000080, 0x808000,
                            0x0000FF, 0x800080, 0x008000, 0x808080};
     for (int k = 0; k < 8; ++k)
@@ -88,12 +88,12 @@ TEST(ScopeChannels, AtMostEightShowWithColoursByRank) {
     EXPECT_EQ(scope->ChannelColour(0), -1);
 
     // Showing more than eight keeps the first eight in array order.
-    scope->Channels[2]->Hide();
-    scope->Channels[0]->Show();
-    scope->Channels[10]->Show();
+    scope->Acquisition.Channels[2]->Hide();
+    scope->Acquisition.Channels[0]->Show();
+    scope->Acquisition.Channels[10]->Show();
     scope->AssignColours();
     EXPECT_EQ(Ranks(*scope), (std::vector<int>{0, 1, -1, 2, 3, 4, 5, 6, 7, -1, -1}));
-    EXPECT_FALSE(scope->Channels[10]->Showing);
+    EXPECT_FALSE(scope->Acquisition.Channels[10]->Showing);
     EXPECT_EQ(scope->ChannelColour(0), 0x000000);
     EXPECT_EQ(scope->ChannelColour(3), 0x000080);
 }
@@ -115,12 +115,14 @@ TEST(ScopeChannels, DefaultTriggerSource) {
         for (std::size_t i = 0; i < c.shown.size(); ++i)
             b.Var(names[i], c.shown[i]);
         TZvScopeF* scope = b.Scope();
-        ZvChannel* expected = c.source < 0 ? scope->TimeChannel : scope->Channels[c.source];
-        EXPECT_EQ(scope->Trigger->Source, expected) << c.what;
-        EXPECT_EQ(scope->Trigger->TimeChannel, scope->TimeChannel) << c.what;
-        EXPECT_DOUBLE_EQ(scope->Trigger->Level, 0) << c.what;
-        EXPECT_TRUE(scope->Trigger->PosSlope) << c.what;
-        EXPECT_EQ(scope->Trigger->TriggerState, ZvTrigger::Arming) << c.what;
+        ZvChannel* expected =
+            c.source < 0 ? scope->Acquisition.TimeChannel : scope->Acquisition.Channels[c.source];
+        EXPECT_EQ(scope->Acquisition.Trigger->Source, expected) << c.what;
+        EXPECT_EQ(scope->Acquisition.Trigger->TimeChannel, scope->Acquisition.TimeChannel)
+            << c.what;
+        EXPECT_DOUBLE_EQ(scope->Acquisition.Trigger->Level, 0) << c.what;
+        EXPECT_TRUE(scope->Acquisition.Trigger->PosSlope) << c.what;
+        EXPECT_EQ(scope->Acquisition.Trigger->TriggerState, ZvTrigger::Arming) << c.what;
     }
 }
 
@@ -129,9 +131,9 @@ TEST(ScopeChannels, ATriggerHandedInIsCompletedAndOwned) {
     b.Var("a", true);
     auto* trigger = new ZvTrigger(nullptr, nullptr, 1.5, false, true, false, 0, false, 1, false, 0);
     auto* scope = new TZvScopeF(nullptr, trigger, 401, 802, "Other", b.Top);
-    EXPECT_EQ(scope->Trigger, trigger);
-    EXPECT_EQ(trigger->TimeChannel, scope->TimeChannel);
-    EXPECT_EQ(trigger->Source, scope->TimeChannel);
+    EXPECT_EQ(scope->Acquisition.Trigger, trigger);
+    EXPECT_EQ(trigger->TimeChannel, scope->Acquisition.TimeChannel);
+    EXPECT_EQ(trigger->Source, scope->Acquisition.TimeChannel);
     EXPECT_DOUBLE_EQ(trigger->Level, 1.5);
 }
 
@@ -150,17 +152,18 @@ TEST(ScopeChannels, LengthsCaptionAndTimebase) {
         Bench b;
         b.Var("a", true);
         TZvScopeF* scope = b.Scope(c.points, c.history, c.name);
-        EXPECT_EQ(scope->Length, c.length);
-        EXPECT_EQ(scope->HistoryLength, c.historyLength);
-        for (ZvChannel* ch : {scope->Channels[0], static_cast<ZvChannel*>(scope->TimeChannel)}) {
+        EXPECT_EQ(scope->Acquisition.Length, c.length);
+        EXPECT_EQ(scope->Acquisition.HistoryLength, c.historyLength);
+        for (ZvChannel* ch : {scope->Acquisition.Channels[0],
+                              static_cast<ZvChannel*>(scope->Acquisition.TimeChannel)}) {
             EXPECT_EQ(ch->Length, c.length);
             EXPECT_EQ(ch->HistoryLength, c.historyLength);
         }
         EXPECT_EQ(scope->Window.Caption, c.caption);
         EXPECT_EQ(scope->Name, c.name);
-        EXPECT_DOUBLE_EQ(scope->SampleInterval, 0.01 * 10 / (c.points - 1));
-        EXPECT_EQ(scope->AcquireState, TZvScopeF::WaitingForTrigger);
-        EXPECT_EQ(scope->HistoryIndex, c.historyLength - 1);
+        EXPECT_DOUBLE_EQ(scope->Acquisition.SampleInterval, 0.01 * 10 / (c.points - 1));
+        EXPECT_EQ(scope->Acquisition.AcquireState, ScopeAcquisition::WaitingForTrigger);
+        EXPECT_EQ(scope->Acquisition.HistoryIndex, c.historyLength - 1);
         EXPECT_DOUBLE_EQ(scope->NextSampleTime(), 0);
     }
 }
@@ -170,14 +173,15 @@ TEST(ScopeChannels, ChannelsGetTheDefaultScreenSize) {
     ZvVar* a = b.Var("a", true);
     a->Value = 1; // half a division up at 2 V/div
     TZvScopeF* scope = b.Scope();
-    for (ZvChannel* c : {scope->Channels[0], static_cast<ZvChannel*>(scope->TimeChannel)}) {
+    for (ZvChannel* c : {scope->Acquisition.Channels[0],
+                         static_cast<ZvChannel*>(scope->Acquisition.TimeChannel)}) {
         EXPECT_TRUE(c->DimensionsSet);
         EXPECT_EQ(c->ScreenWidth, 400);
         EXPECT_EQ(c->ScreenHeight, 320);
     }
     scope->Step(0);
     EXPECT_TRUE(b.Sink.Boxes.empty());
-    EXPECT_EQ(scope->Channels[0]->YPixel(scope->ScreenIndex), 160 - 20);
+    EXPECT_EQ(scope->Acquisition.Channels[0]->YPixel(scope->Acquisition.ScreenIndex), 160 - 20);
 }
 
 // Reports one more visible variable than the bench counts.
@@ -191,8 +195,8 @@ TEST(ScopeChannels, MoreVariablesThanCountedGetNoChannel) {
     b.Var("inner", true, true);
     TZvScopeF* scope = b.Scope();
     EXPECT_EQ(b.Sink.Texts(), std::vector<std::string>{"Internal Error Building ChannelArray"});
-    EXPECT_EQ(scope->ChannelCount, 1);
-    EXPECT_EQ(scope->Channels.size(), 1u);
+    EXPECT_EQ(scope->Acquisition.ChannelCount, 1);
+    EXPECT_EQ(scope->Acquisition.Channels.size(), 1u);
 }
 
 TEST(ScopeChannels, AFailedConstructionIsFatalAndLeavesAnInertScope) {

@@ -162,7 +162,7 @@ TEST(ScopeVerticalControls, RemoveSelectsTheNextThenThePreviousThenNone) {
     EXPECT_EQ(s.CmBVertChan.Text, "c (A)") << "the next showing one";
     EXPECT_EQ(s.CmBVertChan.Items, (Lines{"a (V)", "c (A)"}));
     EXPECT_EQ(s.ChannelColour(2), 0xFF0000) << "c takes rank 1";
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger) << "relaid out";
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::WaitingForTrigger) << "relaid out";
     EXPECT_TRUE(s.Redraw);
     s.BVertRemove.UserClick();
     EXPECT_EQ(s.CmBVertChan.Text, "a (V)") << "none after it, the one before";
@@ -216,7 +216,7 @@ TEST(ScopeVerticalControls, AddRunsTheChannelDialogOnTheArray) {
     EXPECT_EQ(s.CmBVertChan.Items, (Lines{"b", "c (A)"}));
     EXPECT_EQ(s.CursorForm.SGDisplay.Cells[0], (Lines{"Time", "b", "c"}));
     EXPECT_EQ(s.ChannelColour(2), 0xFF0000);
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::WaitingForTrigger);
 
     modal.OnModal<TZvAddDialogF>([](TZvAddDialogF& d) {
         d.BUnshowAll.UserClick();
@@ -252,19 +252,20 @@ TEST(ScopeHorizontalControls, ChoosingAChannelEntersXYModeAndTimeLeavesIt) {
     rig.Samples(3);
     s.UpdateDisplay();
     s.CmBHorizChan.UserSelect(2);
-    EXPECT_TRUE(s.XYMode);
+    EXPECT_TRUE(s.Acquisition.XYMode);
     EXPECT_TRUE(rig.Ch(1).XMapped);
-    EXPECT_FALSE(s.TimeChannel->XMapped);
+    EXPECT_FALSE(s.Acquisition.TimeChannel->XMapped);
     EXPECT_EQ(s.EHorizScale.Text, "       2");
     for (const platform::Control* c : xyOnly)
         EXPECT_TRUE(c->Enabled);
     EXPECT_FALSE(s.CursorForm.Window.Visible);
     EXPECT_TRUE(s.Redraw);
-    EXPECT_EQ(s.AcquireState, TZvScopeF::Acquiring) << "the screen keeps its samples";
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::Acquiring)
+        << "the screen keeps its samples";
     EXPECT_EQ(s.HorizontalChannel(), &rig.Ch(1));
 
     s.CmBHorizChan.UserSelect(0);
-    EXPECT_FALSE(s.XYMode);
+    EXPECT_FALSE(s.Acquisition.XYMode);
     EXPECT_FALSE(rig.Ch(1).XMapped);
     for (const platform::Control* c : xyOnly)
         EXPECT_FALSE(c->Enabled);
@@ -293,11 +294,12 @@ TEST(ScopeHorizontalControls, TimeScaleRestartsTheTimebase) {
         TZvScopeF& s = *rig.Scope;
         rig.Samples(3);
         c.act(s);
-        EXPECT_DOUBLE_EQ(s.TimeChannel->XScale, c.scale) << c.what;
+        EXPECT_DOUBLE_EQ(s.Acquisition.TimeChannel->XScale, c.scale) << c.what;
         EXPECT_EQ(s.EHorizScale.Text, FormatNumber(c.scale)) << c.what;
-        EXPECT_DOUBLE_EQ(s.SampleInterval, c.scale * 10 / 100) << c.what;
+        EXPECT_DOUBLE_EQ(s.Acquisition.SampleInterval, c.scale * 10 / 100) << c.what;
         const bool changed = c.scale != 0.01;
-        EXPECT_EQ(s.AcquireState, changed ? TZvScopeF::WaitingForTrigger : TZvScopeF::Acquiring)
+        EXPECT_EQ(s.Acquisition.AcquireState,
+                  changed ? ScopeAcquisition::WaitingForTrigger : ScopeAcquisition::Acquiring)
             << c.what;
         EXPECT_EQ(rig.Sink.Texts(), c.boxes) << c.what;
     }
@@ -323,8 +325,8 @@ TEST(ScopeHorizontalControls, XYScaleAndOffsetWithoutTimebaseReset) {
     EXPECT_EQ(s.EHorizOffset.Text, "     2.5");
     s.BHorizZero.UserClick();
     EXPECT_EQ(x.XOffset, 0);
-    EXPECT_EQ(s.AcquireState, TZvScopeF::Acquiring);
-    EXPECT_EQ(s.TimeChannel->XScale, 0.01);
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::Acquiring);
+    EXPECT_EQ(s.Acquisition.TimeChannel->XScale, 0.01);
 }
 
 TEST(ScopeHorizontalControls, AutoUsesFiveDivisionsPerHalfScreen) {
@@ -346,7 +348,7 @@ TEST(ScopeHorizontalControls, DoubleClickCyclesTimeThenEveryChannel) {
     Lines seen;
     for (int i = 0; i < 5; ++i) {
         s.CmBHorizChanDblClick();
-        seen.push_back(s.CmBHorizChan.Text + (s.XYMode ? " xy" : ""));
+        seen.push_back(s.CmBHorizChan.Text + (s.Acquisition.XYMode ? " xy" : ""));
     }
     EXPECT_EQ(seen, (Lines{"a (V) xy", "b xy", "c (A) xy", "Time (sec)", "a (V) xy"}));
     EXPECT_TRUE(rig.Ch(0).XMapped);
@@ -355,7 +357,7 @@ TEST(ScopeHorizontalControls, DoubleClickCyclesTimeThenEveryChannel) {
 TEST(ScopeTriggerControls, SourceAndLevel) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
-    ZvTrigger& t = *s.Trigger;
+    ZvTrigger& t = *s.Acquisition.Trigger;
     EXPECT_EQ(s.CmBTrigSource.Items, (Lines{"Time (sec)", "a (V)", "b", "c (A)"}));
     EXPECT_EQ(s.CmBTrigSource.Text, "a (V)");
     t.Disarm();
@@ -407,7 +409,7 @@ TEST(ScopeTriggerControls, NumberEditsAreLimited) {
         ScopeWinRig rig;
         TZvScopeF& s = *rig.Scope;
         Enter(s.*c.edit, c.text);
-        EXPECT_EQ(c.read(*s.Trigger), c.value) << c.text;
+        EXPECT_EQ(c.read(*s.Acquisition.Trigger), c.value) << c.text;
         EXPECT_EQ((s.*c.edit).Text, c.shown) << c.text;
     }
 }
@@ -425,7 +427,7 @@ TEST(ScopeTriggerControls, DelaysAndCountingRearmAndEnableTheirEdits) {
                &ZvTrigger::DelayAfter}}) {
         ScopeWinRig rig;
         TZvScopeF& s = *rig.Scope;
-        ZvTrigger& t = *s.Trigger;
+        ZvTrigger& t = *s.Acquisition.Trigger;
         EXPECT_FALSE((s.*c.edit).Enabled);
         t.Disarm();
         (s.*c.box).UserClick();
@@ -441,7 +443,7 @@ TEST(ScopeTriggerControls, DelaysAndCountingRearmAndEnableTheirEdits) {
 TEST(ScopeTriggerControls, SlopeModeAndRoll) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
-    ZvTrigger& t = *s.Trigger;
+    ZvTrigger& t = *s.Acquisition.Trigger;
     EXPECT_TRUE(s.RBTrigPos.Checked);
     EXPECT_EQ(s.RGTrigMode.Items, (Lines{"Cont", "Auto", "Normal"}));
     EXPECT_EQ(s.RGTrigMode.ItemIndex, 1);

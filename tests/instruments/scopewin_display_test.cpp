@@ -51,14 +51,14 @@ TEST(ScopeWindow, TriggerLampHoldsFiveUpdates) {
     TZvScopeF::TriggerLampHold = 0;
     s.UpdateDisplay();
     EXPECT_EQ(s.TriggerLampColour, TZvScopeF::LampSilver);
-    s.Trigger->Fired = true;
+    s.Acquisition.Trigger->Fired = true;
     for (int update = 1; update <= 5; ++update) {
         s.UpdateDisplay();
         EXPECT_EQ(s.TriggerLampColour, TZvScopeF::LampLime) << update;
     }
     s.UpdateDisplay();
     EXPECT_EQ(s.TriggerLampColour, TZvScopeF::LampSilver);
-    EXPECT_FALSE(s.Trigger->Fired) << "taken";
+    EXPECT_FALSE(s.Acquisition.Trigger->Fired) << "taken";
 }
 
 TEST(ScopeWindow, CaptionsTabsAndClose) {
@@ -111,23 +111,23 @@ TEST(ScopeWindow, LayoutChangesRestartTheTimebase) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
     rig.Samples(5);
-    ASSERT_EQ(s.AcquireState, TZvScopeF::Acquiring);
+    ASSERT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::Acquiring);
     s.BHideControls.UserClick();
     EXPECT_FALSE(s.PCControls.Visible);
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::WaitingForTrigger);
 
     // A press flips the toggle, then reports the click.
     rig.Samples(1);
     ASSERT_TRUE(s.SBShowScales.Down);
     s.SBShowScales.UserClick();
     EXPECT_FALSE(s.PScales.Visible);
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger);
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::WaitingForTrigger);
     s.SBShowScales.UserClick();
     EXPECT_TRUE(s.PScales.Visible);
 
     s.FormResize(320, 240);
     EXPECT_EQ(s.ScreenWidth, 320);
-    EXPECT_EQ(s.Channels[0]->ScreenHeight, 240);
+    EXPECT_EQ(s.Acquisition.Channels[0]->ScreenHeight, 240);
     EXPECT_TRUE(s.Redraw);
     s.FormResize(0, 0);
     EXPECT_EQ(s.ScreenWidth, 320) << "a folded window keeps the last screen";
@@ -142,7 +142,7 @@ TEST(ScopeWindow, ActivationRefillsTheScaleControls) {
     TZvScopeF& s = *rig.Scope;
     rig.Ch(0).SetYScale(0.5);
     rig.Ch(2).Show();
-    s.TimeChannel->SetXScale(0.02);
+    s.Acquisition.TimeChannel->SetXScale(0.02);
     s.FormActivate();
     EXPECT_EQ(s.EVertScale.Text, "     0.5");
     EXPECT_EQ(s.EHorizScale.Text, "    0.02");
@@ -193,8 +193,8 @@ TEST(ScopeCursors, ReadOutsAtOneAndTwoCursors) {
     rig.RunToFullScreen();
     const platform::StringGrid& g = s.CursorForm.SGDisplay;
     // The first slot right of column 10 is slot 7.
-    ASSERT_LE(s.TimeChannel->XPixel(6), 10);
-    ASSERT_GT(s.TimeChannel->XPixel(7), 10);
+    ASSERT_LE(s.Acquisition.TimeChannel->XPixel(6), 10);
+    ASSERT_GT(s.Acquisition.TimeChannel->XPixel(7), 10);
     s.SBOneCursor.UserClick();
     s.UpdateDisplay();
     EXPECT_EQ(g.Cells[1], (Lines{"   0.006", "       1", "      -3"}));
@@ -208,8 +208,8 @@ TEST(ScopeCursors, ReadOutsAtOneAndTwoCursors) {
     s.Cursor2X = 20;
     s.UpdateDisplay();
     const int j2 = 12;
-    ASSERT_LE(s.TimeChannel->XPixel(j2 - 1), 20);
-    ASSERT_GT(s.TimeChannel->XPixel(j2), 20);
+    ASSERT_LE(s.Acquisition.TimeChannel->XPixel(j2 - 1), 20);
+    ASSERT_GT(s.Acquisition.TimeChannel->XPixel(j2), 20);
     EXPECT_EQ(g.Cells[1], (Lines{"   0.005", "     1.5", "       0"})) << "slot 12 less slot 7";
 
     s.Cursor2X = 198;

@@ -88,21 +88,21 @@ TEST(ScopeDrawing, TracesLandOnTheChannelsPixels) {
     rig.RunToFullScreen();
     TZvScopeF& s = *rig.Scope;
     s.UpdateDisplay();
-    ASSERT_EQ(s.ScreenStart, 0);
-    ASSERT_EQ(s.ScreenIndex, ScopeWinRig::N - 1);
-    const ZvChannel& t = *s.TimeChannel;
+    ASSERT_EQ(s.Acquisition.ScreenStart, 0);
+    ASSERT_EQ(s.Acquisition.ScreenIndex, ScopeWinRig::N - 1);
+    const ZvChannel& t = *s.Acquisition.TimeChannel;
     EXPECT_EQ(t.XPixel(1), 1) << "time 0 at the left edge";
     EXPECT_NEAR(t.XPixel(51), 100, 1) << "half a screen later, the centre";
     EXPECT_NEAR(rig.Ch(0).YPixel(51), 60, 1) << "a = 5 V at 5 V/div, one division up";
     EXPECT_EQ(rig.Ch(1).YPixel(51), 110) << "b = -3 at 2/div";
     // b is drawn last; its step from the empty first slots covers a's first points.
     int drawn = 0;
-    for (int slot = 0; slot < s.ScreenIndex; ++slot) {
-        if (slot >= 2 && PointDrawn(t, rig.Ch(0), slot, s.ScreenIndex)) {
+    for (int slot = 0; slot < s.Acquisition.ScreenIndex; ++slot) {
+        if (slot >= 2 && PointDrawn(t, rig.Ch(0), slot, s.Acquisition.ScreenIndex)) {
             EXPECT_EQ(rig.Canvas.Pixel(t.XPixel(slot), rig.Ch(0).YPixel(slot)), Black) << slot;
             ++drawn;
         }
-        if (PointDrawn(t, rig.Ch(1), slot, s.ScreenIndex)) {
+        if (PointDrawn(t, rig.Ch(1), slot, s.Acquisition.ScreenIndex)) {
             EXPECT_EQ(rig.Canvas.Pixel(t.XPixel(slot), rig.Ch(1).YPixel(slot)), Blue) << slot;
         }
     }
@@ -124,7 +124,7 @@ TEST(ScopeDrawing, EachTickDrawsOnlyTheNewSegments) {
     rig.Canvas.Segments.clear();
     s.UpdateDisplay();
     ASSERT_EQ(rig.Canvas.Segments.size(), 2u * 5);
-    const ZvChannel& t = *s.TimeChannel;
+    const ZvChannel& t = *s.Acquisition.TimeChannel;
     const LineLog::Segment& first = rig.Canvas.Segments.front();
     EXPECT_EQ(first.X0, t.XPixel(10));
     EXPECT_EQ(first.Y0, rig.Ch(0).YPixel(10));
@@ -246,18 +246,18 @@ TEST(ScopeDrawing, XYModeTracesAgainstTheXChannel) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
     s.CmBHorizChan.UserSelect(1);
-    ASSERT_TRUE(s.XYMode);
+    ASSERT_TRUE(s.Acquisition.XYMode);
     rig.RunToFullScreen();
     s.UpdateDisplay();
     const ZvChannel& x = rig.Ch(0);
     EXPECT_NEAR(x.XPixel(51), 120, 1) << "a = 5 V at 5 V/div, one division right of the centre";
     int drawn = 0;
-    for (int slot = 2; slot < s.ScreenIndex; ++slot) {
-        if (PointDrawn(x, rig.Ch(0), slot, s.ScreenIndex)) {
+    for (int slot = 2; slot < s.Acquisition.ScreenIndex; ++slot) {
+        if (PointDrawn(x, rig.Ch(0), slot, s.Acquisition.ScreenIndex)) {
             EXPECT_EQ(rig.Canvas.Pixel(x.XPixel(slot), rig.Ch(0).YPixel(slot)), Black) << slot;
             ++drawn;
         }
-        if (PointDrawn(x, rig.Ch(1), slot, s.ScreenIndex)) {
+        if (PointDrawn(x, rig.Ch(1), slot, s.Acquisition.ScreenIndex)) {
             EXPECT_EQ(rig.Canvas.Pixel(x.XPixel(slot), rig.Ch(1).YPixel(slot)), Blue) << slot;
         }
     }
@@ -302,17 +302,19 @@ TEST(ScopeDrawing, NullCanvasDrawsNothingAndANewOneGetsEverything) {
     rig.Canvas.Segments.clear();
     s.UpdateDisplay();
     EXPECT_TRUE(rig.Canvas.Segments.empty());
-    EXPECT_EQ(s.LastDrawn, s.ScreenIndex) << "the bookkeeping goes on";
+    EXPECT_EQ(s.LastDrawn, s.Acquisition.ScreenIndex) << "the bookkeeping goes on";
 
     LineLog other(300, 240);
     s.SetCanvas(&other);
     EXPECT_EQ(s.ScreenWidth, 300);
-    EXPECT_EQ(s.TimeChannel->ScreenHeight, 240);
-    EXPECT_EQ(s.AcquireState, TZvScopeF::WaitingForTrigger) << "a resize restarts the timebase";
+    EXPECT_EQ(s.Acquisition.TimeChannel->ScreenHeight, 240);
+    EXPECT_EQ(s.Acquisition.AcquireState, ScopeAcquisition::WaitingForTrigger)
+        << "a resize restarts the timebase";
     s.UpdateDisplay();
     EXPECT_EQ(other.Rectangles, 1);
     EXPECT_EQ(rig.Canvas.Rectangles, rectangles);
-    EXPECT_EQ(SegmentsOfColour(other, Blue), 10 + s.ScreenIndex - s.ScreenStart)
+    EXPECT_EQ(SegmentsOfColour(other, Blue),
+              10 + s.Acquisition.ScreenIndex - s.Acquisition.ScreenStart)
         << "b's ten zero dashes across 300 pixels, then its whole trace";
 }
 
@@ -321,7 +323,7 @@ TEST(ScopeDrawing, MissingHorizontalChannelDrawsNoTraces) {
     TZvScopeF& s = *rig.Scope;
     s.UpdateDisplay();
     rig.Samples(5);
-    s.TimeChannel->XMapped = false;
+    s.Acquisition.TimeChannel->XMapped = false;
     rig.Canvas.Segments.clear();
     s.UpdateDisplay();
     EXPECT_TRUE(rig.Canvas.Segments.empty());
@@ -339,9 +341,9 @@ TEST(ScopeDrawing, MoreThanEightShowingChannelsIsFatal) {
     auto* scope = new TZvScopeF(nullptr, nullptr, 101, 202, "MainScope", model.Bench);
     LineLog canvas(200, 160);
     scope->SetCanvas(&canvas);
-    EXPECT_FALSE(scope->Channels[8]->Showing) << "the ninth is hidden at construction";
+    EXPECT_FALSE(scope->Acquisition.Channels[8]->Showing) << "the ninth is hidden at construction";
     scope->UpdateDisplay();
-    scope->Channels[8]->Show();
+    scope->Acquisition.Channels[8]->Show();
     model.Advance();
     model.Advance();
     canvas.Segments.clear();

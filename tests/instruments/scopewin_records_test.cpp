@@ -88,7 +88,7 @@ TEST(ScopeRecords, XYModeWritesTheXChannelFirstAndVisibleDialogsOnly) {
     s.SGConsts.OnDoubleClick(1, 1);
     rig.Forms->Dialogs[0]->Window.Hide();
     rig.Forms->Dialogs[1]->Window.Move(225, 140);
-    s.Trigger->Position = 35.9;
+    s.Acquisition.Trigger->Position = 35.9;
     s.SetTriggerLevel(1e-7);
     const std::string text = Save(s);
     EXPECT_EQ(
@@ -148,15 +148,15 @@ void SetEverything(ScopeWinRig& rig) {
 // What a user sees of the scope: the state of its channels, trigger and controls.
 Lines Looks(TZvScopeF& s) {
     Lines looks;
-    for (ZvChannel* c : s.Channels)
+    for (ZvChannel* c : s.Acquisition.Channels)
         looks.push_back(c->Var->Name + (c->Showing ? " shown " : " hidden ") +
                         FormatNumber(c->YScale) + FormatNumber(c->YOffset) +
                         FormatNumber(c->XScale) + FormatNumber(c->XOffset) +
                         (c->XMapped ? " x" : ""));
     for (int rank : s.DisplayRank)
         looks.push_back(std::to_string(rank));
-    looks.push_back(s.XYMode ? "xy" : "time");
-    looks.push_back(s.TimeChannel->XMapped ? "time mapped" : "time free");
+    looks.push_back(s.Acquisition.XYMode ? "xy" : "time");
+    looks.push_back(s.Acquisition.TimeChannel->XMapped ? "time mapped" : "time free");
     for (platform::Edit* e :
          {&s.EVertScale, &s.EVertOffset, &s.EHorizScale, &s.EHorizOffset, &s.ETrigLevel,
           &s.ETrigPosition, &s.ETrigTInitDelay, &s.ETrigNumEvents, &s.ETrigTDelayAfter})
@@ -173,7 +173,7 @@ Lines Looks(TZvScopeF& s) {
     looks.insert(looks.end(), s.MScales.Lines.begin(), s.MScales.Lines.end());
     looks.insert(looks.end(), s.CursorForm.SGDisplay.Cells[0].begin(),
                  s.CursorForm.SGDisplay.Cells[0].end());
-    looks.push_back(std::to_string(s.SampleInterval));
+    looks.push_back(std::to_string(s.Acquisition.SampleInterval));
     return looks;
 }
 
@@ -192,9 +192,9 @@ TEST(ScopeRecords, SaveLoadSaveIsByteIdenticalAndTheScopeBehavesAsSetByHand) {
     loaded.Scope->CmBVertChan.UserSelect(0);
     EXPECT_EQ(Looks(*loaded.Scope), Looks(*byHand.Scope));
 
-    const ZvTrigger& a = *byHand.Scope->Trigger;
-    const ZvTrigger& b = *loaded.Scope->Trigger;
-    EXPECT_EQ(b.Source, loaded.Scope->Channels[2]);
+    const ZvTrigger& a = *byHand.Scope->Acquisition.Trigger;
+    const ZvTrigger& b = *loaded.Scope->Acquisition.Trigger;
+    EXPECT_EQ(b.Source, loaded.Scope->Acquisition.Channels[2]);
     EXPECT_EQ(b.TriggerState, a.TriggerState);
     EXPECT_EQ(b.Countdown, a.Countdown);
     EXPECT_TRUE(b.NormalMode && b.RollMode && b.InitDelay && b.CountEvents && b.DelayAfter);
@@ -220,28 +220,36 @@ TEST(ScopeRecords, ReadingBackEachKind) {
     };
     const std::vector<Case> cases = {
         {"Scope,MainScope,Trigger,Position,150",
-         [](TZvScopeF& s) { return s.Trigger->Position == 100; }},
+         [](TZvScopeF& s) { return s.Acquisition.Trigger->Position == 100; }},
         {"Scope,MainScope,Trigger,Position,-3",
-         [](TZvScopeF& s) { return s.Trigger->Position == 0; }},
-        {"Scope,MainScope,Trigger,NormalMode,0", [](TZvScopeF& s) { return s.Trigger->AutoMode; }},
+         [](TZvScopeF& s) { return s.Acquisition.Trigger->Position == 0; }},
+        {"Scope,MainScope,Trigger,NormalMode,0",
+         [](TZvScopeF& s) { return s.Acquisition.Trigger->AutoMode; }},
         {"Scope,MainScope,Trigger,NormalMode,1",
-         [](TZvScopeF& s) { return s.Trigger->NormalMode && s.RGTrigMode.ItemIndex == 2; }},
+         [](TZvScopeF& s) {
+             return s.Acquisition.Trigger->NormalMode && s.RGTrigMode.ItemIndex == 2;
+         }},
         {"Scope,MainScope,Trigger,ContinuousMode,1",
-         [](TZvScopeF& s) { return s.Trigger->ContinuousMode; }},
+         [](TZvScopeF& s) { return s.Acquisition.Trigger->ContinuousMode; }},
         {"Scope,MainScope,Trigger,PosSlope,true",
-         [](TZvScopeF& s) { return !s.Trigger->PosSlope; }},
+         [](TZvScopeF& s) { return !s.Acquisition.Trigger->PosSlope; }},
         {"Scope,MainScope,Trigger,NumEvents,4.9",
-         [](TZvScopeF& s) { return s.Trigger->NumEvents == 4; }},
+         [](TZvScopeF& s) { return s.Acquisition.Trigger->NumEvents == 4; }},
         {"Scope,MainScope,Trigger,StopModel,1",
          [](TZvScopeF& s) { return s.CBSingleShot.Checked; }},
         {"Scope,MainScope,Trigger,Channel,Time",
-         [](TZvScopeF& s) { return s.Trigger->Source == s.TimeChannel; }},
+         [](TZvScopeF& s) { return s.Acquisition.Trigger->Source == s.Acquisition.TimeChannel; }},
         {"Scope,MainScope,Channel,a,1,0,0.5,0,5,0",
-         [](TZvScopeF& s) { return s.Channels[0]->YScale == 5 && s.Channels[0]->YOffset == 0.5; }},
+         [](TZvScopeF& s) {
+             return s.Acquisition.Channels[0]->YScale == 5 &&
+                    s.Acquisition.Channels[0]->YOffset == 0.5;
+         }},
         {"Scope,MainScope,Channel,c,1,1,0,0,1,0",
-         [](TZvScopeF& s) { return s.Channels[2]->Showing && s.CmBVertChan.Items.size() == 3; }},
+         [](TZvScopeF& s) {
+             return s.Acquisition.Channels[2]->Showing && s.CmBVertChan.Items.size() == 3;
+         }},
         {"Scope,MainScope,Channel,Time,1,0.01,0,1,0.02,0",
-         [](TZvScopeF& s) { return s.SampleInterval == 0.002; }},
+         [](TZvScopeF& s) { return s.Acquisition.SampleInterval == 0.002; }},
         {"Scope,MainScope,Display,wsMinimized,300,10,20,400",
          [](TZvScopeF& s) {
              return s.Window.State == TZvScopeF::WindowStates::Minimized && s.Window.Height == 300 &&
@@ -327,7 +335,7 @@ TEST(ScopeRecords, ConstFormWhoseDialogCannotBeCreatedIsFatal) {
 TEST(ScopeRecords, AFileThatTakesTimeOffTheAxisWithoutAnXChannelPutsTimeBack) {
     ScopeWinRig rig;
     LoadLine(rig, "Scope,MainScope,Channel,Time,1,0.01,0,0,0.01,0");
-    EXPECT_TRUE(rig.Scope->TimeChannel->XMapped);
+    EXPECT_TRUE(rig.Scope->Acquisition.TimeChannel->XMapped);
     rig.Samples(3);
     rig.Scope->UpdateDisplay();
     EXPECT_TRUE(rig.Sink.Boxes.empty()) << rig.Sink.Last();

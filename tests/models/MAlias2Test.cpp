@@ -66,7 +66,6 @@ TEST_F(Alias2, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "Lamx05-01.txt");
 }
 
-
 TEST_F(Alias2, DefaultsTakeTenSamplesPerPeriodOfTheSine) {
     const auto samples = Samples(*m, 0.1);
     ASSERT_GE(samples.size(), 100u);

@@ -47,7 +47,7 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_EQ(m->Xfer->FreqMax, 500);
     ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vC");
-    EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
+    EXPECT_EQ(m->Scope->Acquisition.Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -74,7 +74,8 @@ TEST_F(AnalogFilters, AnalyzerFindsTheLowPassCornersAndTheNotch) {
     for (int k : {below, below + 1}) {
         SCOPED_TRACE(k);
         EXPECT_LT(x.Measurement.BinGain(0, k), -25);
-        EXPECT_NEAR(x.Measurement.BinGain(0, k), Db(NotchGain(x.Measurement.BinFrequency(k), 40, 0.707)), 2);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k),
+                    Db(NotchGain(x.Measurement.BinFrequency(k), 40, 0.707)), 2);
     }
     for (double f : {4.0, 400.0})
         EXPECT_NEAR(x.Measurement.BinGain(0, BinAt(x, f)),
@@ -92,8 +93,8 @@ TEST_F(AnalogFilters, NotchWidthFollowsItsDamping) {
         const double lowerEdge = 40 * (std::sqrt(zeta * zeta + 1) - zeta);
         EXPECT_NEAR(CrossingHz(*m->Xfer, HalfPowerDb), lowerEdge, 0.02 * lowerEdge);
         const int k = BinAt(*m->Xfer, 20);
-        EXPECT_NEAR(m->Xfer->Measurement.BinGain(0, k), Db(NotchGain(m->Xfer->Measurement.BinFrequency(k), 40, zeta)),
-                    0.15);
+        EXPECT_NEAR(m->Xfer->Measurement.BinGain(0, k),
+                    Db(NotchGain(m->Xfer->Measurement.BinFrequency(k), 40, zeta)), 0.15);
     }
 }
 

@@ -66,7 +66,6 @@ TEST_F(AnalogPi, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "Lamx03-01.txt");
 }
 
-
 // PI zero at KI = 100 rad/s below the crossover KP * G = 300 rad/s: the loop is of type two,
 // so a step settles exactly on the command after overshooting it.
 TEST_F(AnalogPi, StepResponseOvershootsAndSettlesOnTheCommand) {

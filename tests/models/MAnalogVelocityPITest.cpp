@@ -51,7 +51,6 @@ TEST_F(AnalogVelocityPI, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "");
 }
 
-
 // Crossover KVP * KT / J = 360 rad/s above the PI zero at KVI = 100 rad/s: the velocity
 // overshoots the 10 RPM step and settles on it.
 TEST_F(AnalogVelocityPI, StepResponseOvershootsAndSettlesOnTheCommand) {

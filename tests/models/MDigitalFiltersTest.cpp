@@ -60,7 +60,7 @@ TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     ExpectSelectedPair(*m->Xfer, "vSample", "vLP1");
     ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vSample");
-    EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
+    EXPECT_EQ(m->Scope->Acquisition.Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-02.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -128,11 +128,13 @@ TEST_F(DigitalFilters, AnalyzerMeasuresTheSampledFilters) {
         ASSERT_TRUE(x.SelectPair("vSample", "vNotch"));
         const int k = BinAt(x, 45);
         EXPECT_LT(x.Measurement.BinGain(0, k), -45);
-        EXPECT_NEAR(x.Measurement.BinGain(0, k), Db(GainAt(notch, x.Measurement.BinFrequency(k), t)), 0.5);
+        EXPECT_NEAR(x.Measurement.BinGain(0, k),
+                    Db(GainAt(notch, x.Measurement.BinFrequency(k), t)), 0.5);
         for (double f : {4.0, 20.0, 100.0, 400.0}) {
             SCOPED_TRACE(f);
             const int b = BinAt(x, f);
-            EXPECT_NEAR(x.Measurement.BinGain(0, b), Db(GainAt(notch, x.Measurement.BinFrequency(b), t)), 0.01);
+            EXPECT_NEAR(x.Measurement.BinGain(0, b),
+                        Db(GainAt(notch, x.Measurement.BinFrequency(b), t)), 0.01);
         }
     }
 }

@@ -75,7 +75,6 @@ TEST_F(DistResp, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-
 TEST_F(DistResp, FirstEvaluationDefinesAndSelectsTheDisturbancePair) {
     Evaluate();
     ExpectButtons(*m.Xfer, DistButtons);
@@ -113,7 +112,8 @@ TEST_F(DistResp, DisturbanceResponseRisesFromZeroAtLowFrequency) {
         EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, k), DisturbanceGainDb(f), 0.2);
         EXPECT_NEAR(m.Xfer->Measurement.BinPhase(0, k), DisturbancePhaseDeg(f), 3.0);
     }
-    EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, 4) - m.Xfer->Measurement.BinGain(0, 1), 20 * std::log10(4.0), 1.5);
+    EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, 4) - m.Xfer->Measurement.BinGain(0, 1),
+                20 * std::log10(4.0), 1.5);
 }
 
 TEST_F(DistResp, DecouplingCancelsASlowDisturbance) {

@@ -63,7 +63,6 @@ TEST_F(Dither, BuildsFromTheCatalogueInItsOrder) {
     EXPECT_EQ(m->TextFile, "Lamx05-02.txt");
 }
 
-
 // Unity gain at zero frequency: exact arithmetic settles on the input, and follows the square.
 TEST_F(Dither, FloatSettlesOnTheInput) {
     const Swing s = SettledSwing(*m);

@@ -101,7 +101,7 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
     ExpectSelectedPair(*m->Xfer, "vE", "vF");
     ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vF");
-    EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Trigger->GetSource()), "vF (RPM)");
+    EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Acquisition.Trigger->GetSource()), "vF (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx13-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx13-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());

@@ -61,7 +61,6 @@ TEST_F(Pdff, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-
 TEST_F(Pdff, FullFeedForwardRatioIsThePlainPIOfTheDigitalPIModel) {
     // 4-1 with no calculation delay, its encoder unquantized and a 4 Hz command is the same
     // loop around a plain PI.

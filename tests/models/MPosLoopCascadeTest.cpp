@@ -61,7 +61,6 @@ TEST_F(Cascade, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-
 TEST_F(Cascade, OneMoveAdvancesThePositionCommandByAThirtiethOfARevolution) {
     const double oneMove = 100 * Rpm * 0.02;
     RunUntil(m, 0.04);
@@ -119,7 +118,8 @@ TEST_F(Cascade, ClosedLoopMeasuresUnityAtLowFrequency) {
         const double f = m.Xfer->Measurement.BinFrequency(k);
         SCOPED_TRACE(f);
         EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, k), 0.0, 0.3);
-        EXPECT_NEAR(m.Xfer->Measurement.BinPhase(0, k), -std::atan(6.2831852 * f / 250) * 180 / 3.1415926, 1.0);
+        EXPECT_NEAR(m.Xfer->Measurement.BinPhase(0, k),
+                    -std::atan(6.2831852 * f / 250) * 180 / 3.1415926, 1.0);
     }
 }
 

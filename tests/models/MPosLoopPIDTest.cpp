@@ -70,7 +70,6 @@ TEST_F(Pid, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-
 TEST_F(Pid, SteadyFollowingErrorOfAnAccelerationIsTheCurrentNotFedForwardOverKPP) {
     // A triangle from 0 to 100 RPM in 1 s: a constant 100 RPM/s. With no friction the
     // KPD term is the error's rate, so only KPP carries the current J a / KT.

@@ -98,7 +98,7 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
     ExpectGenerators(*m->Bench,
                      {{"Command Source", "Waveform Generator--Command Source", 10, 10, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vC");
-    EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Trigger->GetSource()), "vC (RPM)");
+    EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Acquisition.Trigger->GetSource()), "vC (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx15-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx15-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -143,10 +143,12 @@ TEST_F(Resonance, AnalyzerShowsTheShaftResonance) {
     ASSERT_TRUE(x.SelectPair("iF", "vM"));
     for (int k = BinAt(x, 30); k <= BinAt(x, 700); k += 8)
         EXPECT_NEAR(x.Measurement.BinGain(0, k),
-                    Db(Rpm * 1.0 * std::abs(MotorMobility(x.Measurement.BinFrequency(k), 0.5))), 0.2)
+                    Db(Rpm * 1.0 * std::abs(MotorMobility(x.Measurement.BinFrequency(k), 0.5))),
+                    0.2)
             << x.Measurement.BinFrequency(k);
     const int dip = ExtremeBin(50, 300, false);
-    EXPECT_NEAR(x.Measurement.BinFrequency(dip), AntiResonanceHz, 1.5 / (x.Measurement.Points * x.Measurement.tSample));
+    EXPECT_NEAR(x.Measurement.BinFrequency(dip), AntiResonanceHz,
+                1.5 / (x.Measurement.Points * x.Measurement.tSample));
 }
 
 TEST_F(Resonance, NotchStabilisesALightlyDampedShaft) {
@@ -214,7 +216,9 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
         EXPECT_NEAR(y.Measurement.BinGain(0, k) - plainOpen[k - 1],
                     Db(GainAt(notch, y.Measurement.BinFrequency(k), 0.00025)), 0.1);
     }
-    EXPECT_LT(y.Measurement.BinGain(0, BinAt(y, ResonanceHz)) - plainOpen[BinAt(y, ResonanceHz) - 1], -30);
+    EXPECT_LT(y.Measurement.BinGain(0, BinAt(y, ResonanceHz)) -
+                  plainOpen[BinAt(y, ResonanceHz) - 1],
+              -30);
 }
 
 } // namespace

@@ -76,7 +76,6 @@ TEST_F(FeedForward, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-
 TEST_F(FeedForward, AccelerationFeedForwardReducesTheFollowingErrorOfARamp) {
     const double pi = RampErrorRms(0, 0);
     // Without feed-forward the inverse current loop is stepped but not used.

@@ -58,22 +58,24 @@ TEST_F(TachEncoderTest, BuildsFromTheCatalogueInItsOrder) {
 
 TEST_F(TachEncoderTest, SweepsStartWhereTheSquareCommandRises) {
     auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
-    const ZvChannel& vC = *scope.Channels[0];
+    const ZvChannel& vC = *scope.Acquisition.Channels[0];
     ASSERT_EQ(vC.Var->Name, "vC");
     for (int sweep = 0; sweep < 3; ++sweep) {
         while (!model.AnyScopeSweepPending())
             model.Advance();
-        const int n = scope.Length;
+        const int n = scope.Acquisition.Length;
         int rise = -1;
         for (int k = 1; k < n && rise < 0; ++k)
-            if (vC.Sample((scope.ScreenStart + k - 1) % n) <= 0 &&
-                vC.Sample((scope.ScreenStart + k) % n) > 0)
+            if (vC.Sample((scope.Acquisition.ScreenStart + k - 1) % n) <= 0 &&
+                vC.Sample((scope.Acquisition.ScreenStart + k) % n) > 0)
                 rise = k;
         // A fifth of the screen comes from before the trigger.
         EXPECT_NEAR(rise, 80, 1) << "sweep " << sweep;
         // The 10 Hz square wave rises every 0.1 s.
-        const double riseTime = scope.TimeChannel->Sample((scope.ScreenStart + rise) % n);
-        EXPECT_NEAR(riseTime - 0.1 * std::round(riseTime / 0.1), 0, scope.SampleInterval);
+        const double riseTime =
+            scope.Acquisition.TimeChannel->Sample((scope.Acquisition.ScreenStart + rise) % n);
+        EXPECT_NEAR(riseTime - 0.1 * std::round(riseTime / 0.1), 0,
+                    scope.Acquisition.SampleInterval);
         model.RefreshInstruments();
     }
 }
@@ -179,8 +181,10 @@ TEST_F(TachEncoderTest, FindSearchesThePlotOnShowInEitherScreen) {
         EXPECT_LE(x, xfer.GainScreen->Width() - 4);
         // The first column at or past the level, which the curve starts above.
         auto value = [&](int column) {
-            const double bin = xfer.ColumnFrequency(column) * xfer.Measurement.tSample * xfer.Measurement.Points;
-            return c.phase ? xfer.Measurement.GetPhaseAt(0, bin) : xfer.Measurement.GetGainAt(0, bin);
+            const double bin =
+                xfer.ColumnFrequency(column) * xfer.Measurement.tSample * xfer.Measurement.Points;
+            return c.phase ? xfer.Measurement.GetPhaseAt(0, bin)
+                           : xfer.Measurement.GetGainAt(0, bin);
         };
         EXPECT_LE(value(x), c.level);
         EXPECT_GT(value(x - 1), c.level);
@@ -190,7 +194,6 @@ TEST_F(TachEncoderTest, FindSearchesThePlotOnShowInEitherScreen) {
         }
     }
 }
-
 
 TEST(DigitalPid, BuildsFromTheCatalogueInItsOrder) {
     RecordingSink sink;

@@ -206,12 +206,12 @@ inline void ExpectMainScope(const ZvBenchTop& bench, bool autoMode, const std::s
     auto* scope = dynamic_cast<TZvScopeF*>(bench.Scopes[0]);
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(scope->Name, "MainScope");
-    EXPECT_EQ(scope->Length, 401);
-    EXPECT_EQ(scope->HistoryLength, 802);
-    EXPECT_EQ(scope->Trigger->IsAuto(), autoMode);
-    EXPECT_EQ(scope->Trigger->IsNormal(), !autoMode);
-    ASSERT_NE(scope->Trigger->GetSource(), nullptr);
-    EXPECT_EQ(scope->Trigger->GetSource()->Var->Name, source);
+    EXPECT_EQ(scope->Acquisition.Length, 401);
+    EXPECT_EQ(scope->Acquisition.HistoryLength, 802);
+    EXPECT_EQ(scope->Acquisition.Trigger->IsAuto(), autoMode);
+    EXPECT_EQ(scope->Acquisition.Trigger->IsNormal(), !autoMode);
+    ASSERT_NE(scope->Acquisition.Trigger->GetSource(), nullptr);
+    EXPECT_EQ(scope->Acquisition.Trigger->GetSource()->Var->Name, source);
 }
 
 // One event of the run loop; a completed sweep is released at once, as the display timer
@@ -268,7 +268,8 @@ void SampleEvery(ZvModel& model, double start, double interval, int n, Sample sa
 // Presses Run and advances until the record is full; false if it never completes.
 inline bool Measure(ZvModel& model, TZvXferF& xfer) {
     xfer.PressRun();
-    const double limit = model.GetTime() + xfer.Measurement.tStartDelay + xfer.Measurement.Points * xfer.Measurement.tSample + 1.0;
+    const double limit = model.GetTime() + xfer.Measurement.tStartDelay +
+                         xfer.Measurement.Points * xfer.Measurement.tSample + 1.0;
     while (!xfer.Measurement.MeasurementComplete() && model.GetTime() < limit)
         Step(model);
     return xfer.Measurement.MeasurementComplete();
