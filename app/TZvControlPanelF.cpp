@@ -1,6 +1,6 @@
 #include "app/TZvControlPanelF.h"
 
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "instruments/meter/TZvMeterF.h"
 
 #include "platform/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "core/ZvBenchTop.h"
 
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
 
@@ -201,8 +201,8 @@ void ZvBenchTop::RecordsLoaded() {
 }
 
 void ZvBenchTop::ArrangeWindows(int left, int top, int width, int height) {
-    ZvArrangement a = ArrangeWindowRects(static_cast<int>(Scopes.size()),
-                                         static_cast<int>(Xfers.size()), left, top, width, height);
+    WindowArrangement a = ArrangeWindowRects(
+        static_cast<int>(Scopes.size()), static_cast<int>(Xfers.size()), left, top, width, height);
     for (std::size_t k = 0; k < a.Scopes.size(); ++k) {
         const ZvRect& r = a.Scopes[k];
         Scopes[k]->Window.SetBounds(r.Left, r.Top, r.Width, r.Height);

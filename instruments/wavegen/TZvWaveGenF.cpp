@@ -1,6 +1,6 @@
 #include "instruments/wavegen/TZvWaveGenF.h"
 
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "core/ZvBenchTop.h"
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"

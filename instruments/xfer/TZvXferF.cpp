@@ -4,7 +4,7 @@
 #include "core/ZvSolver.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
-#include "instruments/xfer/ZvXferAxes.h"
+#include "instruments/xfer/BodeAxes.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 // The FFT analyzer's window "Dynamic Signal Analyzer": owns an XferMeasurement and draws its
 // transfer functions as Bode plots. Selection and set-up are in TZvXferF.cpp, the plots in
-// TZvXferDisplay.cpp, the control handlers in TZvXferControls.cpp, cursors and find in
-// TZvXferCursors.cpp and the workbench records in TZvXferRecords.cpp.
+// TZvXferF.Display.cpp, the control handlers in TZvXferF.Controls.cpp, cursors and find in
+// TZvXferF.Cursors.cpp and the workbench records in TZvXferF.Records.cpp.
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvInstrument.h"

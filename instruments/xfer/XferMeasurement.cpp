@@ -1,9 +1,10 @@
 #include "instruments/xfer/XferMeasurement.h"
 
+#include "core/ZvBenchTop.h"
 #include "core/ZvSolver.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
-#include "instruments/xfer/ZvXferAxes.h"
+#include "instruments/xfer/BodeAxes.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
@@ -19,11 +20,11 @@ constexpr double FilterZetaStep = 0.1963495375;
 } // namespace
 
 XferMeasurement::XferMeasurement(ZvBenchTop& bench, int maxOrder)
-    : Filters{DigitalFilter(FilterWT, std::cos(1 * FilterZetaStep)),
-              DigitalFilter(FilterWT, std::cos(3 * FilterZetaStep)),
-              DigitalFilter(FilterWT, std::cos(5 * FilterZetaStep)),
-              DigitalFilter(FilterWT, std::cos(7 * FilterZetaStep))},
-      Bench(bench), MaxOrder(maxOrder) {
+    : Filters{ExcitationSection(FilterWT, std::cos(1 * FilterZetaStep)),
+              ExcitationSection(FilterWT, std::cos(3 * FilterZetaStep)),
+              ExcitationSection(FilterWT, std::cos(5 * FilterZetaStep)),
+              ExcitationSection(FilterWT, std::cos(7 * FilterZetaStep))},
+      Bench(bench), MaxOrder(maxOrder), BenchTime(bench.Time) {
     if (MaxOrder > ZvXferChannel::LargestOrder) {
         ShowFatal("Fault in TZvXferF :: TZvXferF");
         MaxOrder = ZvXferChannel::LargestOrder;
@@ -105,7 +106,7 @@ void XferMeasurement::Step(double t) {
         PrevExcitation = Excitation;
         LastUpdateTime = t;
         double x = t < EndZeroStart ? NextNoise() : ExOffset;
-        for (DigitalFilter& f : Filters)
+        for (ExcitationSection& f : Filters)
             x = f.Filter(x);
         Excitation = x;
         for (const auto& c : Channels)
@@ -254,7 +255,7 @@ double XferMeasurement::BinGain(int slot, int k) {
 }
 
 double XferMeasurement::BinPhase(int slot, int k) {
-    return xferaxes::WrapPhase(PairPhase(slot, k));
+    return BodeAxes::WrapPhase(PairPhase(slot, k));
 }
 
 double XferMeasurement::GetGainAt(int slot, double bin) {
@@ -266,7 +267,7 @@ double XferMeasurement::GetGainAt(int slot, double bin) {
 
 double XferMeasurement::GetPhaseAt(int slot, double bin) {
     int i = static_cast<int>(bin);
-    double v0 = xferaxes::WrapPhase(PairPhase(slot, i));
-    double v1 = xferaxes::WrapPhase(PairPhase(slot, i + 1));
+    double v0 = BodeAxes::WrapPhase(PairPhase(slot, i));
+    double v1 = BodeAxes::WrapPhase(PairPhase(slot, i + 1));
     return (bin - i) * v1 + (i + 1 - bin) * v0;
 }

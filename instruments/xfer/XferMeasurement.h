@@ -4,14 +4,14 @@
 // by bin, for the current record and four memories. No controls: the analyzer window owns one
 // and draws it.
 
-#include "core/ZvBenchTop.h"
-#include "instruments/xfer/DigitalFilter.h"
+#include "instruments/xfer/ExcitationSection.h"
 #include "instruments/xfer/ZvXferChannel.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class ZvBenchTop;
 class ZvVar;
 
 class XferMeasurement {
@@ -32,7 +32,7 @@ public:
     // Called by the model's equations at every solver stage.
     bool IsExciting() const { return MeasureState == Collecting && !Spectrum; }
     double GetExcitation() const {
-        return LastUpdateTime + 0.5 * tSample > Bench.GetTime() ? PrevExcitation : Excitation;
+        return LastUpdateTime + 0.5 * tSample > BenchTime ? PrevExcitation : Excitation;
     }
 
     // Arms a measurement from now; refuses (halting, with an Error box) without a positive
@@ -75,7 +75,7 @@ public:
     double GetGainAt(int slot, double bin);
     double GetPhaseAt(int slot, double bin);
 
-    DigitalFilter Filters[4];
+    ExcitationSection Filters[4];
     ZvBenchTop& Bench;
     int Points = 0;
     int Order = 0;
@@ -106,6 +106,9 @@ public:
     bool Spectrum = false;
 
 private:
+    // The bench's simulated time, read at every solver stage.
+    const double& BenchTime;
+
     void AddVar(ZvVar* var);
     double NextNoise();
     bool SampleTimeUsable();

@@ -6,8 +6,8 @@
 #include "GuiTest.h"
 
 #include "core/ZvUtils.h"
+#include "instruments/xfer/BodeAxes.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "instruments/xfer/ZvXferAxes.h"
 #include "qt/QtCanvas.h"
 
 #include <QAbstractButton>
@@ -26,7 +26,7 @@ namespace {
 // Column of bin k on the gain plot, as the curves place it.
 int BinColumn(const TZvXferF& x, int k, int width) {
     return ClampInt(
-        xferaxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
+        BodeAxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
         width - 2);
 }
 
@@ -101,7 +101,7 @@ private slots:
             ++k;
         const int column = BinColumn(x, k, width);
         QVERIFY(column > width / 3 && column < width - 2);
-        const int row = ClampInt(xferaxes::ValueRow(x.Measurement.BinGain(0, k), x.GainOffset,
+        const int row = ClampInt(BodeAxes::ValueRow(x.Measurement.BinGain(0, k), x.GainOffset,
                                                     x.GainScale, height, x.VerticalDivisions),
                                  1, height - 2);
         const QImage shown = gain->grab().toImage();
@@ -165,7 +165,7 @@ private slots:
         app.Model().RefreshInstruments();
         QtCanvas& plot = single->Canvas();
         const int zero =
-            xferaxes::ZeroLineRow(x.GainOffset, x.GainScale, plot.Height(), x.VerticalDivisions);
+            BodeAxes::ZeroLineRow(x.GainOffset, x.GainScale, plot.Height(), x.VerticalDivisions);
         QCOMPARE(plot.Pixel(plot.Width() / 2, zero), x.GridColour);
 
         Button(window, "SBControls")->click();

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 
 #include <cmath>
 #include <cstdio>
@@ -330,7 +330,7 @@ TEST_F(ControlPanel, FillScreenSplitsTheScreenBetweenInstrumentsAndGenerators) {
     EXPECT_EQ(panel->Window.Height, 120);
 
     // 0.82 * 1024 = 839.68 and 0.18 * 1024 = 184.32, both cut.
-    ZvArrangement expected = ArrangeWindowRects(1, 1, 0, 120, 1280, 719);
+    WindowArrangement expected = ArrangeWindowRects(1, 1, 0, 120, 1280, 719);
     const platform::Form& scope = Model().Scope->Window;
     EXPECT_EQ((ZvRect{scope.Left, scope.Top, scope.Width, scope.Height}), expected.Scopes[0]);
     const platform::Form& xfer = Model().Analyzer->Window;

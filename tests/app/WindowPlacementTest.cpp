@@ -5,7 +5,7 @@
 #include "AppFixtures.h"
 
 #include "app/TZvControlPanelF.h"
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "support/RecordingSink.h"

@@ -1,4 +1,4 @@
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "support/RecordingSink.h"
 #include "support/TestModel.h"
 
@@ -225,16 +225,16 @@ TEST_F(BenchTest, MeterRecordsCreateAMeterOnce) {
 }
 
 TEST(Arrangement, CascadesAndSplits) {
-    ZvArrangement both = ArrangeWindowRects(2, 1, 0, 100, 1000, 600);
+    WindowArrangement both = ArrangeWindowRects(2, 1, 0, 100, 1000, 600);
     EXPECT_EQ(both.Scopes, (std::vector<ZvRect>{{0, 100, 530, 580}, {20, 120, 530, 580}}));
     EXPECT_EQ(both.Xfers, (std::vector<ZvRect>{{550, 100, 449, 600}}));
     EXPECT_FALSE(both.MoveCursorWindows);
 
-    ZvArrangement scopes = ArrangeWindowRects(3, 0, 10, 20, 800, 500);
+    WindowArrangement scopes = ArrangeWindowRects(3, 0, 10, 20, 800, 500);
     EXPECT_EQ(scopes.Scopes.back(), (ZvRect{50, 60, 760, 460}));
     EXPECT_TRUE(scopes.MoveCursorWindows);
 
-    ZvArrangement xfers = ArrangeWindowRects(0, 2, 0, 0, 800, 500);
+    WindowArrangement xfers = ArrangeWindowRects(0, 2, 0, 0, 800, 500);
     EXPECT_EQ(xfers.Xfers, (std::vector<ZvRect>{{0, 0, 780, 480}, {20, 20, 780, 480}}));
     EXPECT_EQ(ArrangedUpperPlotHeight(550), 250);
     EXPECT_EQ(SizedUpperPlotHeight(256), 92);

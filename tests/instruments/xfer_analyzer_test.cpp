@@ -117,7 +117,7 @@ TEST(XferConstruction, FewerThanTwoListedVariablesIsFatal) {
 // Reference gains from tests/data/xfer_reference.py (about 6.5, 25 and 50 dB down).
 TEST_F(XferMeasurementTest, FilterCascadePassesAConstantAndAttenuatesTowardsNyquist) {
     auto cascade = [&](double in) {
-        for (DigitalFilter& f : m.Filters)
+        for (ExcitationSection& f : m.Filters)
             in = f.Filter(in);
         return in;
     };
@@ -133,7 +133,7 @@ TEST_F(XferMeasurementTest, FilterCascadePassesAConstantAndAttenuatesTowardsNyqu
     const Case cases[] = {
         {0.1, -6.48022387981781}, {0.2, -24.713903179735723}, {0.5, -50.5562639769522}};
     for (const Case& c : cases) {
-        for (DigitalFilter& f : m.Filters)
+        for (ExcitationSection& f : m.Filters)
             f.Y1 = f.Y2 = 0;
         const double w = 2 * std::numbers::pi * c.cyclesPerSample;
         std::complex<double> sum = 0;

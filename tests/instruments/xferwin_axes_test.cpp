@@ -1,6 +1,6 @@
 // The analyzer plots' value-to-pixel arithmetic against values worked out by hand.
 
-#include "instruments/xfer/ZvXferAxes.h"
+#include "instruments/xfer/BodeAxes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace xferaxes;
+using namespace BodeAxes;
 
 TEST(XferAxes, FrequencyColumnsOnALogAxis) {
     struct Case {

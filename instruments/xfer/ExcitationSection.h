@@ -1,10 +1,10 @@
 #pragma once
 // One second-order recursive section of the analyzer's excitation filter.
 
-class DigitalFilter {
+class ExcitationSection {
 public:
     // wT is the normalized frequency in radians per sample, zeta the damping ratio.
-    DigitalFilter(double wT, double zeta);
+    ExcitationSection(double wT, double zeta);
 
     double Filter(double x) {
         double y = B0 * x - A1 * Y1 - A2 * Y2;

@@ -4,7 +4,7 @@
 #include "instruments/xfer/TZvXferF.h"
 
 #include "core/ZvUtils.h"
-#include "instruments/xfer/ZvXferAxes.h"
+#include "instruments/xfer/BodeAxes.h"
 
 namespace {
 
@@ -52,19 +52,19 @@ void TZvXferF::DrawGrid(ZvXferPlot& plot, double offset, double scale) {
     c->Style = platform::PenStyle::Dot;
     c->Mode = platform::PenMode::Copy;
     for (int i = 1; i < VerticalDivisions; ++i) {
-        const int row = xferaxes::DivisionRow(i, h, VerticalDivisions);
+        const int row = BodeAxes::DivisionRow(i, h, VerticalDivisions);
         c->MoveTo(0, row);
         c->LineTo(w, row);
     }
     c->Style = platform::PenStyle::Solid;
-    const int zero = xferaxes::ZeroLineRow(offset, scale, h, VerticalDivisions);
+    const int zero = BodeAxes::ZeroLineRow(offset, scale, h, VerticalDivisions);
     c->MoveTo(0, zero);
     c->LineTo(w, zero);
     c->Style = platform::PenStyle::Dot;
     if (FreqMin > 0 && FreqMax > FreqMin) {
         const int columns = GainScreen->Width();
         for (double f = NextHighest10(FreqMin); f < FreqMax; f = NextHighest10(f * 1.01)) {
-            const int x = xferaxes::FrequencyColumn(f, FreqMin, FreqMax, columns);
+            const int x = BodeAxes::FrequencyColumn(f, FreqMin, FreqMax, columns);
             c->MoveTo(x, 0);
             c->LineTo(x, h);
         }
@@ -97,14 +97,14 @@ void TZvXferF::DrawCurves() {
             if (f + df < FreqMin) continue;
             // Frequencies only rise from here.
             if (f - df > FreqMax) break;
-            const int x = ClampInt(xferaxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
+            const int x = ClampInt(BodeAxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
             if (!first && x == lastX) continue;
             const int gainRow =
-                ClampInt(xferaxes::ValueRow(Measurement.BinGain(slot, k), GainOffset, GainScale,
+                ClampInt(BodeAxes::ValueRow(Measurement.BinGain(slot, k), GainOffset, GainScale,
                                             gainH, VerticalDivisions),
                          1, gainH - 2);
             const int phaseRow =
-                ClampInt(xferaxes::ValueRow(Measurement.BinPhase(slot, k), PhaseOffset, PhaseScale,
+                ClampInt(BodeAxes::ValueRow(Measurement.BinPhase(slot, k), PhaseOffset, PhaseScale,
                                             phaseH, VerticalDivisions),
                          1, phaseH - 2);
             if (!first) {

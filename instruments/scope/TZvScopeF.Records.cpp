@@ -17,7 +17,6 @@
 
 namespace {
 
-
 std::string Flag(bool on) {
     return on ? "1" : "0";
 }
@@ -29,8 +28,8 @@ void TZvScopeF::SaveRecords(std::ostream& file) {
     const std::string head = "Scope," + Name + ",";
     auto channelRecord = [&](const ZvChannel* c) {
         file << AppendLineEnd(head + "Channel," + c->Var->Name + "," + Flag(c->Showing) + "," +
-                              FormatRecordNumber(c->YScale) + "," + FormatRecordNumber(c->YOffset) + "," +
-                              Flag(c->XMapped) + "," + FormatRecordNumber(c->XScale) + "," +
+                              FormatRecordNumber(c->YScale) + "," + FormatRecordNumber(c->YOffset) +
+                              "," + Flag(c->XMapped) + "," + FormatRecordNumber(c->XScale) + "," +
                               FormatRecordNumber(c->XOffset));
     };
     // The X channel goes first so that reading the time channel's record after it cannot

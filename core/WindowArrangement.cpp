@@ -1,4 +1,4 @@
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 
 #include "platform/Host.h"
 
@@ -11,8 +11,9 @@ std::vector<ZvRect> CascadeRects(int n, int left, int top, int width, int height
     return rects;
 }
 
-ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width, int height) {
-    ZvArrangement a;
+WindowArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width,
+                                     int height) {
+    WindowArrangement a;
     if (xfers == 0) {
         a.Scopes = CascadeRects(scopes, left, top, width, height);
         a.MoveCursorWindows = true;

@@ -3,7 +3,7 @@
 // the plot and linear dB or degree rows around its middle. Every result is truncated toward
 // zero as the plots expect; values far off the plot are held to a range an int can take.
 
-namespace xferaxes {
+namespace BodeAxes {
 
 // Column of frequency f on an axis from fMin (column 0) to fMax (column width).
 int FrequencyColumn(double f, double fMin, double fMax, int width);
@@ -19,4 +19,4 @@ int DivisionRow(int i, int height, int divisions);
 // A phase difference brought once into [-270, 90].
 double WrapPhase(double p);
 
-} // namespace xferaxes
+} // namespace BodeAxes

@@ -4,7 +4,7 @@
 
 #include "instruments/scope/TZvScopeF.h"
 
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "core/ZvBenchTop.h"
 #include "core/ZvChannel.h"
 #include "core/ZvUtils.h"

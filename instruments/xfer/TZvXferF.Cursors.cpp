@@ -3,9 +3,9 @@
 
 #include "instruments/xfer/TZvXferF.h"
 
-#include "core/ZvArrange.h"
+#include "core/WindowArrangement.h"
 #include "core/ZvUtils.h"
-#include "instruments/xfer/ZvXferAxes.h"
+#include "instruments/xfer/BodeAxes.h"
 #include "platform/MessageBoxes.h"
 
 #include <cctype>
@@ -86,7 +86,7 @@ void TZvXferCursorF::SelectSlot(int slot) {
 }
 
 double TZvXferF::ColumnFrequency(int x) const {
-    return xferaxes::ColumnFrequency(x, FreqMin, FreqMax, GainScreen->Width());
+    return BodeAxes::ColumnFrequency(x, FreqMin, FreqMax, GainScreen->Width());
 }
 
 bool TZvXferF::ReadableFrequency(double f, double& bin) const {

@@ -1,10 +1,10 @@
-#include "instruments/xfer/ZvXferAxes.h"
+#include "instruments/xfer/BodeAxes.h"
 
 #include "core/ZvUtils.h"
 
 #include <cmath>
 
-namespace xferaxes {
+namespace BodeAxes {
 
 namespace {
 
@@ -44,4 +44,4 @@ double WrapPhase(double p) {
     return p;
 }
 
-} // namespace xferaxes
+} // namespace BodeAxes

@@ -14,7 +14,7 @@ struct ZvRect {
     bool operator==(const ZvRect&) const = default;
 };
 
-struct ZvArrangement {
+struct WindowArrangement {
     std::vector<ZvRect> Scopes;
     std::vector<ZvRect> Xfers;
     // Cursor read-out windows follow their scopes only when no analyzer shares the area.
@@ -25,7 +25,8 @@ struct ZvArrangement {
 constexpr int WaveGenDesignWidth = 636;
 constexpr int WaveGenDesignHeight = 85;
 
-ZvArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width, int height);
+WindowArrangement ArrangeWindowRects(int scopes, int xfers, int left, int top, int width,
+                                     int height);
 // n windows stepped 20 pixels right and down, shrunk so the last one ends inside the area.
 std::vector<ZvRect> CascadeRects(int n, int left, int top, int width, int height);
 // n waveform generators sharing a band without overlap: one fills it, as a cascade of one
