@@ -481,15 +481,17 @@ void TZvControlPanelF::RestoreLayout() {
     const platform::Host& host = platform::CurrentHost();
     const int W = host.ScreenWidth();
     const int H = host.ScreenHeight();
-    auto restore = [&](const std::string& key, platform::Form& w) {
+    auto restore = [&](const std::string& key, platform::Form& w, bool ownHeight) {
         ZvRect r;
         if (prefs::ParseBounds(host.ReadSetting(key), r) && prefs::StartsOnScreen(r, W, H))
-            w.SetBounds(r.Left, r.Top, r.Width, r.Height);
+            w.SetBounds(r.Left, r.Top, r.Width, ownHeight ? w.Height : r.Height);
     };
-    restore(prefs::MainWindowKey, Window);
+    // The main window keeps the height of its one row of controls: the arrangement of every
+    // model chosen later starts below it.
+    restore(prefs::MainWindowKey, Window, true);
     if (!Model) return;
     ForEachWindow(*Model->Bench, [&](const char* kind, ZvInstrument& instrument) {
-        restore(prefs::WindowKey(Model->Title, kind, instrument.Name), instrument.Window);
+        restore(prefs::WindowKey(Model->Title, kind, instrument.Name), instrument.Window, false);
     });
 }
 
