@@ -123,7 +123,7 @@ TZvControlPanelF::~TZvControlPanelF() {
     delete Model;
 }
 
-void TZvControlPanelF::FormCreate(const std::string& startFile) {
+void TZvControlPanelF::FormCreate() {
     Window.Caption = ZvApplicationTitle;
     Window.Notify();
     try {
@@ -156,10 +156,15 @@ void TZvControlPanelF::FormCreate(const std::string& startFile) {
 
     std::string init = InFolder("init.zvf");
     if (fs::exists(init, ec)) LoadFromFile(init);
-    if (!startFile.empty()) {
-        const std::string path = fs::absolute(startFile, ec).string();
-        if (Load(ec ? startFile : path)) RememberFile(ec ? startFile : path);
-    }
+}
+
+void TZvControlPanelF::OpenAtStart(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    // The caption and the recent list name the file wherever the program runs next.
+    const fs::path absolute = fs::absolute(path, ec);
+    const std::string chosen = ec ? path : absolute.string();
+    if (Load(chosen)) RememberFile(chosen);
 }
 
 bool TZvControlPanelF::FormCloseQuery() {

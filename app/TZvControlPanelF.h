@@ -40,8 +40,10 @@ public:
     TZvControlPanelF(const TZvControlPanelF&) = delete;
     TZvControlPanelF& operator=(const TZvControlPanelF&) = delete;
 
-    // startFile, when given, is loaded after init.zvf as File > Load loads a chosen file.
-    void FormCreate(const std::string& startFile = std::string());
+    void FormCreate();
+    // The file named on the command line, once the window is up: loaded as File > Load loads
+    // a chosen file.
+    void OpenAtStart(const std::string& path);
     // False keeps the application open.
     bool FormCloseQuery();
 

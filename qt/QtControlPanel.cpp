@@ -132,8 +132,10 @@ void QtControlPanel::BuildControls() {
 }
 
 void QtControlPanel::FormCreate(const std::string& startFile) {
-    engine->FormCreate(startFile);
+    engine->FormCreate();
     engine->Window.Show();
+    // Its questions come up over the workbench, not before it.
+    engine->OpenAtStart(startFile);
     idle->Start();
 }
 

@@ -20,7 +20,8 @@ protected:
                const std::string& startFile = std::string()) {
         panel.reset();
         panel = std::make_unique<TZvControlPanelF>(maker.Factory(), std::move(meters));
-        panel->FormCreate(startFile);
+        panel->FormCreate();
+        panel->OpenAtStart(startFile);
     }
     AppModel& Model() { return static_cast<AppModel&>(*panel->CurrentModel()); }
     ZvBenchTop& Bench() { return *panel->CurrentModel()->Bench; }
