@@ -103,7 +103,10 @@ private slots:
             app.Panel.move(30, 20);
             QTRY_COMPARE(Frame(&app.Panel).topLeft(), QPoint(30, 20));
             mainFrame = Frame(&app.Panel);
-            QVERIFY(app.Panel.close());
+            // The close the window's close box asks for, short of ending the event loop, which
+            // would end every modal loop of the tests after this one.
+            QVERIFY(app.Engine().Window.UserClose());
+            QTRY_VERIFY(!app.Panel.isVisible());
         }
         AppFixture::Settle();
 
