@@ -65,8 +65,8 @@ TEST_F(RememberedSession, StartFileLoadsAfterInitZvfAsFileLoadDoes) {
     const std::string other = Bench("other", 5, "4");
     sink.Answers = {ZvAnswer::Ok};
     Start(nullptr, other);
-    EXPECT_EQ(sink.Texts(),
-              std::vector<std::string>{"This file is for another model.  Press OK to change models."});
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{
+                                "This file is for another model.  Press OK to change models."});
     EXPECT_EQ(panel->CurrentModel()->Title, ModelTitle(5));
     EXPECT_EQ(Model().Kp->Value, 4);
 
@@ -157,9 +157,10 @@ TEST_F(RememberedSession, OpeningARecentWorkbenchAsksFirstWhenConstantsChanged) 
     EXPECT_EQ(panel->CurrentModel()->Title, ModelTitle(5));
     EXPECT_EQ(Model().Kp->Value, 3);
     panel->ModelCmB.UserSelect(2);
-    EXPECT_EQ(sink.Texts(),
-              (std::vector<std::string>{
-                  Discard, "This file is for another model.  Press OK to change models.", Discard}));
+    EXPECT_EQ(
+        sink.Texts(),
+        (std::vector<std::string>{
+            Discard, "This file is for another model.  Press OK to change models.", Discard}));
     EXPECT_EQ(panel->CurrentModel()->Title, ModelTitle(5));
 }
 

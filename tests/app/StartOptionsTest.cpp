@@ -29,7 +29,9 @@ TEST(StartOptions, CommandLineOfTheDesktopWorkbench) {
         {{"--", "--help"}, Action::Start, "--help", ""},
         {{"-"}, Action::Start, "-", ""},
         {{"--resize"}, Action::UsageError, "", "unknown option --resize"},
-        {{"a.zvf", "b.zvf"}, Action::UsageError, "",
+        {{"a.zvf", "b.zvf"},
+         Action::UsageError,
+         "",
          "only one workbench file can be opened at start"},
         {{""}, Action::UsageError, "", "the workbench file name is empty"},
     };
