@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" > "$stage/install.log"
 id=org.zelvo.Zelvo
 expected=(bin/zelvo-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml
   share/mime/packages/$id.xml share/icons/hicolor/scalable/apps/$id.svg
-  share/man/man1/zelvo.1 share/man/man1/zelvo-cli.1 share/doc/zelvo/README.md
+  share/man/man1/zelvo.1.gz share/man/man1/zelvo-cli.1.gz share/doc/zelvo/README.md
   share/doc/zelvo/docs/architecture.md share/doc/zelvo/docs/screenshot.png)
 [ -x "$build/bin/zelvo" ] && expected+=(bin/zelvo)
 for png in "$source"/data/icons/*x*/$id.png; do
@@ -51,6 +51,11 @@ if [ -x "$prefix/bin/zelvo" ]; then
   [ "$(env -i PATH=/usr/bin:/bin "$prefix/bin/zelvo" --version)" = "zelvo $version" ] ||
     fail "zelvo --version"
 fi
+
+# man reads the installed pages.
+for page in zelvo zelvo-cli; do
+  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" | grep -q "^NAME" || fail "$page.1.gz"
+done
 
 # The file type is known once the MIME database is rebuilt, as the package's trigger does.
 update-mime-database "$prefix/share/mime"
