@@ -451,13 +451,11 @@ void TZvControlPanelF::MirrorRecent() {
 }
 
 namespace {
-// Every instrument window of a bench with the keyword of its records.
+// Every window the model itself makes, with the keyword of its records. Meters are left out:
+// they are made later, each under a name of its own, so no place of theirs is ever put back.
 template <class F> void ForEachWindow(ZvBenchTop& bench, F&& f) {
     const std::pair<const char*, std::vector<ZvInstrument*>*> kinds[] = {
-        {"Scope", &bench.Scopes},
-        {"Xfer", &bench.Xfers},
-        {"Meter", &bench.Meters},
-        {"WaveGen", &bench.WaveGens}};
+        {"Scope", &bench.Scopes}, {"Xfer", &bench.Xfers}, {"WaveGen", &bench.WaveGens}};
     for (const auto& [kind, instruments] : kinds)
         for (ZvInstrument* instrument : *instruments)
             f(kind, *instrument);

@@ -14,7 +14,7 @@ namespace {
 class RememberedSession : public PanelFixture {
 protected:
     // A workbench file for catalogue model index with Kp at kp, in a folder of its own.
-    std::string Bench(const std::string& folderName, int index, const char* kp) {
+    std::string WriteBench(const std::string& folderName, int index, const char* kp) {
         fs::create_directories(folder.Path / folderName);
         const std::string path = (folder.Path / folderName / "bench.zvf").string();
         WriteFile(path, Header(ModelTitle(index)) + "Constant,Kp," + kp + "\r\n");
@@ -48,7 +48,7 @@ const char* const Discard = "Parameter values have changed since the last File S
 
 TEST_F(RememberedSession, StartFileLoadsAfterInitZvfAsFileLoadDoes) {
     WriteFile(folder.File("init.zvf"), Header(ModelTitle(0)) + "Constant,Kp,7\r\n");
-    const std::string path = Bench("work", 0, "9");
+    const std::string path = WriteBench("work", 0, "9");
     {
         InFolder typedIn(folder.Path / "work");
         Start(nullptr, "bench.zvf");
@@ -62,7 +62,7 @@ TEST_F(RememberedSession, StartFileLoadsAfterInitZvfAsFileLoadDoes) {
     EXPECT_EQ(panel->ODMain.InitialDir, (folder.Path / "work").string());
 
     // Another model's file asks first, as File > Load does.
-    const std::string other = Bench("other", 5, "4");
+    const std::string other = WriteBench("other", 5, "4");
     sink.Answers = {ZvAnswer::Ok};
     Start(nullptr, other);
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{
@@ -85,7 +85,7 @@ TEST_F(RememberedSession, RecentWorkbenchesAndLastFolderFollowLoadsAndSaves) {
     EXPECT_TRUE(Captions().empty());
     EXPECT_EQ(panel->ODMain.InitialDir, folder.Path.string()) << "first session: as specified";
 
-    const std::string loaded = Bench("one", 0, "2");
+    const std::string loaded = WriteBench("one", 0, "2");
     host.OpenDialogs = {loaded};
     panel->MILoad.UserClick();
     fs::create_directories(folder.Path / "two");
@@ -116,8 +116,8 @@ TEST_F(RememberedSession, RecentWorkbenchesAndLastFolderFollowLoadsAndSaves) {
 }
 
 TEST_F(RememberedSession, OpeningARecentWorkbenchAsksFirstWhenConstantsChanged) {
-    const std::string same = Bench("same", 0, "7");
-    const std::string other = Bench("other", 5, "4");
+    const std::string same = WriteBench("same", 0, "7");
+    const std::string other = WriteBench("other", 5, "4");
     host.Settings[prefs::RecentKey] = prefs::JoinLines({same, other});
     Start();
     ASSERT_EQ(panel->RecentFiles().size(), 2u);
@@ -165,7 +165,7 @@ TEST_F(RememberedSession, OpeningARecentWorkbenchAsksFirstWhenConstantsChanged) 
 }
 
 TEST_F(RememberedSession, MissingRecentWorkbenchIsReportedAndDropped) {
-    const std::string kept = Bench("kept", 0, "7");
+    const std::string kept = WriteBench("kept", 0, "7");
     const std::string gone = folder.File("gone.zvf");
     host.Settings[prefs::RecentKey] = prefs::JoinLines({gone, kept});
     Start();
@@ -208,6 +208,27 @@ TEST_F(RememberedSession, WindowPlacesReturnAtStartButChoosingAModelArrangesAsAl
     panel->MIFillScreen.UserClick();
     EXPECT_EQ(Place(panel->Window), arrangedMain);
     EXPECT_EQ(Place(Model().Scope->Window), arrangedScope);
+}
+
+TEST_F(RememberedSession, ClosingKeepsTheMainWindowAndTheModelsOwnWindowsOnly) {
+    Start([](ZvBenchTop& bench, const std::string& name, platform::Form*) -> ZvInstrument* {
+        return new FakeMeter(&bench, name);
+    });
+    panel->MIAddMeter.UserClick();
+    ASSERT_EQ(Bench().Meters.size(), 1u);
+    Model().Analyzer->Window.UserSetState(platform::WindowState::Minimized);
+    panel->Window.UserSetBounds(0, 0, 1280, 60);
+    ASSERT_TRUE(panel->FormCloseQuery());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : host.Settings)
+        keys.push_back(key);
+    const std::string title = ModelTitle(0);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Layout/" + title + "/Scope/MainScope",
+                                              "Layout/" + title + "/WaveGen/WaveGen1",
+                                              "Layout/Main"}))
+        << "a meter's name is new every time, a minimised window has no place to keep";
+    EXPECT_EQ(host.Settings["Layout/" + title + "/Scope/MainScope"],
+              prefs::BoundsText(Place(Model().Scope->Window)));
 }
 
 TEST_F(RememberedSession, PlacesOffTheScreenOrGarbledAreIgnored) {
