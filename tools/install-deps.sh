@@ -3,7 +3,10 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  # The install tests: validators of the desktop files, the manual pages, the MIME database,
+  # and dpkg-shlibdeps for cpack -G DEB.
+  desktop-file-utils appstream man-db bsdextrautils shared-mime-info dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do
