@@ -93,4 +93,3 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv);
 Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent));
 
 } // namespace batch
-

@@ -112,8 +112,8 @@ double DefaultSampleInterval(ZvModel& model) {
 
 bool UntilReachable(const ZvModel& model, double until, const char* option) {
     if (model.Bench->Time + until <= model.ClockReach()) return true;
-    ShowError(std::string(option) + " " + FormatValue(until) + " is beyond " + FormatValue(model.ClockReach()) +
-              " s, where the model's clock stands still.");
+    ShowError(std::string(option) + " " + FormatValue(until) + " is beyond " +
+              FormatValue(model.ClockReach()) + " s, where the model's clock stands still.");
     return false;
 }
 
