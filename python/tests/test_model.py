@@ -167,3 +167,22 @@ def test_results_pickle(zelvo):
     r = zelvo.Model(TITLE).run(0.005)
     back = pickle.loads(pickle.dumps(r))
     assert back.names == r.names and same_bits(back.vF, r.vF)
+
+
+def test_a_run_lets_other_threads_go_on_and_refuses_a_second_call_meanwhile(zelvo):
+    # Only a thread that runs while the model runs can find the model in use.
+    import threading
+    m = zelvo.Model(TITLE)
+    results = []
+    worker = threading.Thread(target=lambda: results.append(m.run(30, every=30)))
+    worker.start()
+    refused = None
+    while worker.is_alive() and refused is None:
+        try:
+            m.constants["KVP"]
+        except RuntimeError as error:
+            refused = error
+    worker.join()
+    assert str(refused) == "The model is in use by another thread."
+    assert results and m.time >= 30
+    assert m.constants["KVP"] == 0.72
