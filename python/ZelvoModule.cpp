@@ -57,7 +57,10 @@ public:
               std::size_t capacity)
         : vars(vars), time(time), columns(std::move(columns)), capacity(capacity) {}
     bool Row(double t) override {
-        if (Rows == capacity) return false;
+        if (Rows == capacity) {
+            Overrun = true;
+            return false;
+        }
         time[Rows] = t;
         for (std::size_t c = 0; c < columns.size(); ++c)
             columns[c][Rows] = batch::ShownValue(*vars[c]);
@@ -65,6 +68,7 @@ public:
         return true;
     }
     std::size_t Rows = 0;
+    bool Overrun = false;
 
 private:
     const std::vector<ZvVar*>& vars;
@@ -98,7 +102,7 @@ py::dict RunRows(ZvModel& model, const batch::RunOptions& options, batch::Record
         py::gil_scoped_release release;
         status = batch::RunRows(model, options, rows);
     }
-    if (status == batch::Ok && rows.Rows != capacity)
+    if (rows.Overrun || (status == batch::Ok && rows.Rows != capacity))
         throw std::logic_error("a run gave a different number of rows than it was sized for");
     py::list shrunk;
     for (py::handle c : columns)
