@@ -77,6 +77,13 @@ private:
     std::size_t capacity;
 };
 
+// Ctrl+C reaches the interpreter as a flag that only code holding the GIL can read. The error
+// leaves the run between two rows, so the model stays usable at the time it reached.
+void StopOnInterrupt() {
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 // The rows before an overflow, without a copy.
 py::object Shrunk(py::array_t<double> array, std::size_t rows) {
     if (static_cast<std::size_t>(array.size()) == rows) return array;
@@ -84,7 +91,8 @@ py::object Shrunk(py::array_t<double> array, std::size_t rows) {
 }
 
 // What a run or a measurement gives Python: arrays, an outcome and the boxes shown.
-py::dict RunRows(ZvModel& model, const batch::RunOptions& options, batch::RecordingSink& sink) {
+py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink& sink) {
+    options.Progress = [](double, double) { StopOnInterrupt(); };
     const std::size_t capacity = batch::RowCount(options);
     py::array_t<double> time(static_cast<py::ssize_t>(capacity));
     py::list columns, labels, names;
@@ -122,7 +130,7 @@ py::dict MeasureBins(ZvModel& model, TZvXferF& xfer, batch::RecordingSink& sink)
     batch::Status status;
     {
         py::gil_scoped_release release;
-        status = batch::Measure(model, xfer, nullptr);
+        status = batch::Measure(model, xfer, [](int) { StopOnInterrupt(); });
     }
     const py::ssize_t n = status == batch::Ok ? xfer.BinCount() : 0;
     py::array_t<double> hz(n), gain(n), phase(n);

@@ -186,3 +186,27 @@ def test_a_run_lets_other_threads_go_on_and_refuses_a_second_call_meanwhile(zelv
     assert str(refused) == "The model is in use by another thread."
     assert results and m.time >= 30
     assert m.constants["KVP"] == 0.72
+
+
+def test_ctrl_c_stops_a_run_and_leaves_the_model_where_it_got(zelvo):
+    import os
+    import signal
+    import threading
+    m = zelvo.Model(TITLE)
+
+    def interrupt_once_running():
+        while True:
+            try:
+                m.time
+            except RuntimeError:
+                os.kill(os.getpid(), signal.SIGINT)
+                return
+
+    interrupter = threading.Thread(target=interrupt_once_running)
+    interrupter.start()
+    with pytest.raises(KeyboardInterrupt):
+        m.run(3600)
+    interrupter.join()
+    reached = m.time
+    assert 0 < reached < 3600
+    assert m.run(0.01).time[0] == reached
