@@ -72,8 +72,8 @@ void BM_PythonSweep16PointsOf2s(benchmark::State& state) {
     vary["KVP"] = "0.5:2:0.1";
     py::object jobs = state.range(0) ? py::object(py::int_(state.range(0))) : py::none();
     for (auto _ : state) {
-        py::object points = zelvo.attr("sweep")(Title, py::arg("vary") = vary,
-                                                py::arg("until") = 2, py::arg("jobs") = jobs);
+        py::object points = zelvo.attr("sweep")(Title, py::arg("vary") = vary, py::arg("until") = 2,
+                                                py::arg("jobs") = jobs);
         if (py::len(points) != 16) state.SkipWithError("the sweep did not give 16 points");
     }
     state.counters["points_per_s"] =
