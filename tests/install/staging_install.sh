@@ -26,6 +26,15 @@ done
 for text in "$source"/assets/descriptions/*.txt; do
   expected+=("share/zelvo/$(basename "$text")")
 done
+# The Python package, when the build has one, where the system's Python looks under a prefix.
+if compgen -G "$build/python/zelvo/_zelvo*.so" > /dev/null; then
+  python=/usr/bin/python3
+  [ -x "$python" ] || python=python3
+  site="lib/python$("$python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')/dist-packages"
+  for f in "$build"/python/zelvo/*; do
+    [ -f "$f" ] && expected+=("$site/zelvo/$(basename "$f")")
+  done
+fi
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
