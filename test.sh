@@ -3,4 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/tools/build.sh"
+cd "$root"
 ctest --preset release

@@ -1,5 +1,6 @@
 #include "app/TZvControlPanelF.h"
 
+#include "app/ZvDataFiles.h"
 #include "core/WindowArrangement.h"
 #include "instruments/meter/TZvMeterF.h"
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -90,6 +93,12 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
     InitItem(MISave, "&Save", [this] { MISaveClick(); });
     InitItem(MISaveAs, "Save &As...", [this] { MISaveAsClick(); });
     InitItem(MIResizeWhenLoading, "Resize when loading", [this] { MIResizeWhenLoadingClick(); });
+    InitItem(MIRecent, "Recent Workbenches");
+    MIRecent.Enabled = false;
+    for (int k = 0; k < MaxRecentFiles; ++k) {
+        InitItem(MIRecentFiles[k], "", [this, k] { OpenRecent(k); });
+        MIRecentFiles[k].Visible = false;
+    }
     InitItem(MIUndoMenu, "Undo");
     InitItem(
         MIUndo, "Undo", [this] { MIUndoClick(); }, "Ctrl+Z");
@@ -134,15 +143,35 @@ void TZvControlPanelF::FormCreate() {
     FillModelList(titles);
     ModelCmB.SetItems(std::move(titles));
     SetModel(CreateModel(0, &Window));
+    RestoreLayout();
     ODMain.InitialDir = SDMain.InitialDir = ExecutableFolder();
-    std::string init = InFolder("init.zvf");
+    platform::Host& host = platform::CurrentHost();
+    const std::string lastFolder = host.ReadSetting(prefs::LastFolderKey);
     std::error_code ec;
+    if (!lastFolder.empty() && fs::is_directory(lastFolder, ec))
+        ODMain.InitialDir = SDMain.InitialDir = lastFolder;
+    Recent = prefs::SplitLines(host.ReadSetting(prefs::RecentKey));
+    if (Recent.size() > prefs::MaxRecentFiles) Recent.resize(prefs::MaxRecentFiles);
+    MirrorRecent();
+
+    std::string init = InFolder("init.zvf");
     if (fs::exists(init, ec)) LoadFromFile(init);
 }
 
+void TZvControlPanelF::OpenAtStart(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    // The caption and the recent list name the file wherever the program runs next.
+    const fs::path absolute = fs::absolute(path, ec);
+    const std::string chosen = ec ? path : absolute.string();
+    if (Load(chosen)) RememberFile(chosen);
+}
+
 bool TZvControlPanelF::FormCloseQuery() {
-    if (!Model || Model->Bench->ParametersSaved) return true;
-    return AskWarning(CloseQuestion) == ZvAnswer::Ok;
+    if (Model && !Model->Bench->ParametersSaved && AskWarning(CloseQuestion) != ZvAnswer::Ok)
+        return false;
+    RememberLayout();
+    return true;
 }
 
 void TZvControlPanelF::ShowTitle(const std::string& title) {
@@ -194,10 +223,12 @@ void TZvControlPanelF::MirrorUndo(const ZvUndo& history) {
 
 bool TZvControlPanelF::QueryDiscardChanges() {
     if (!Model) return true;
-    if (!Model->Bench->ParametersSaved && AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok) {
+    if (!Model->Bench->ParametersSaved && !DiscardAgreed &&
+        AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok) {
         ShowTitle(Model->Title);
         return false;
     }
+    RememberLayout();
     delete Model;
     Model = nullptr;
     return true;
@@ -229,7 +260,7 @@ std::string TZvControlPanelF::ExecutableFolder() const {
 }
 
 std::string TZvControlPanelF::InFolder(const std::string& name) const {
-    return (fs::path(ExecutableFolder()) / name).string();
+    return DataFile(ExecutableFolder(), name);
 }
 
 void TZvControlPanelF::PressRun() {
@@ -316,9 +347,14 @@ void TZvControlPanelF::ShowFileInCaption(const std::string& path) {
 }
 
 void TZvControlPanelF::LoadFromFile(const std::string& path) {
-    if (!LoadWorkbench(path, MIResizeWhenLoading.Checked, *this) || !Model) return;
+    Load(path);
+}
+
+bool TZvControlPanelF::Load(const std::string& path) {
+    if (!LoadWorkbench(path, MIResizeWhenLoading.Checked, *this) || !Model) return false;
     Model->FileName = path;
     ShowFileInCaption(path);
+    return true;
 }
 
 bool TZvControlPanelF::ReadRecords(std::istream& file, bool loadSizes) {
@@ -327,7 +363,9 @@ bool TZvControlPanelF::ReadRecords(std::istream& file, bool loadSizes) {
 
 void TZvControlPanelF::MILoadClick() {
     ODMain.FileName = "*.zvf";
-    if (platform::CurrentHost().RunOpenDialog(ODMain)) LoadFromFile(ODMain.FileName);
+    if (!platform::CurrentHost().RunOpenDialog(ODMain)) return;
+    const std::string path = ODMain.FileName;
+    if (Load(path)) RememberFile(path);
 }
 
 void TZvControlPanelF::MIRestoreDefaultsClick() {
@@ -350,7 +388,7 @@ void TZvControlPanelF::MISaveClick() {
         MISaveAsClick();
         return;
     }
-    SaveTo(Model->FileName);
+    if (SaveTo(Model->FileName)) RememberFile(Model->FileName);
 }
 
 void TZvControlPanelF::MISaveAsClick() {
@@ -366,10 +404,98 @@ void TZvControlPanelF::MISaveAsClick() {
     if (!SaveTo(path)) return;
     Model->FileName = path;
     ShowFileInCaption(path);
+    RememberFile(path);
 }
 
 void TZvControlPanelF::MIResizeWhenLoadingClick() {
     MIResizeWhenLoading.SetChecked(!MIResizeWhenLoading.Checked);
+}
+
+void TZvControlPanelF::OpenRecent(int index) {
+    if (index < 0 || index >= static_cast<int>(Recent.size())) return;
+    const std::string path = Recent[index];
+    if (Model && !Model->Bench->ParametersSaved &&
+        AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok)
+        return;
+    DiscardAgreed = true;
+    const bool loaded = Load(path);
+    DiscardAgreed = false;
+    std::error_code ec;
+    if (loaded) {
+        RememberFile(path);
+    } else if (!fs::exists(path, ec)) {
+        std::erase(Recent, path);
+        platform::CurrentHost().WriteSetting(prefs::RecentKey, prefs::JoinLines(Recent));
+        MirrorRecent();
+    }
+}
+
+void TZvControlPanelF::RememberFile(const std::string& path) {
+    platform::Host& host = platform::CurrentHost();
+    prefs::AddRecentFile(Recent, path);
+    host.WriteSetting(prefs::RecentKey, prefs::JoinLines(Recent));
+    MirrorRecent();
+    const std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) return;
+    ODMain.InitialDir = SDMain.InitialDir = folder;
+    host.WriteSetting(prefs::LastFolderKey, folder);
+}
+
+void TZvControlPanelF::MirrorRecent() {
+    for (int k = 0; k < MaxRecentFiles; ++k) {
+        const bool used = k < static_cast<int>(Recent.size());
+        MIRecentFiles[k].SetCaption(used ? prefs::RecentCaption(k, Recent[k]) : std::string());
+        MIRecentFiles[k].SetVisible(used);
+    }
+    MIRecent.SetEnabled(!Recent.empty());
+}
+
+namespace {
+// Every window the model itself makes, with the keyword of its records. Meters are left out:
+// they are made later, each under a name of its own, so no place of theirs is ever put back.
+template <class F> void ForEachWindow(ZvBenchTop& bench, F&& f) {
+    const std::pair<const char*, std::vector<ZvInstrument*>*> kinds[] = {
+        {"Scope", &bench.Scopes}, {"Xfer", &bench.Xfers}, {"WaveGen", &bench.WaveGens}};
+    for (const auto& [kind, instruments] : kinds)
+        for (ZvInstrument* instrument : *instruments)
+            f(kind, *instrument);
+}
+
+ZvRect BoundsOf(const platform::Form& w) {
+    return ZvRect{w.Left, w.Top, w.Width, w.Height};
+}
+} // namespace
+
+void TZvControlPanelF::RememberLayout() {
+    platform::Host& host = platform::CurrentHost();
+    // A minimised or maximised window has no place of its own worth keeping.
+    auto keep = [&host](const std::string& key, const platform::Form& w) {
+        if (w.State == platform::WindowState::Normal && w.Width > 0 && w.Height > 0)
+            host.WriteSetting(key, prefs::BoundsText(BoundsOf(w)));
+    };
+    keep(prefs::MainWindowKey, Window);
+    if (!Model) return;
+    ForEachWindow(*Model->Bench, [&](const char* kind, ZvInstrument& instrument) {
+        keep(prefs::WindowKey(Model->Title, kind, instrument.Name), instrument.Window);
+    });
+}
+
+void TZvControlPanelF::RestoreLayout() {
+    const platform::Host& host = platform::CurrentHost();
+    const int W = host.ScreenWidth();
+    const int H = host.ScreenHeight();
+    auto restore = [&](const std::string& key, platform::Form& w, bool ownHeight) {
+        ZvRect r;
+        if (prefs::ParseBounds(host.ReadSetting(key), r) && prefs::StartsOnScreen(r, W, H))
+            w.SetBounds(r.Left, r.Top, r.Width, ownHeight ? w.Height : r.Height);
+    };
+    // The main window keeps the height of its one row of controls: the arrangement of every
+    // model chosen later starts below it.
+    restore(prefs::MainWindowKey, Window, true);
+    if (!Model) return;
+    ForEachWindow(*Model->Bench, [&](const char* kind, ZvInstrument& instrument) {
+        restore(prefs::WindowKey(Model->Title, kind, instrument.Name), instrument.Window, false);
+    });
 }
 
 void TZvControlPanelF::MIUndoClick() {

@@ -4,6 +4,7 @@
 // to the toolkit; everything else is here.
 
 #include "app/TZvAdjustF.h"
+#include "app/ZvPreferences.h"
 #include "app/ZvSmallWindows.h"
 #include "app/ZvWorkbenchFile.h"
 #include "core/ZvModel.h"
@@ -31,6 +32,7 @@ public:
 
     static constexpr int MaxMeters = TZvMeterF::MaxMetersPerBench;
     static constexpr int EventsPerIdleCall = 25;
+    static constexpr int MaxRecentFiles = static_cast<int>(prefs::MaxRecentFiles);
 
     explicit TZvControlPanelF(ZvModelFactory modelFactory = LoadModel,
                               MeterFactory meterFactory = nullptr);
@@ -39,6 +41,9 @@ public:
     TZvControlPanelF& operator=(const TZvControlPanelF&) = delete;
 
     void FormCreate();
+    // The file named on the command line, once the window is up: loaded as File > Load loads
+    // a chosen file.
+    void OpenAtStart(const std::string& path);
     // False keeps the application open.
     bool FormCloseQuery();
 
@@ -67,6 +72,9 @@ public:
     void MISaveClick();
     void MISaveAsClick();
     void MIResizeWhenLoadingClick();
+    // File > Recent Workbenches, entry index: asks first when constants have changed, since
+    // the file replaces them.
+    void OpenRecent(int index);
     void MIUndoClick();
     void MIRedoClick();
     void MIAddMeterClick();
@@ -77,6 +85,9 @@ public:
     void SBShowModelBMPClick();
     void BShowModelTXTClick();
     void ModelButton1Click();
+
+    // Newest first.
+    const std::vector<std::string>& RecentFiles() const { return Recent; }
 
     ZvModel* CurrentModel() override { return Model; }
     bool ChangeModel(int index) override;
@@ -108,6 +119,9 @@ public:
     platform::MenuItem MISave;
     platform::MenuItem MISaveAs;
     platform::MenuItem MIResizeWhenLoading;
+    // A submenu: its entries are visible while they hold a file.
+    platform::MenuItem MIRecent;
+    platform::MenuItem MIRecentFiles[MaxRecentFiles];
     platform::MenuItem MIUndoMenu;
     platform::MenuItem MIUndo;
     platform::MenuItem MIRedo;
@@ -133,8 +147,17 @@ private:
     bool SaveTo(const std::string& path);
     void ShowFileInCaption(const std::string& path);
     std::string InFolder(const std::string& name) const;
+    bool Load(const std::string& path);
+    // A file the user loaded or saved: first in the recent list, its folder the dialogs' next.
+    void RememberFile(const std::string& path);
+    void MirrorRecent();
+    void RememberLayout();
+    void RestoreLayout();
 
     ZvModel* Model = nullptr;
     ZvModelFactory CreateModel;
     MeterFactory CreateMeter;
+    std::vector<std::string> Recent;
+    // The user already agreed to lose the unsaved changes for the load under way.
+    bool DiscardAgreed = false;
 };

@@ -155,6 +155,8 @@ public:
         : Model(model), Factory(factory), Path(path), OtherModel(otherModel) {}
     ZvModel* CurrentModel() override { return Model.get(); }
     bool MayChangeModel(const std::string& title) override {
+        // A tool that has no model yet loads whichever the file names.
+        if (!Model) return true;
         if (OtherModel == ZvOtherModel::Ask) return ZvRecordTarget::MayChangeModel(title);
         ShowError("Not loaded: " + Path + " is a workbench file for the model \"" + title +
                   "\", not for \"" + (Model ? Model->Title : std::string()) + "\".");
@@ -183,5 +185,6 @@ bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path,
     platform::CountingSink faults;
     OwnedModelTarget target(model, factory, path, otherModel);
     bool completed = LoadWorkbench(path, loadSizes, target);
+    if (completed && !model) ShowError("Not loaded: " + path + " names no model.");
     return completed && faults.Reports == 0 && model != nullptr;
 }

@@ -63,8 +63,9 @@ using ZvModelFactory = std::function<ZvModel*(int index, platform::Form* owner)>
 enum class ZvOtherModel { Ask, Refuse };
 
 // For tools without a main window: loads path into model as File > Load does, changing model
-// through factory when the file asks for another one and the questions are answered OK. True
-// when the file was read to completion and no error box was shown on the way.
+// through factory when the file asks for another one and the questions are answered OK. A null
+// model takes the file's model without a question. True when the file was read to completion,
+// it left a model and no error box was shown on the way.
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path,
                        bool loadSizes = false, const ZvModelFactory& factory = LoadModel,
                        ZvOtherModel otherModel = ZvOtherModel::Ask);

@@ -78,7 +78,7 @@ void WriteHeader(const std::vector<ZvVar*>& vars, std::ostream& csv) {
 
 // Rows gather in one buffer sized once for a block and one more row, and reach the stream a
 // block at a time. Whatever way the run ends, the rows written so far are in the stream.
-class RowWriter {
+class RowWriter : public RowSink {
 public:
     RowWriter(const std::vector<ZvVar*>& vars, std::ostream& csv)
         : columns(vars.begin(), vars.end()), csv(csv),
@@ -87,14 +87,14 @@ public:
           end(buffer.get()) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
-    ~RowWriter() { Flush(); }
+    ~RowWriter() override { Flush(); }
 
     // False once the stream has failed (a full disk, a closed pipe): nothing more can reach it.
-    bool WriteRow(double time) {
+    bool Row(double time) override {
         char* p = FormatValue(time, end);
         for (Column& c : columns) {
             *p++ = ',';
-            p = c.Write(c.Var->Value * c.Var->DisplayFactor, p);
+            p = c.Write(ShownValue(*c.Var), p);
         }
         *p++ = '\n';
         end = p;
@@ -136,12 +136,34 @@ private:
 };
 } // namespace
 
+namespace {
+// The last instant may sit a rounding error above Until when it is a multiple of Every.
+double LastInstant(const RunOptions& options) {
+    return options.Until * (1 + 1e-12);
+}
+} // namespace
+
+std::size_t RowCount(const RunOptions& options) {
+    if (!(options.Every > 0)) return 1;
+    const double last = LastInstant(options);
+    // The quotient is only a guess; the loop's own test decides each row.
+    long k = static_cast<long>(last / options.Every);
+    while (k > 0 && k * options.Every > last)
+        --k;
+    while ((k + 1) * options.Every <= last)
+        ++k;
+    return static_cast<std::size_t>(k) + 1;
+}
+
 Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
-    ZvBenchTop& bench = *model.Bench;
     WriteHeader(options.Vars, csv);
     RowWriter rows(options.Vars, csv);
-    // The last instant may sit a rounding error above Until when it is a multiple of Every.
-    const double last = options.Until * (1 + 1e-12);
+    return RunRows(model, options, rows);
+}
+
+Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows) {
+    ZvBenchTop& bench = *model.Bench;
+    const double last = LastInstant(options);
     const double start = bench.Time;
     // The first row is read before any event: a state already non-finite is caught here.
     if (model.Overflowed()) {
@@ -166,7 +188,7 @@ Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv) {
             }
         }
         // The caller reports why the output failed; computing on would only waste the time.
-        if (!rows.WriteRow(bench.Time)) break;
+        if (!rows.Row(bench.Time)) break;
         if (options.Progress && (k & 1023) == 0)
             options.Progress(bench.Time - start, options.Until);
         if (options.Every <= 0) break;

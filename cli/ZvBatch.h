@@ -1,6 +1,7 @@
 #pragma once
 // The command-line tool's work, kept apart from argument parsing so tests can call it.
 
+#include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
 
 #include <cstddef>
@@ -10,9 +11,30 @@
 
 class TZvXferF;
 class ZvModel;
-class ZvVar;
 
 namespace batch {
+
+// Records the boxes shown on the calling thread while it lives, for a caller that reports them
+// its own way; questions get the console's answer (Cancel).
+class RecordingSink : public platform::MessageSink {
+public:
+    RecordingSink() : previous(platform::SetMessageSink(this)) {}
+    ~RecordingSink() override { platform::SetMessageSink(previous); }
+    RecordingSink(const RecordingSink&) = delete;
+    RecordingSink& operator=(const RecordingSink&) = delete;
+    ZvAnswer Show(const std::string&, const std::string& text, ZvButtons buttons) override {
+        Texts.push_back(text);
+        return buttons == ZvButtons::Ok ? ZvAnswer::Ok : ZvAnswer::Cancel;
+    }
+    // A fatal box ends the operation, not the process other benches run in.
+    void Terminate() override { Fatal = true; }
+
+    std::vector<std::string> Texts;
+    bool Fatal = false;
+
+private:
+    platform::MessageSink* previous;
+};
 
 // Process exit status of the tool.
 enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3 };
@@ -35,6 +57,11 @@ inline constexpr std::size_t MaxValueChars = 32;
 char* FormatValue(double v, char* out);
 std::string FormatValue(double v);
 
+// The value a run records for v: what the scope shows.
+inline double ShownValue(const ZvVar& v) {
+    return v.Value * v.DisplayFactor;
+}
+
 struct RunOptions {
     double Until = 0;
     double Every = 0;
@@ -43,9 +70,23 @@ struct RunOptions {
     void (*Progress)(double time, double until) = nullptr;
 };
 
-// Runs the model from its present state and writes one row per instant k * Every (k = 0, 1, ...
-// up to Until) at the first step boundary at or after it. Stops at the first event that leaves
-// a state non-finite: the rows before it are complete, and the result is Overflow.
+// Takes the rows of a run as they come. Called once a row, never inside a solver step.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The variables' values are those of the row at time; false ends the run (the output failed).
+    virtual bool Row(double time) = 0;
+};
+
+// The number of rows a run of options writes when it runs to the end.
+std::size_t RowCount(const RunOptions& options);
+
+// Runs the model from its present state and gives rows one row per instant k * Every (k = 0,
+// 1, ... up to Until) at the first step boundary at or after it. Stops at the first event that
+// leaves a state non-finite: the rows before it are complete, and the result is Overflow.
+Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows);
+
+// RunRows written as CSV: the header, then each row as the shortest texts of its values.
 Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv);
 
 // Presses the analyzer's Run and advances the model until the measurement is complete.

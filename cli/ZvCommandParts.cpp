@@ -110,10 +110,10 @@ double DefaultSampleInterval(ZvModel& model) {
     return 0;
 }
 
-bool UntilReachable(const ZvModel& model, double until) {
+bool UntilReachable(const ZvModel& model, double until, const char* option) {
     if (model.Bench->Time + until <= model.ClockReach()) return true;
-    ShowError("--until " + FormatValue(until) + " is beyond " + FormatValue(model.ClockReach()) +
-              " s, where the model's clock stands still.");
+    ShowError(std::string(option) + " " + FormatValue(until) + " is beyond " +
+              FormatValue(model.ClockReach()) + " s, where the model's clock stands still.");
     return false;
 }
 
@@ -167,12 +167,18 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     return xfer;
 }
 
-void WriteBins(TZvXferF& xfer, std::ostream& csv) {
+Bin ReadBin(TZvXferF& xfer, int k) {
     XferMeasurement& m = xfer.Measurement;
+    return {m.BinFrequency(k), m.BinGain(0, k), m.BinPhase(0, k)};
+}
+
+void WriteBins(TZvXferF& xfer, std::ostream& csv) {
     csv << "Hz,Gain dB,Phase deg\n";
-    for (int k = 1; k <= m.BinCount(); ++k)
-        csv << FormatValue(m.BinFrequency(k)) << ',' << FormatValue(m.BinGain(0, k)) << ','
-            << FormatValue(m.BinPhase(0, k)) << '\n';
+    for (int k = 1; k <= xfer.Measurement.BinCount(); ++k) {
+        const Bin bin = ReadBin(xfer, k);
+        csv << FormatValue(bin.Hz) << ',' << FormatValue(bin.GainDb) << ','
+            << FormatValue(bin.PhaseDeg) << '\n';
+    }
 }
 
 } // namespace batch

@@ -52,8 +52,8 @@ bool Configure(std::unique_ptr<ZvModel>& model,
 double DefaultSampleInterval(ZvModel& model);
 
 // Whether a run to until seconds can end: the clock stands still beyond the model's reach.
-// False after the message.
-bool UntilReachable(const ZvModel& model, double until);
+// False after the message, which names the limit as option.
+bool UntilReachable(const ZvModel& model, double until, const char* option = "--until");
 
 // The bode options as given (null when absent).
 struct BodeOptions {
@@ -66,6 +66,14 @@ struct BodeOptions {
 // The model's analyzer with the options applied as the set-up dialog applies them; null after
 // the message when the model has none or an option is refused.
 TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& options);
+
+// One bin of the finished measurement, as the CSV gives it.
+struct Bin {
+    double Hz;
+    double GainDb;
+    double PhaseDeg;
+};
+Bin ReadBin(TZvXferF& xfer, int k);
 
 // "Hz,Gain dB,Phase deg" and one row per bin 1 .. N/2 of the finished measurement.
 void WriteBins(TZvXferF& xfer, std::ostream& csv);

@@ -3,6 +3,7 @@
 #include "cli/ZvCommandParts.h"
 #include "cli/ZvCsvTarget.h"
 
+#include "app/ZvVersion.h"
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
 #include "cli/ZvSweep.h"
@@ -35,7 +36,8 @@ const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
                               "  save    write a model's workbench file\n"
                               "  sweep   run or measure a model once per combination of constants\n"
                               "\n"
-                              "Run 'zelvo-cli COMMAND --help' for the options of a command.\n";
+                              "Run 'zelvo-cli COMMAND --help' for the options of a command,\n"
+                              "'zelvo-cli --version' for the version.\n";
 
 const char* const ListUsage = "Usage: zelvo-cli list\n"
                               "Prints the titles of the built-in models in catalogue order.\n";
@@ -224,6 +226,10 @@ int Main(const std::vector<std::string>& args, std::ostream& out) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         out << MainUsage;
+        return Ok;
+    }
+    if (command == "--version") {
+        out << VersionLine("zelvo-cli");
         return Ok;
     }
     if (command == "list") return List(args, out);

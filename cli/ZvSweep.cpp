@@ -84,42 +84,19 @@ bool RangeValues(const std::string& name, const std::vector<std::string>& parts,
     return true;
 }
 
-// One combination of the grid: its values, innermost axis last.
-std::vector<const std::string*> PointValues(const std::vector<SweepAxis>& axes, std::size_t index) {
-    std::vector<const std::string*> values(axes.size());
-    for (std::size_t a = axes.size(); a-- > 0;) {
-        const std::size_t n = axes[a].Values.size();
-        values[a] = &axes[a].Values[index % n];
-        index /= n;
-    }
-    return values;
+BodeOptions AnalyzerOptions(const SweepPlan& plan) {
+    auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
+    return {given(plan.Input), given(plan.Output), given(plan.Order), given(plan.TSample)};
 }
 
-// Everything a point needs to build and run its bench, read once from the command line.
-struct Plan {
-    std::string Title;
-    std::vector<std::pair<std::string, std::string>> Configure;
-    std::vector<SweepAxis> Axes;
-    bool Bode = false;
-    double Until = 0;
-    const std::string* Every = nullptr;
-    std::vector<std::string> Vars;
-    BodeOptions Analyzer;
-};
-
-// A point's bench, configured and with its values typed in, ready to run.
-struct Bench {
-    std::unique_ptr<ZvModel> Model;
-    RunOptions Run;
-    TZvXferF* Xfer = nullptr;
-};
-
-bool Prepare(const Plan& plan, const std::vector<const std::string*>& values, Bench& bench) {
+bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
+             SweepBench& bench) {
     bench.Model = CreateModel(plan.Title);
     if (!bench.Model || !Configure(bench.Model, plan.Configure)) return false;
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
         if (!SetConstant(*bench.Model, plan.Axes[a].Name + "=" + *values[a])) return false;
-    if (plan.Bode) return (bench.Xfer = SetUpAnalyzer(*bench.Model, plan.Analyzer)) != nullptr;
+    if (plan.Bode)
+        return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan))) != nullptr;
     bench.Run.Until = plan.Until;
     bench.Run.Every = DefaultSampleInterval(*bench.Model);
     if (plan.Every && !Number(*plan.Every, bench.Run.Every)) return false;
@@ -129,27 +106,6 @@ bool Prepare(const Plan& plan, const std::vector<const std::string*>& values, Be
     }
     return SelectVariables(*bench.Model, plan.Vars, bench.Run.Vars);
 }
-
-// Records a point's boxes on its own thread; questions get the console's answer.
-class PointSink : public platform::MessageSink {
-public:
-    PointSink() : previous(platform::SetMessageSink(this)) {}
-    ~PointSink() override { platform::SetMessageSink(previous); }
-    PointSink(const PointSink&) = delete;
-    PointSink& operator=(const PointSink&) = delete;
-    ZvAnswer Show(const std::string&, const std::string& text, ZvButtons buttons) override {
-        Texts.push_back(text);
-        return buttons == ZvButtons::Ok ? ZvAnswer::Ok : ZvAnswer::Cancel;
-    }
-    // A fatal box ends the point, not the process the other points run in.
-    void Terminate() override { Fatal = true; }
-
-    std::vector<std::string> Texts;
-    bool Fatal = false;
-
-private:
-    platform::MessageSink* previous;
-};
 
 struct PointResult {
     std::string Header;
@@ -172,15 +128,15 @@ void TakeCsv(const std::string& csv, const std::string& prefix, PointResult& res
     }
 }
 
-PointResult RunPoint(const Plan& plan, std::size_t index) {
+PointResult RunPoint(const SweepPlan& plan, std::size_t index) {
     PointResult result;
-    PointSink sink;
+    RecordingSink sink;
     const std::vector<const std::string*> values = PointValues(plan.Axes, index);
     std::string prefix;
     for (const std::string* v : values)
         prefix += *v + ',';
     try {
-        Bench bench;
+        SweepBench bench;
         std::ostringstream csv;
         if (!Prepare(plan, values, bench)) {
             result.Outcome = Failed;
@@ -203,7 +159,7 @@ PointResult RunPoint(const Plan& plan, std::size_t index) {
     return result;
 }
 
-std::string PointName(const Plan& plan, std::size_t index) {
+std::string PointName(const SweepPlan& plan, std::size_t index) {
     const std::vector<const std::string*> values = PointValues(plan.Axes, index);
     std::string name;
     for (std::size_t a = 0; a < values.size(); ++a)
@@ -212,7 +168,7 @@ std::string PointName(const Plan& plan, std::size_t index) {
 }
 
 // Runs every point on jobs threads and writes the results in grid order as they complete.
-Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvTarget& csv,
+Status RunGrid(const SweepPlan& plan, std::size_t total, unsigned jobs, CsvTarget& csv,
                std::ostream& log) {
     std::mutex mutex;
     std::condition_variable changed;
@@ -300,6 +256,45 @@ Status RunGrid(const Plan& plan, std::size_t total, unsigned jobs, CsvTarget& cs
 
 } // namespace
 
+std::size_t PointCount(const SweepPlan& plan) {
+    std::size_t total = 1;
+    for (const SweepAxis& axis : plan.Axes) {
+        if (axis.Values.size() > static_cast<std::size_t>(-1) / total) return 0;
+        total *= axis.Values.size();
+    }
+    return total;
+}
+
+std::vector<const std::string*> PointValues(const std::vector<SweepAxis>& axes, std::size_t index) {
+    std::vector<const std::string*> values(axes.size());
+    for (std::size_t a = axes.size(); a-- > 0;) {
+        const std::size_t n = axes[a].Values.size();
+        values[a] = &axes[a].Values[index % n];
+        index /= n;
+    }
+    return values;
+}
+
+bool CheckSweep(const SweepPlan& plan) {
+    std::unique_ptr<ZvModel> probe = CreateModel(plan.Title);
+    if (!probe || !Configure(probe, plan.Configure)) return false;
+    if (!plan.Bode && !UntilReachable(*probe, plan.Until)) return false;
+    for (const SweepAxis& axis : plan.Axes) {
+        if (!probe->Bench->Consts.FindByName(axis.Name)) {
+            ShowError("Constant " + axis.Name + " not found.");
+            return false;
+        }
+        for (const std::string& v : axis.Values)
+            if (!SetConstant(*probe, axis.Name + "=" + v)) return false;
+    }
+    SweepBench first;
+    return Prepare(plan, PointValues(plan.Axes, 0), first);
+}
+
+bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench) {
+    return Prepare(plan, PointValues(plan.Axes, index), bench);
+}
+
 bool ParseVary(const std::string& text, SweepAxis& axis) {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -334,7 +329,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         UsageError("sweep needs exactly one model title");
         return Usage;
     }
-    Plan plan;
+    SweepPlan plan;
     plan.Title = a.Positional[0];
     plan.Bode = a.Has("--bode");
     for (const auto& [key, value] : a.Options)
@@ -347,9 +342,15 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             return Usage;
         }
     if (plan.Bode) {
-        plan.Analyzer = {a.Last("--input"), a.Last("--output"), a.Last("--order"),
-                         a.Last("--tsample")};
-        if ((plan.Analyzer.Input == nullptr) != (plan.Analyzer.Output == nullptr)) {
+        auto given = [&](const char* name) {
+            const std::string* text = a.Last(name);
+            return text ? std::optional<std::string>(*text) : std::nullopt;
+        };
+        plan.Input = given("--input");
+        plan.Output = given("--output");
+        plan.Order = given("--order");
+        plan.TSample = given("--tsample");
+        if (plan.Input.has_value() != plan.Output.has_value()) {
             UsageError("--input and --output go together");
             return Usage;
         }
@@ -366,7 +367,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             ShowError("--until must not be negative");
             return Failed;
         }
-        plan.Every = a.Last("--every");
+        if (const std::string* every = a.Last("--every")) plan.Every = *every;
         if (const std::string* vars = a.Last("--vars"))
             for (std::string& v : Split(*vars, ','))
                 if (!v.empty()) plan.Vars.push_back(std::move(v));
@@ -406,21 +407,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     // Every value and option is tried here, where its message stops the sweep before any run.
-    {
-        std::unique_ptr<ZvModel> probe = CreateModel(plan.Title);
-        if (!probe || !Configure(probe, plan.Configure)) return Failed;
-        if (!plan.Bode && !UntilReachable(*probe, plan.Until)) return Failed;
-        for (const SweepAxis& axis : plan.Axes) {
-            if (!probe->Bench->Consts.FindByName(axis.Name)) {
-                ShowError("Constant " + axis.Name + " not found.");
-                return Failed;
-            }
-            for (const std::string& v : axis.Values)
-                if (!SetConstant(*probe, axis.Name + "=" + v)) return Failed;
-        }
-        Bench first;
-        if (!Prepare(plan, PointValues(plan.Axes, 0), first)) return Failed;
-    }
+    if (!CheckSweep(plan)) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);
     if (!csv.Opened()) return Failed;

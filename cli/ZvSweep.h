@@ -2,9 +2,18 @@
 // zelvo-cli sweep: one run or analyzer measurement per combination of constant values, each on
 // its own bench, several at once on separate threads, written as one CSV in grid order.
 
+#include "cli/ZvBatch.h"
+
+#include <cstddef>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+class TZvXferF;
+class ZvModel;
 
 namespace batch {
 
@@ -13,6 +22,37 @@ struct SweepAxis {
     std::string Name;
     std::vector<std::string> Values;
 };
+
+// Everything a point needs to build and run its bench, read once from the command line.
+struct SweepPlan {
+    std::string Title;
+    // The --load and --set entries, in order.
+    std::vector<std::pair<std::string, std::string>> Configure;
+    std::vector<SweepAxis> Axes;
+    bool Bode = false;
+    double Until = 0;
+    std::optional<std::string> Every;
+    std::vector<std::string> Vars;
+    std::optional<std::string> Input, Output, Order, TSample;
+};
+
+// The number of combinations; 0 when there are too many to count.
+std::size_t PointCount(const SweepPlan& plan);
+
+// One combination of the grid, the last axis changing fastest: its values, one per axis.
+std::vector<const std::string*> PointValues(const std::vector<SweepAxis>& axes, std::size_t index);
+
+// Tries every value and option on a probe bench, so that a refusal stops the sweep before any
+// point runs. False after the message.
+bool CheckSweep(const SweepPlan& plan);
+
+// A point's bench, configured and with its values typed in, ready to run (Xfer set for a bode).
+struct SweepBench {
+    std::unique_ptr<ZvModel> Model;
+    RunOptions Run;
+    TZvXferF* Xfer = nullptr;
+};
+bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench);
 
 // Reads NAME=V1,V2,... (the texts as given) or NAME=FROM:TO:STEP (FROM + k * STEP for k = 0, 1,
 // ... while within a rounding tolerance of TO, each as the shortest text that reads back as the

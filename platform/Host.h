@@ -33,6 +33,10 @@ public:
     // True when the user chose a file; headless there is nobody to choose.
     virtual bool RunOpenDialog(FileDialog&) { return false; }
     virtual bool RunSaveDialog(FileDialog&) { return false; }
+    // The user's preferences, kept between sessions by the desktop and never in a workbench
+    // file; headless nothing is kept and every key reads empty.
+    virtual std::string ReadSetting(const std::string& /*key*/) const { return {}; }
+    virtual void WriteSetting(const std::string& /*key*/, const std::string& /*value*/) {}
     // The one modal path: shows a form modally and returns once it is hidden again.
     virtual void ShowModal(Form&) {}
     // An engine window came into being: owner is the object of class kind whose Window is

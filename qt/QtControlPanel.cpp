@@ -56,8 +56,8 @@ void QtControlPanel::BuildMenus() {
     };
     const Menu menus[] = {
         {e.MIFile,
-         {&e.MILoad, nullptr, &e.MIRestoreDefaults, &e.MIResetVariables, nullptr, &e.MISave,
-          &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
+         {&e.MILoad, &e.MIRecent, nullptr, &e.MIRestoreDefaults, &e.MIResetVariables, nullptr,
+          &e.MISave, &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
         {e.MIUndoMenu, {&e.MIUndo, &e.MIRedo}},
         {e.MIMeter, {&e.MIAddMeter}},
         {e.MIWindow, {&e.MIFillScreen, &e.MIForCapture, &e.MIForWideCapture}},
@@ -67,10 +67,16 @@ void QtControlPanel::BuildMenus() {
         QMenu* menu = menuBar()->addMenu(QString());
         binder->Bind(m.Title, menu->menuAction());
         for (platform::MenuItem* item : m.Items)
-            if (item)
+            if (item == &e.MIRecent) {
+                QMenu* recent = menu->addMenu(QString());
+                binder->Bind(e.MIRecent, recent->menuAction());
+                for (platform::MenuItem& file : e.MIRecentFiles)
+                    recent->addAction(binder->Bind(file));
+            } else if (item) {
                 menu->addAction(binder->Bind(*item));
-            else
+            } else {
                 menu->addSeparator();
+            }
     }
 }
 
@@ -125,9 +131,11 @@ void QtControlPanel::BuildControls() {
     binder->Bind(e.TSplash);
 }
 
-void QtControlPanel::FormCreate() {
+void QtControlPanel::FormCreate(const std::string& startFile) {
     engine->FormCreate();
     engine->Window.Show();
+    // Its questions come up over the workbench, not before it.
+    engine->OpenAtStart(startFile);
     idle->Start();
 }
 

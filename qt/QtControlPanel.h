@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <string>
 
 class QtBinder;
 class QtHost;
@@ -20,8 +21,9 @@ public:
     explicit QtControlPanel(QtHost& host, ZvModelFactory models = LoadModel);
     ~QtControlPanel() override;
 
-    // Start-up: the engine's FormCreate, then the main window shows and the run loop starts.
-    void FormCreate();
+    // Start-up: the engine's FormCreate (loading startFile when given), then the main window
+    // shows and the run loop starts.
+    void FormCreate(const std::string& startFile = std::string());
 
     TZvControlPanelF& Engine() { return *engine; }
     QtHost& Host() { return host; }

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QTime>
 
 #include <algorithm>
@@ -59,6 +60,14 @@ std::string QtHost::ShortTime() const {
 std::string QtHost::ExecutableFolder() const {
     if (!QCoreApplication::instance()) return Host::ExecutableFolder();
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+std::string QtHost::ReadSetting(const std::string& key) const {
+    return QSettings().value(ToQString(key)).toString().toStdString();
+}
+
+void QtHost::WriteSetting(const std::string& key, const std::string& value) {
+    QSettings().setValue(ToQString(key), ToQString(value));
 }
 
 bool QtHost::RunOpenDialog(platform::FileDialog& dialog) {

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop as the engine's windows see it: the primary screen, the system locale's short
-// date and time (the one place the desktop locale is used), the executable's folder, the file
-// dialogs, and the one lifecycle of every engine window: when the engine announces a form, the
+// date and time (the one place the desktop locale is used), the executable's folder, the
+// user's settings, the file dialogs, and the one lifecycle of every engine window: when the engine announces a form, the
 // host builds its widget with the builder registered for the form's owner class; when the form
 // goes, so does the widget. ShowModal shows a form's widget modally until the form hides.
 
@@ -33,6 +33,9 @@ public:
     std::string ShortDate() const override;
     std::string ShortTime() const override;
     std::string ExecutableFolder() const override;
+    // QSettings of the application (organization and application name as main() sets them).
+    std::string ReadSetting(const std::string& key) const override;
+    void WriteSetting(const std::string& key, const std::string& value) override;
     bool RunOpenDialog(platform::FileDialog& dialog) override;
     bool RunSaveDialog(platform::FileDialog& dialog) override;
     void ShowModal(platform::Form& form) override;

@@ -27,7 +27,7 @@ fuzz() {
     -print_final_stats=1 -jobs="$cores" -workers="$cores" "$corpus" >/dev/null 2>&1 || status=1
   for log in fuzz-*.log; do
     [[ -f "$log" ]] || continue
-    grep -E "DONE|number_of_executed_units|ERROR|fault|inconsistent|SUMMARY|Test unit written" \
+    grep -E "DONE|number_of_executed_units|inline 8-bit counters|ERROR|fault|inconsistent|SUMMARY|Test unit written" \
       "$log" | sed "s/^/$name $log: /" || true
   done
 }

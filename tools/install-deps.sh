@@ -3,7 +3,13 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  # The install tests: validators of the desktop files, the manual pages, the MIME database,
+  # and dpkg-shlibdeps for cpack -G DEB.
+  desktop-file-utils appstream man-db bsdextrautils shared-mime-info dpkg-dev
+  # The Python package, its tests (pytest, a Dask cluster) and the README's example (matplotlib).
+  python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas
+  python3-matplotlib python3-distributed)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -127,7 +127,13 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
     const std::string& key = fields[2];
     const std::string& v = fields[3];
     if (key == "tSample") {
-        SetTSample(StrToNumberOr(v, Measurement.tSample));
+        const double t = StrToNumberOr(v, Measurement.tSample);
+        // The setter lets 0 through, but no measurement has a record at zero sample time:
+        // refused as the set-up dialog refuses it.
+        if (t == 0)
+            ShowError("Sample Time must be > 0");
+        else
+            SetTSample(t);
     } else if (key == "FreqMin") {
         const double f = StrToNumberOr(v, FreqMin);
         SetFreqMin(f);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -21,8 +22,10 @@ ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text, 
     return ZvAnswer::Ok;
 }
 
-AppFixture::AppFixture(const char* model) {
-    Panel.FormCreate();
+AppFixture::AppFixture(const char* model, Settings settings, const std::string& startFile) {
+    // Every test starts as a first session unless it means to see what one before kept.
+    if (settings == Settings::Fresh) QSettings().clear();
+    Panel.FormCreate(startFile);
     if (model && !ChooseModel(model))
         QTest::qFail(qPrintable(QStringLiteral("the model list did not choose ") + model), __FILE__,
                      __LINE__);

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QAction;
 class TZvScopeF;
@@ -52,8 +53,12 @@ struct ModalRun {
 
 class AppFixture {
 public:
-    // Starts the workbench and chooses model in the model list.
-    explicit AppFixture(const char* model = DigitalPi);
+    // What the settings hold when the workbench starts.
+    enum class Settings { Fresh, FromLastSession };
+    // Starts the workbench (loading startFile as `zelvo FILE` does) and chooses model in the
+    // model list; a null model keeps the one the start-up left.
+    explicit AppFixture(const char* model = DigitalPi, Settings settings = Settings::Fresh,
+                        const std::string& startFile = std::string());
     ~AppFixture();
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;

@@ -3,6 +3,8 @@
 #include "GuiTest.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstring>
@@ -13,7 +15,12 @@ std::vector<GuiTestFactory>& GuiTests() {
 }
 
 int main(int argc, char** argv) {
+    // The workbench's settings go to a test folder, never the user's, and start empty.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Zelvo"));
+    QApplication::setApplicationName(QStringLiteral("Zelvo"));
+    QSettings().clear();
     const char* only = nullptr;
     for (const GuiTestFactory& t : GuiTests())
         if (argc > 1 && std::strcmp(argv[1], t.Name) == 0) only = t.Name;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -161,7 +162,16 @@ public:
     bool RunOpenDialog(platform::FileDialog& d) override { return Answer(d, OpenDialogs); }
     bool RunSaveDialog(platform::FileDialog& d) override { return Answer(d, SaveDialogs); }
     void ShowModal(platform::Form& form) override { ModalCaptions.push_back(form.Caption); }
+    std::string ReadSetting(const std::string& key) const override {
+        const auto found = Settings.find(key);
+        return found == Settings.end() ? std::string() : found->second;
+    }
+    void WriteSetting(const std::string& key, const std::string& value) override {
+        Settings[key] = value;
+    }
 
+    // The preferences kept between sessions, by key.
+    std::map<std::string, std::string> Settings;
     int Width = 1280;
     int Height = 1024;
     std::string Folder;

@@ -173,7 +173,9 @@ TEST_F(ControlPanel, OverflowAsksToResetTheVariablesAndStopsEitherWay) {
             EXPECT_EQ(Model().Scope->Steps, 1) << "no event after the overflow";
             EXPECT_TRUE(panel->SBStop.Down);
             EXPECT_FALSE(panel->SBRun.Down);
-            if (algebraic) EXPECT_TRUE(std::isfinite(Model().X->Value));
+            if (algebraic) {
+                EXPECT_TRUE(std::isfinite(Model().X->Value));
+            }
             if (answer == ZvAnswer::Ok) {
                 EXPECT_EQ(Model().X->Value, 0.5);
                 EXPECT_FALSE(Model().Overflowed());

@@ -15,9 +15,13 @@ class PanelFixture : public ::testing::Test {
 protected:
     PanelFixture() { host.Folder = folder.Path.string(); }
 
-    void Start(TZvControlPanelF::MeterFactory meters = nullptr) {
+    // A new session of the workbench; the host keeps the settings of the one before.
+    void Start(TZvControlPanelF::MeterFactory meters = nullptr,
+               const std::string& startFile = std::string()) {
+        panel.reset();
         panel = std::make_unique<TZvControlPanelF>(maker.Factory(), std::move(meters));
         panel->FormCreate();
+        panel->OpenAtStart(startFile);
     }
     AppModel& Model() { return static_cast<AppModel&>(*panel->CurrentModel()); }
     ZvBenchTop& Bench() { return *panel->CurrentModel()->Bench; }

@@ -586,6 +586,24 @@ TEST_F(WorkbenchFile, ToolSaveGivesTheSystemsReason) {
     EXPECT_TRUE(sink.Boxes.empty()) << "the caller words the message";
 }
 
+TEST_F(WorkbenchFile, AToolWithNoModelYetTakesTheModelTheFileNames) {
+    ModelMaker tool;
+    std::unique_ptr<ZvModel> model;
+    const std::string path = folder.File("any.zvf");
+    WriteFile(path, Header(Title3) + "Constant,Kp,5\r\n");
+    EXPECT_TRUE(LoadWorkbenchFile(model, path, false, tool.Factory(), ZvOtherModel::Refuse));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->Title, Title3);
+    EXPECT_EQ(static_cast<AppModel&>(*model).Kp->Value, 5);
+    EXPECT_TRUE(sink.Boxes.empty());
+
+    model.reset();
+    WriteFile(path, "Constant,Kp,5\r\n");
+    EXPECT_FALSE(LoadWorkbenchFile(model, path, false, tool.Factory(), ZvOtherModel::Refuse));
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Not loaded: " + path + " names no model."});
+}
+
 TEST_F(WorkbenchFile, ToolsThatCannotAskRefuseAFileForAnotherModel) {
     ModelMaker tool;
     std::unique_ptr<ZvModel> model(new AppModel(Title0));

@@ -71,6 +71,32 @@ TEST_F(BatchRunTest, RowsAtTheFirstStepBoundaryAtOrAfterEachInstant) {
     EXPECT_NEAR(shown, 2.0 * 0.01 * 10.0, 1e-9) << "values are written in display units";
 }
 
+// Callers size their storage by RowCount before the run: it must be the rows the run gives,
+// also where Until is a multiple of Every only up to rounding.
+TEST_F(BatchRunTest, RowCountIsTheNumberOfRowsTheRunGives) {
+    struct Case {
+        double Until, Every;
+        std::size_t Rows;
+    };
+    const Case cases[] = {{0, 0.001, 1},   {0.01, 0.0025, 5},   {0.3, 0.1, 4},
+                          {0.7, 0.1, 8},   {0.0105, 0.001, 11}, {0.002, 0.01, 1},
+                          {1, 1.0 / 3, 4}, {0.05, 1e-3, 51}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Until << " every " << c.Every);
+        TestModel m(1e-4);
+        new ZvVar(m.Bench, "v", "", 1, 0, 1, false, false);
+        m.Equations = [](double) {};
+        batch::RunOptions options;
+        options.Until = c.Until;
+        options.Every = c.Every;
+        ASSERT_TRUE(batch::SelectVariables(m, {}, options.Vars));
+        std::ostringstream csv;
+        ASSERT_EQ(batch::Run(m, options, csv), batch::Ok);
+        EXPECT_EQ(Lines(csv.str()).size() - 1, c.Rows);
+        EXPECT_EQ(batch::RowCount(options), c.Rows);
+    }
+}
+
 TEST_F(BatchRunTest, SameRunTwiceIsByteIdentical) {
     std::string out[2];
     for (std::string& text : out) {
@@ -249,8 +275,8 @@ TEST_F(BatchRunTest, OverflowAfterManyBlocksKeepsEveryRowBeforeIt) {
 
 TEST_F(BatchRunTest, EachRowShowsItsOwnValueWhenValuesRepeatOrDifferOnlyInSign) {
     // No NaN here: a non-finite recorded value stops the run as an overflow.
-    const double values[] = {0.0,    -0.0,    -0.0,     0.0,    1.5, 1.5,
-                             -1.5,   2.5e300, 2.5e300, -2.5e300, 5e-324, 0.1};
+    const double values[] = {0.0,  -0.0,    -0.0,    0.0,      1.5,    1.5,
+                             -1.5, 2.5e300, 2.5e300, -2.5e300, 5e-324, 0.1};
     const std::size_t count = std::size(values);
     // The last evaluation of a step is at its end, the time of the row taken there.
     model.Equations = [&](double t) {

@@ -1,4 +1,5 @@
 #include "app/TZvControlPanelF.h"
+#include "app/ZvVersion.h"
 #include "cli/ZvCommands.h"
 #include "support/RecordingSink.h"
 
@@ -133,6 +134,9 @@ TEST_F(CliTest, HelpOnEveryCommand) {
         EXPECT_EQ(r.Status, 0) << command;
         EXPECT_NE(r.Out.find(std::string("zelvo-cli ") + command), std::string::npos) << command;
     }
+    Result version = Cli({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, std::string("zelvo-cli ") + ZvVersion + "\n");
 }
 
 TEST_F(CliTest, BodeWritesBinsOneToHalfTheRecord) {

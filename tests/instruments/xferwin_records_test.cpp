@@ -241,6 +241,7 @@ TEST_F(XferRecordsTest, EndZeroTimeWaitsForTheOrderThatFollows) {
         {"last record", Record("tEndDelay", "2.5"), {tooLong}, 0.2, 10},
         {"order lowered below the end zero time", Record("Order", "3"), {unfit}, 0.0, 3},
         {"sample time shortened", Record("tSample", "0.0001"), {unfit}, 0.0, 10},
+        {"sample time zero", Record("tSample", "0"), {"Sample Time must be > 0"}, 0.2, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +262,7 @@ TEST_F(XferRecordsTest, RecordTimesRoundTripIntoAFreshAnalyzer) {
         Record("Order", "3"),
         Record("tSample", "0.0001") + Record("tEndDelay", "0.05"),
         Record("tSample", "0"),
+        Record("tSample", "0") + Record("tEndDelay", "0"),
     };
     for (const std::string& text : files) {
         SCOPED_TRACE(text);
@@ -271,6 +273,7 @@ TEST_F(XferRecordsTest, RecordTimesRoundTripIntoAFreshAnalyzer) {
         sink.Clear();
         Load(*second.model.Bench, saved);
         EXPECT_EQ(Saved(*second.X), saved);
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{});
     }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// Where the files the workbench reads at run time are: the model pictures and descriptions
+// and a default workbench (init.zvf). A build tree keeps them beside the executable; an
+// installed Zelvo keeps them in share/zelvo next to the folder of the executable, so the
+// prefix can be chosen at install time.
+
+#include <string>
+
+// The installed data folder for an executable in executableFolder, whether or not it exists.
+std::string InstalledDataFolder(const std::string& executableFolder);
+// The file name in executableFolder when it is there, else in the installed data folder when
+// it is there; else the name in executableFolder, which then names the missing file.
+std::string DataFile(const std::string& executableFolder, const std::string& name);

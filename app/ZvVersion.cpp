@@ -1,0 +1,3 @@
+#include "app/ZvVersion.h"
+
+const char* const ZvVersion = ZELVO_VERSION;

@@ -1,0 +1,86 @@
+# The package's numbers are zelvo-cli's, bit for bit, for the same command.
+import pytest
+
+from conftest import cli, columns, same_bits
+
+RUNS = [
+    # title, until, every, vars, constants
+    ("4-1 Digital PI Controller", 0.05, None, None, {}),
+    ("4-1 Digital PI Controller", 0.02, 1e-4, ["vC", "vF"], {"KVP": "1.2", "Feedback": "Tach"}),
+    ("13-1 Motor Feedback", 0.01, None, None, {}),
+    ("9-2 Digital Filters", 0.03, 0.00025, ["vSample"], {}),
+    ("16-2 PID Position Loop", 0.02, None, None, {"KPP": 50}),
+]
+
+
+@pytest.mark.parametrize("title, until, every, vars, constants", RUNS)
+def test_run_equals_the_command_line(zelvo, title, until, every, vars, constants):
+    m = zelvo.Model(title)
+    args = ["run", title, "--until", repr(until)]
+    for name, value in constants.items():
+        m.constants[name] = value
+        args += ["--set", f"{name}={zelvo._text(value)}"]
+    if every is not None:
+        args += ["--every", repr(every)]
+    if vars is not None:
+        args += ["--vars", ",".join(vars)]
+    header, expected = columns(cli(*args).stdout)
+
+    r = m.run(until, every=every, vars=vars)
+    assert ["Time"] + r.labels == header
+    assert same_bits(r.time, expected[0])
+    for name, column in zip(r.names, expected[1:]):
+        assert same_bits(r[name], column), name
+    frame = r.to_pandas()
+    assert list(frame.columns) == header
+    assert same_bits(frame[header[-1]].to_numpy(), expected[-1])
+
+
+def test_a_second_run_goes_on_from_where_the_first_ended(zelvo):
+    m = zelvo.Model("4-1 Digital PI Controller")
+    first = m.run(0.01)
+    second = m.run(0.01)
+    assert second.time[0] == first.time[-1] and second.time[0] > 0.0099
+    assert same_bits(second.vF[:1], first.vF[-1:])
+    assert m.time == second.time[-1]
+
+
+BODES = [
+    # title, kwargs, options
+    ("4-1 Digital PI Controller", {}, []),
+    ("4-1 Digital PI Controller", {"order": 9, "tsample": 0.0005}, ["--order", "9", "--tsample", "0.0005"]),
+    ("9-1 Analog Filters", {}, []),
+    ("15-1 Resonance", {}, []),
+]
+
+
+@pytest.mark.parametrize("title, kwargs, options", BODES)
+def test_bode_equals_the_command_line(zelvo, title, kwargs, options):
+    header, expected = columns(cli("bode", title, *options).stdout)
+    b = zelvo.Model(title).bode(**kwargs)
+    assert header == ["Hz", "Gain dB", "Phase deg"]
+    assert same_bits(b.hz, expected[0])
+    assert same_bits(b.gain_db, expected[1])
+    assert same_bits(b.phase_deg, expected[2])
+    assert list(b.to_pandas().columns) == header
+
+
+def test_bode_of_a_chosen_pair_equals_the_command_line(zelvo):
+    title = "9-2 Digital Filters"
+    m = zelvo.Model(title)
+    names = m.variables
+    _, expected = columns(cli("bode", title, "--input", names[0], "--output", names[1]).stdout)
+    b = m.bode(input=names[0], output=names[1])
+    assert same_bits(b.gain_db, expected[1]) and same_bits(b.phase_deg, expected[2])
+
+
+def test_save_writes_the_bytes_of_the_command_line(zelvo, tmp_path):
+    title = "6-1 PID Controller"
+    m = zelvo.Model(title)
+    name = next(iter(m.constants))
+    info = m.constant_info(name)
+    value = (info.minimum + info.maximum) / 3
+    m.constants[name] = value
+    m.save(tmp_path / "py.zvf")
+    cli("save", title, str(tmp_path / "cli.zvf"), "--set", f"{name}={zelvo._text(value)}")
+    assert (tmp_path / "py.zvf").read_bytes() == (tmp_path / "cli.zvf").read_bytes()

@@ -1,0 +1,102 @@
+# Sweeps: the grid and the long table of zelvo-cli sweep, on threads, processes or Dask.
+import concurrent.futures
+import io
+
+import pytest
+
+from conftest import cli, same_bits
+
+TITLE = "4-1 Digital PI Controller"
+VARY = {"KVP": [0.5, "1.2"], "KVI": "50:150:50"}
+
+
+def cli_table(*args):
+    import pandas
+    return pandas.read_csv(io.StringIO(cli("sweep", *args).stdout), float_precision="round_trip")
+
+
+def same_tables(a, b):
+    assert list(a.columns) == list(b.columns)
+    for name in a.columns:
+        assert same_bits(a[name].to_numpy(dtype=float), b[name].to_numpy(dtype=float)), name
+    return True
+
+
+def test_a_run_sweep_is_the_command_lines_long_table_in_grid_order(zelvo):
+    s = zelvo.sweep(TITLE, vary=VARY, until=0.02, vars=["vC", "vF"])
+    assert [p.point for p in s] == [{"KVP": p, "KVI": i} for p in (0.5, 1.2)
+                                    for i in (50.0, 100.0, 150.0)]
+    expected = cli_table(TITLE, "--vary", "KVP=0.5,1.2", "--vary", "KVI=50:150:50",
+                         "--until", "0.02", "--vars", "vC,vF")
+    assert same_tables(s.to_pandas(), expected)
+    # Each point is the run of its constants.
+    m = zelvo.Model(TITLE)
+    m.constants["KVP"], m.constants["KVI"] = 1.2, 100
+    assert same_bits(s[4].vF, m.run(0.02, vars=["vF"]).vF)
+
+
+def test_a_bode_sweep_with_its_options_equals_the_command_line(zelvo):
+    s = zelvo.sweep(TITLE, vary={"KVP": [0.5, 2]}, bode=True, order=9, tsample=0.0005)
+    expected = cli_table(TITLE, "--vary", "KVP=0.5,2", "--bode", "--order", "9",
+                         "--tsample", "0.0005")
+    assert same_tables(s.to_pandas(), expected)
+    assert len(s[0].hz) == 256
+
+
+def test_load_and_constants_apply_before_each_points_values(zelvo, tmp_path):
+    path = tmp_path / "w.zvf"
+    cli("save", TITLE, str(path), "--set", "KVI=120")
+    s = zelvo.sweep(TITLE, vary={"KVP": [1]}, until=0.01, load=path,
+                    constants={"Feedback": "Tach"}, every=0.001)
+    expected = cli_table(TITLE, "--vary", "KVP=1", "--until", "0.01", "--load", str(path),
+                         "--set", "Feedback=Tach", "--every", "0.001")
+    assert same_tables(s.to_pandas(), expected)
+
+
+def test_the_arrays_do_not_depend_on_the_executor(zelvo):
+    one = zelvo.sweep(TITLE, vary=VARY, until=0.03, jobs=1)
+    many = zelvo.sweep(TITLE, vary=VARY, until=0.03, jobs=6)
+    with concurrent.futures.ProcessPoolExecutor(2) as pool:
+        processes = zelvo.sweep(TITLE, vary=VARY, until=0.03, executor=pool)
+    for other in (many, processes):
+        assert [p.point for p in other] == [p.point for p in one]
+        for a, b in zip(one, other):
+            assert same_bits(a.time, b.time)
+            for name in a.names:
+                assert same_bits(a[name], b[name]), (a.point, name)
+
+
+def test_an_overflow_ends_only_its_point(zelvo):
+    s = zelvo.sweep("16-1 Cascade Position Loop", vary={"KVP": [0, 1]}, until=0.01)
+    assert s[0].overflow and not s[1].overflow
+    assert s[0].messages and s[0].messages[0].startswith("An overflow occurred")
+    expected = cli("sweep", "16-1 Cascade Position Loop", "--vary", "KVP=0,1", "--until", "0.01",
+                   check=False)
+    assert expected.returncode == 3
+    assert len(s.to_pandas()) == len(expected.stdout.splitlines()) - 1
+
+
+@pytest.mark.parametrize("kwargs, error, message", [
+    ({"vary": {"KVP": [1, "x"]}, "until": 1}, ValueError, 'Cannot convert "x" to a Number'),
+    ({"vary": {"Nope": [1]}, "until": 1}, ValueError, "Constant Nope not found."),
+    ({"vary": {"KVP": "1:0:1"}, "until": 1}, ValueError, "--vary KVP: the step 1 does not lead"),
+    ({"vary": {}, "until": 1}, ValueError, "a sweep needs at least one constant to vary"),
+    ({"vary": {"KVP": [1]}}, TypeError, "sweep needs until or bode=True"),
+    ({"vary": {"KVP": [1]}, "bode": True, "every": 1}, TypeError, "every is not an option of bode"),
+    ({"vary": {"KVP": [1]}, "until": 1, "order": 9}, TypeError, "order is an option of bode"),
+    ({"vary": {"KVP": [1]}, "bode": True, "order": 4}, ValueError, "Active Sample Time < 0%."),
+    ({"vary": {"KVP": [1]}, "until": 1, "vars": ["vZ"]}, ValueError, "Variable vZ not found."),
+])
+def test_a_refused_sweep_raises_before_anything_runs(zelvo, kwargs, error, message):
+    class Refusing(concurrent.futures.Executor):
+        def submit(self, *args, **kwargs):
+            raise AssertionError("nothing should run")
+
+    with pytest.raises(error) as raised:
+        zelvo.sweep(TITLE, executor=Refusing(), **kwargs)
+    assert str(raised.value.args[0]).startswith(message)
+
+
+def test_an_unknown_title_is_a_key_error(zelvo):
+    with pytest.raises(KeyError):
+        zelvo.sweep("No such model", vary={"KVP": [1]}, until=1)
