@@ -1,13 +1,16 @@
-// The scope's construction: its channel array, colours, labels and lookups.
+// The scope's construction: its acquisition's channel array, trigger and lookups, alone, and
+// the window's colours, labels and caption.
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvChannel.h"
 #include "core/ZvVar.h"
+#include "instruments/scope/ScopeAcquisition.h"
 #include "instruments/scope/TZvScopeF.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,10 @@ struct Bench {
     }
     TZvScopeF* Scope(int points = 401, int history = 802, const std::string& name = "MainScope") {
         return new TZvScopeF(nullptr, nullptr, points, history, name, Top);
+    }
+    // The acquisition alone, without a window.
+    std::unique_ptr<ScopeAcquisition> Acquisition(ZvTrigger* trigger = nullptr) {
+        return std::make_unique<ScopeAcquisition>(Top, trigger, 401, 802);
     }
 
     RecordingSink Sink;
@@ -64,11 +71,11 @@ TEST(ScopeChannels, OneChannelPerVisibleVariableInBenchOrder) {
     EXPECT_EQ(TZvScopeF::ChannelLabel(scope->Acquisition.TimeChannel), "Time (sec)");
 }
 
-TEST(ScopeChannels, TheTimeChannelIsFoundBeforeAVariableOfTheSameName) {
+TEST(ScopeAcquisitionChannels, TheTimeChannelIsFoundBeforeAVariableOfTheSameName) {
     Bench b;
     b.Var("Time", true);
-    TZvScopeF* scope = b.Scope();
-    EXPECT_EQ(scope->FindChannel("Time"), scope->Acquisition.TimeChannel);
+    auto scope = b.Acquisition();
+    EXPECT_EQ(scope->FindChannel("Time"), scope->TimeChannel);
 }
 
 TEST(ScopeChannels, AtMostEightShowWithColoursByRank) {
@@ -98,7 +105,7 @@ TEST(ScopeChannels, AtMostEightShowWithColoursByRank) {
     EXPECT_EQ(scope->ChannelColour(3), 0x000080);
 }
 
-TEST(ScopeChannels, DefaultTriggerSource) {
+TEST(ScopeAcquisitionChannels, DefaultTriggerSource) {
     struct Case {
         const char* what;
         std::vector<bool> shown;
@@ -114,26 +121,24 @@ TEST(ScopeChannels, DefaultTriggerSource) {
         const char* names[] = {"v0", "v1", "v2"};
         for (std::size_t i = 0; i < c.shown.size(); ++i)
             b.Var(names[i], c.shown[i]);
-        TZvScopeF* scope = b.Scope();
-        ZvChannel* expected =
-            c.source < 0 ? scope->Acquisition.TimeChannel : scope->Acquisition.Channels[c.source];
-        EXPECT_EQ(scope->Acquisition.Trigger->Source, expected) << c.what;
-        EXPECT_EQ(scope->Acquisition.Trigger->TimeChannel, scope->Acquisition.TimeChannel)
-            << c.what;
-        EXPECT_DOUBLE_EQ(scope->Acquisition.Trigger->Level, 0) << c.what;
-        EXPECT_TRUE(scope->Acquisition.Trigger->PosSlope) << c.what;
-        EXPECT_EQ(scope->Acquisition.Trigger->TriggerState, ZvTrigger::Arming) << c.what;
+        auto scope = b.Acquisition();
+        ZvChannel* expected = c.source < 0 ? scope->TimeChannel : scope->Channels[c.source];
+        EXPECT_EQ(scope->Trigger->Source, expected) << c.what;
+        EXPECT_EQ(scope->Trigger->TimeChannel, scope->TimeChannel) << c.what;
+        EXPECT_DOUBLE_EQ(scope->Trigger->Level, 0) << c.what;
+        EXPECT_TRUE(scope->Trigger->PosSlope) << c.what;
+        EXPECT_EQ(scope->Trigger->TriggerState, ZvTrigger::Arming) << c.what;
     }
 }
 
-TEST(ScopeChannels, ATriggerHandedInIsCompletedAndOwned) {
+TEST(ScopeAcquisitionChannels, ATriggerHandedInIsCompletedAndOwned) {
     Bench b;
     b.Var("a", true);
     auto* trigger = new ZvTrigger(nullptr, nullptr, 1.5, false, true, false, 0, false, 1, false, 0);
-    auto* scope = new TZvScopeF(nullptr, trigger, 401, 802, "Other", b.Top);
-    EXPECT_EQ(scope->Acquisition.Trigger, trigger);
-    EXPECT_EQ(trigger->TimeChannel, scope->Acquisition.TimeChannel);
-    EXPECT_EQ(trigger->Source, scope->Acquisition.TimeChannel);
+    auto scope = b.Acquisition(trigger);
+    EXPECT_EQ(scope->Trigger, trigger);
+    EXPECT_EQ(trigger->TimeChannel, scope->TimeChannel);
+    EXPECT_EQ(trigger->Source, scope->TimeChannel);
     EXPECT_DOUBLE_EQ(trigger->Level, 1.5);
 }
 
@@ -168,20 +173,19 @@ TEST(ScopeChannels, LengthsCaptionAndTimebase) {
     }
 }
 
-TEST(ScopeChannels, ChannelsGetTheDefaultScreenSize) {
+TEST(ScopeAcquisitionChannels, ChannelsGetTheDefaultScreenSize) {
     Bench b;
     ZvVar* a = b.Var("a", true);
     a->Value = 1; // half a division up at 2 V/div
-    TZvScopeF* scope = b.Scope();
-    for (ZvChannel* c : {scope->Acquisition.Channels[0],
-                         static_cast<ZvChannel*>(scope->Acquisition.TimeChannel)}) {
+    auto scope = b.Acquisition();
+    for (ZvChannel* c : {scope->Channels[0], static_cast<ZvChannel*>(scope->TimeChannel)}) {
         EXPECT_TRUE(c->DimensionsSet);
         EXPECT_EQ(c->ScreenWidth, 400);
         EXPECT_EQ(c->ScreenHeight, 320);
     }
     scope->Step(0);
     EXPECT_TRUE(b.Sink.Boxes.empty());
-    EXPECT_EQ(scope->Acquisition.Channels[0]->YPixel(scope->Acquisition.ScreenIndex), 160 - 20);
+    EXPECT_EQ(scope->Channels[0]->YPixel(scope->ScreenIndex), 160 - 20);
 }
 
 // Reports one more visible variable than the bench counts.
@@ -189,14 +193,14 @@ struct MiscountingBench : ZvBenchTop {
     ZvVar* VarAt(int i) override { return i == 1 ? Vars.VarAt(0) : ZvBenchTop::VarAt(i); }
 };
 
-TEST(ScopeChannels, MoreVariablesThanCountedGetNoChannel) {
+TEST(ScopeAcquisitionChannels, MoreVariablesThanCountedGetNoChannel) {
     Bench b(new MiscountingBench);
     b.Var("a", true);
     b.Var("inner", true, true);
-    TZvScopeF* scope = b.Scope();
+    auto scope = b.Acquisition();
     EXPECT_EQ(b.Sink.Texts(), std::vector<std::string>{"Internal Error Building ChannelArray"});
-    EXPECT_EQ(scope->Acquisition.ChannelCount, 1);
-    EXPECT_EQ(scope->Acquisition.Channels.size(), 1u);
+    EXPECT_EQ(scope->ChannelCount, 1);
+    EXPECT_EQ(scope->Channels.size(), 1u);
 }
 
 TEST(ScopeChannels, AFailedConstructionIsFatalAndLeavesAnInertScope) {
