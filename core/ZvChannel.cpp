@@ -1,5 +1,6 @@
 #include "core/ZvChannel.h"
 
+#include "core/AxisMap.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
@@ -27,11 +28,9 @@ void ZvChannel::MapY(int j) {
         return;
     }
     const int H = ScreenHeight;
-    double y =
-        -(static_cast<double>(Samples[j]) * Var->DisplayFactor + YOffset) / YScale * H * 0.125 +
-        H / 2;
-    // A NaN sample lands on the bottom edge row.
-    YPixels[j] = TruncateToInt(y, 1, H - 2, H - 2);
+    // Eight divisions, never the edge rows; a NaN sample lands on the bottom one.
+    const AxisMap rows{YOffset, YScale, H, 0.125, H / 2, true, 1, H - 2};
+    YPixels[j] = rows.Pixel(static_cast<double>(Samples[j]) * Var->DisplayFactor);
 }
 
 void ZvChannel::MapX(int j) {
@@ -40,9 +39,8 @@ void ZvChannel::MapX(int j) {
         return;
     }
     const int W = ScreenWidth;
-    double x =
-        (static_cast<double>(Samples[j]) * Var->DisplayFactor + XOffset) / XScale * W * 0.1 + W / 2;
-    XPixels[j] = TruncateToInt(x, 0, W - 1, W - 1);
+    const AxisMap columns{XOffset, XScale, W, 0.1, W / 2, false, 0, W - 1};
+    XPixels[j] = columns.Pixel(static_cast<double>(Samples[j]) * Var->DisplayFactor);
 }
 
 void ZvChannel::Remap(int j) {
@@ -148,9 +146,9 @@ void ZvTimeChannel::MapX(int j) {
         return;
     }
     const int W = ScreenWidth;
-    double x =
-        (static_cast<double>(Samples[j]) * Var->DisplayFactor - StartTime) / XScale * W * 0.1;
-    XPixels[j] = TruncateToInt(x, 1, W - 2, W - 2);
+    // Time runs from the screen's start at the left edge; the edge columns stay free.
+    const AxisMap columns{-StartTime, XScale, W, 0.1, 0, false, 1, W - 2};
+    XPixels[j] = columns.Pixel(static_cast<double>(Samples[j]) * Var->DisplayFactor);
 }
 
 void ZvTimeChannel::SetStartTime(int j) {

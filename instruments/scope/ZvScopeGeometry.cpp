@@ -1,5 +1,6 @@
 #include "instruments/scope/ZvScopeGeometry.h"
 
+#include "core/AxisMap.h"
 #include "core/ZvUtils.h"
 
 int GridColumn(int width, int i) {
@@ -18,14 +19,21 @@ int TriggerMarkerX(double position, int width) {
     return x;
 }
 
+namespace {
+
+// The rows of a channel's values, as its samples are drawn, held to [low, high].
+AxisMap ChannelRows(double yOffset, double yScale, int height, int low, int high) {
+    return {yOffset, yScale, height, 0.125, height / 2, true, low, high};
+}
+
+} // namespace
+
 int TriggerMarkerY(double level, double yOffset, double yScale, int height) {
-    const double y = height / 2 - (level + yOffset) / yScale * height * 0.125;
-    return TruncateToInt(y, 0, height - 1, height - 1);
+    return ChannelRows(yOffset, yScale, height, 0, height - 1).Pixel(level);
 }
 
 int ZeroRow(double yOffset, double yScale, int height) {
-    const double y = height / 2 - yOffset / yScale * height * 0.125;
-    return TruncateToInt(y, -1, height, height);
+    return ChannelRows(yOffset, yScale, height, -1, height).Pixel(0);
 }
 
 int ScalePanelHeight(int fontPoints, int showingChannels, int pixelsPerInch) {
