@@ -1,6 +1,7 @@
 #pragma once
 // A meter window: the controls and records of one MeterMeasurement, whose reading it shows at
-// each display refresh.
+// each display refresh. The controls are in TZvMeterF.cpp; the workbench records and the
+// meters that the main menu and a file's records create in TZvMeterF.Records.cpp.
 
 #include "core/ZvInstrument.h"
 #include "instruments/meter/MeterMeasurement.h"
