@@ -10,6 +10,7 @@
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/scope/TZvScopeF.h"
+#include "instruments/xfer/LoopMargins.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeWrite.h"
@@ -33,6 +34,7 @@ const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
                               "  list    print the model titles in catalogue order\n"
                               "  run     run a model and write the trace of its variables as CSV\n"
                               "  bode    measure a model's frequency response with its analyzer\n"
+                              "  margins measure a loop and read its stability margins\n"
                               "  save    write a model's workbench file\n"
                               "  sweep   run or measure a model once per combination of constants\n"
                               "\n"
@@ -64,6 +66,18 @@ const std::string BodeUsage =
                 "Presses the analyzer's Run, advances the model until the measurement is\n"
                 "complete and writes Hz,Gain dB,Phase deg for bins 1 .. N/2. Defaults: the\n"
                 "model's own analyzer settings and its first measurement button's pair.\n") +
+    ConfigureHelp;
+
+const std::string MarginsUsage =
+    std::string("Usage: zelvo-cli margins TITLE [--closed] [--input VAR --output VAR] [--order N]\n"
+                "              [--tsample SECONDS] [--load FILE.zvf] [--set NAME=TEXT]...\n"
+                "              [--csv FILE]\n"
+                "Measures as bode does (by default the pair of the model's measurement button\n"
+                "\"Open\", with --closed \"Closed\", else its first) and prints the gain margin\n"
+                "at the phase crossover and the phase margin at the gain crossover; with --closed\n"
+                "the -3 dB bandwidth and the peak. Between bins the response is read as the\n"
+                "cursors read it. --csv writes one header and one row instead, a field left\n"
+                "empty when it lies outside the measured band.\n") +
     ConfigureHelp;
 
 const std::string SaveUsage =
@@ -190,6 +204,98 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     return csv.Commit() ? Ok : Failed;
 }
 
+namespace {
+std::string Figure(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+std::string CsvField(const LoopReading& r, double value) {
+    return r.Found ? FormatValue(value) : std::string();
+}
+
+void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
+    std::vector<double> hz, gain, phase;
+    for (int k = 1; k <= xfer.BinCount(); ++k) {
+        const Bin bin = ReadBin(xfer, k);
+        hz.push_back(bin.Hz);
+        gain.push_back(bin.GainDb);
+        phase.push_back(bin.PhaseDeg);
+    }
+    const char* const none = "none in range";
+    if (closed) {
+        const ClosedLoopFigures f = MeasureClosedLoop(hz, gain);
+        if (csv) {
+            out << "Bandwidth Hz,Peak dB,Peak Hz\n"
+                << CsvField(f.Bandwidth, f.Bandwidth.Hz) << ',' << CsvField(f.Peak, f.Peak.Value)
+                << ',' << CsvField(f.Peak, f.Peak.Hz) << '\n';
+            return;
+        }
+        out << "Bandwidth (-3 dB): " << (f.Bandwidth.Found ? Figure(f.Bandwidth.Hz) + " Hz" : none)
+            << "\nPeak: "
+            << (f.Peak.Found ? Figure(f.Peak.Value) + " dB at " + Figure(f.Peak.Hz) + " Hz" : none)
+            << '\n';
+        return;
+    }
+    const OpenLoopMargins m = MeasureOpenLoop(hz, gain, phase);
+    if (csv) {
+        out << "Gain margin dB,Phase crossover Hz,Phase margin deg,Gain crossover Hz\n"
+            << CsvField(m.Gain, m.Gain.Value) << ',' << CsvField(m.Gain, m.Gain.Hz) << ','
+            << CsvField(m.Phase, m.Phase.Value) << ',' << CsvField(m.Phase, m.Phase.Hz) << '\n';
+        return;
+    }
+    out << "Gain margin: "
+        << (m.Gain.Found ? Figure(m.Gain.Value) + " dB at " + Figure(m.Gain.Hz) +
+                               " Hz (phase crossover)"
+                         : none)
+        << "\nPhase margin: "
+        << (m.Phase.Found ? Figure(m.Phase.Value) + " deg at " + Figure(m.Phase.Hz) +
+                                " Hz (gain crossover)"
+                          : none)
+        << '\n';
+}
+} // namespace
+
+int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
+    Arguments a;
+    if (!Parse(args, {"--input", "--output", "--order", "--tsample", "--load", "--set", "--csv"},
+               a, {"--closed"}))
+        return Usage;
+    if (a.Help) {
+        out << MarginsUsage;
+        return Ok;
+    }
+    if (a.Positional.size() != 1) {
+        UsageError("margins needs exactly one model title");
+        return Usage;
+    }
+    const std::string* input = a.Last("--input");
+    const std::string* output = a.Last("--output");
+    if ((input == nullptr) != (output == nullptr)) {
+        UsageError("--input and --output go together");
+        return Usage;
+    }
+    if (!CsvNameGiven(a)) return Usage;
+    std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
+    if (!model || !Configure(model, a.Options)) return Failed;
+    const bool closed = a.Has("--closed");
+    // The loop the figures are for: its measurement button, when the model has one.
+    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
+                                            closed ? "Closed" : "Open"});
+    if (!xfer) return Failed;
+
+    const bool toCsv = a.Last("--csv") != nullptr;
+    CsvTarget csv(a.Last("--csv"), out);
+    if (!csv.Opened()) return Failed;
+    const bool progress = isatty(fileno(stderr));
+    Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
+    if (progress) std::fputc('\n', stderr);
+    if (status != Ok) return status;
+    WriteMargins(*xfer, closed, toCsv, csv.Stream());
+    return csv.Commit() ? Ok : Failed;
+}
+
 int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
     Arguments a;
     if (!Parse(args, {"--load", "--set"}, a)) return Usage;
@@ -235,6 +341,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out) {
     if (command == "list") return List(args, out);
     if (command == "run") return RunCommand(args, out);
     if (command == "bode") return BodeCommand(args, out);
+    if (command == "margins") return MarginsCommand(args, out);
     if (command == "save") return SaveCommand(args, out);
     if (command == "sweep") return SweepCommand(args, out, std::cerr);
     UsageError("unknown command '" + command + "'");
