@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -169,41 +170,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     return status;
 }
 
-int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
-    Arguments a;
-    if (!Parse(args, {"--input", "--output", "--order", "--tsample", "--load", "--set", "--csv"},
-               a))
-        return Usage;
-    if (a.Help) {
-        out << BodeUsage;
-        return Ok;
-    }
-    if (a.Positional.size() != 1) {
-        UsageError("bode needs exactly one model title");
-        return Usage;
-    }
-    const std::string* input = a.Last("--input");
-    const std::string* output = a.Last("--output");
-    if ((input == nullptr) != (output == nullptr)) {
-        UsageError("--input and --output go together");
-        return Usage;
-    }
-    if (!CsvNameGiven(a)) return Usage;
-    std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
-    if (!model || !Configure(model, a.Options)) return Failed;
-    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample")});
-    if (!xfer) return Failed;
-
-    CsvTarget csv(a.Last("--csv"), out);
-    if (!csv.Opened()) return Failed;
-    const bool progress = isatty(fileno(stderr));
-    Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
-    if (progress) std::fputc('\n', stderr);
-    if (status != Ok) return status;
-    WriteBins(*xfer, csv.Stream());
-    return csv.Commit() ? Ok : Failed;
-}
-
 namespace {
 std::string Figure(double v) {
     char text[32];
@@ -257,17 +223,24 @@ void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
 }
 } // namespace
 
-int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
+namespace {
+// What bode and margins share: the bode options, the model and its analyzer set up from them,
+// the output opened (so a name that cannot be written fails before the measurement), the
+// measurement, then write. button names the measurement button whose pair is the default.
+int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
+                     const std::string& usage, const std::vector<std::string>& flags,
+                     std::ostream& out, const char* (*button)(const Arguments&),
+                     const std::function<void(TZvXferF&, const Arguments&, std::ostream&)>& write) {
     Arguments a;
     if (!Parse(args, {"--input", "--output", "--order", "--tsample", "--load", "--set", "--csv"},
-               a, {"--closed"}))
+               a, flags))
         return Usage;
     if (a.Help) {
-        out << MarginsUsage;
+        out << usage;
         return Ok;
     }
     if (a.Positional.size() != 1) {
-        UsageError("margins needs exactly one model title");
+        UsageError(std::string(command) + " needs exactly one model title");
         return Usage;
     }
     const std::string* input = a.Last("--input");
@@ -279,21 +252,35 @@ int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a.Options)) return Failed;
-    const bool closed = a.Has("--closed");
-    // The loop the figures are for: its measurement button, when the model has one.
-    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
-                                            closed ? "Closed" : "Open"});
+    TZvXferF* xfer = SetUpAnalyzer(
+        *model, {input, output, a.Last("--order"), a.Last("--tsample"), button(a)});
     if (!xfer) return Failed;
 
-    const bool toCsv = a.Last("--csv") != nullptr;
     CsvTarget csv(a.Last("--csv"), out);
     if (!csv.Opened()) return Failed;
     const bool progress = isatty(fileno(stderr));
     Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
     if (progress) std::fputc('\n', stderr);
     if (status != Ok) return status;
-    WriteMargins(*xfer, closed, toCsv, csv.Stream());
+    write(*xfer, a, csv.Stream());
     return csv.Commit() ? Ok : Failed;
+}
+} // namespace
+
+int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
+    return MeasureThenWrite(
+        "bode", args, BodeUsage, {}, out, [](const Arguments&) { return static_cast<const char*>(nullptr); },
+        [](TZvXferF& xfer, const Arguments&, std::ostream& csv) { WriteBins(xfer, csv); });
+}
+
+int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
+    // The loop the figures are for: its measurement button, when the model has one.
+    return MeasureThenWrite(
+        "margins", args, MarginsUsage, {"--closed"}, out,
+        [](const Arguments& a) { return a.Has("--closed") ? "Closed" : "Open"; },
+        [](TZvXferF& xfer, const Arguments& a, std::ostream& target) {
+            WriteMargins(xfer, a.Has("--closed"), a.Last("--csv") != nullptr, target);
+        });
 }
 
 int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
