@@ -269,7 +269,8 @@ int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
 
 int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     return MeasureThenWrite(
-        "bode", args, BodeUsage, {}, out, [](const Arguments&) { return static_cast<const char*>(nullptr); },
+        "bode", args, BodeUsage, {}, out,
+        [](const Arguments&) { return static_cast<const char*>(nullptr); },
         [](TZvXferF& xfer, const Arguments&, std::ostream& csv) { WriteBins(xfer, csv); });
 }
 
