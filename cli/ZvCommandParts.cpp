@@ -160,9 +160,16 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
                   FormatValue(model.ClockReach()) + " s the model's clock stands still.");
         return nullptr;
     }
-    // The first measurement button's pair, when the model shows one; else the selection.
+    // The named or the first measurement button's pair, when the model shows one; else the
+    // selection.
+    int button = 1;
+    for (int n = 1; o.Button && n <= 10; ++n)
+        if (xfer->ChannelButton(n).Visible && xfer->ChannelButton(n).Caption == o.Button) {
+            button = n;
+            break;
+        }
     if (o.Input ? !m.SelectPair(*o.Input, *o.Output)
-                : (xfer->ChannelButton(1).Visible && !xfer->SelectButtonPair(1)))
+                : (xfer->ChannelButton(button).Visible && !xfer->SelectButtonPair(button)))
         return nullptr;
     return xfer;
 }

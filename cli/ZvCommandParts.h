@@ -61,6 +61,9 @@ struct BodeOptions {
     const std::string* Output = nullptr;
     const std::string* Order = nullptr;
     const std::string* TSample = nullptr;
+    // Without Input and Output: the pair of the measurement button with this caption when the
+    // model shows one, else of its first button.
+    const char* Button = nullptr;
 };
 
 // The model's analyzer with the options applied as the set-up dialog applies them; null after

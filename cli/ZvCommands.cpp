@@ -10,12 +10,14 @@
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/scope/TZvScopeF.h"
+#include "instruments/xfer/LoopMargins.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeWrite.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -33,6 +35,7 @@ const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
                               "  list    print the model titles in catalogue order\n"
                               "  run     run a model and write the trace of its variables as CSV\n"
                               "  bode    measure a model's frequency response with its analyzer\n"
+                              "  margins measure a loop and read its stability margins\n"
                               "  save    write a model's workbench file\n"
                               "  sweep   run or measure a model once per combination of constants\n"
                               "\n"
@@ -64,6 +67,18 @@ const std::string BodeUsage =
                 "Presses the analyzer's Run, advances the model until the measurement is\n"
                 "complete and writes Hz,Gain dB,Phase deg for bins 1 .. N/2. Defaults: the\n"
                 "model's own analyzer settings and its first measurement button's pair.\n") +
+    ConfigureHelp;
+
+const std::string MarginsUsage =
+    std::string("Usage: zelvo-cli margins TITLE [--closed] [--input VAR --output VAR] [--order N]\n"
+                "              [--tsample SECONDS] [--load FILE.zvf] [--set NAME=TEXT]...\n"
+                "              [--csv FILE]\n"
+                "Measures as bode does (by default the pair of the model's measurement button\n"
+                "\"Open\", with --closed \"Closed\", else its first) and prints the gain margin\n"
+                "at the phase crossover and the phase margin at the gain crossover; with --closed\n"
+                "the -3 dB bandwidth and the peak. Between bins the response is read as the\n"
+                "cursors read it. --csv writes one header and one row instead, a field left\n"
+                "empty when it lies outside the measured band.\n") +
     ConfigureHelp;
 
 const std::string SaveUsage =
@@ -155,17 +170,77 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     return status;
 }
 
-int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
+namespace {
+std::string Figure(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+std::string CsvField(const LoopReading& r, double value) {
+    return r.Found ? FormatValue(value) : std::string();
+}
+
+void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
+    std::vector<double> hz, gain, phase;
+    for (int k = 1; k <= xfer.Measurement.BinCount(); ++k) {
+        const Bin bin = ReadBin(xfer, k);
+        hz.push_back(bin.Hz);
+        gain.push_back(bin.GainDb);
+        phase.push_back(bin.PhaseDeg);
+    }
+    const char* const none = "none in range";
+    if (closed) {
+        const ClosedLoopFigures f = MeasureClosedLoop(hz, gain);
+        if (csv) {
+            out << "Bandwidth Hz,Peak dB,Peak Hz\n"
+                << CsvField(f.Bandwidth, f.Bandwidth.Hz) << ',' << CsvField(f.Peak, f.Peak.Value)
+                << ',' << CsvField(f.Peak, f.Peak.Hz) << '\n';
+            return;
+        }
+        out << "Bandwidth (-3 dB): " << (f.Bandwidth.Found ? Figure(f.Bandwidth.Hz) + " Hz" : none)
+            << "\nPeak: "
+            << (f.Peak.Found ? Figure(f.Peak.Value) + " dB at " + Figure(f.Peak.Hz) + " Hz" : none)
+            << '\n';
+        return;
+    }
+    const OpenLoopMargins m = MeasureOpenLoop(hz, gain, phase);
+    if (csv) {
+        out << "Gain margin dB,Phase crossover Hz,Phase margin deg,Gain crossover Hz\n"
+            << CsvField(m.Gain, m.Gain.Value) << ',' << CsvField(m.Gain, m.Gain.Hz) << ','
+            << CsvField(m.Phase, m.Phase.Value) << ',' << CsvField(m.Phase, m.Phase.Hz) << '\n';
+        return;
+    }
+    out << "Gain margin: "
+        << (m.Gain.Found ? Figure(m.Gain.Value) + " dB at " + Figure(m.Gain.Hz) +
+                               " Hz (phase crossover)"
+                         : none)
+        << "\nPhase margin: "
+        << (m.Phase.Found ? Figure(m.Phase.Value) + " deg at " + Figure(m.Phase.Hz) +
+                                " Hz (gain crossover)"
+                          : none)
+        << '\n';
+}
+} // namespace
+
+namespace {
+// What bode and margins share: the bode options, the model and its analyzer set up from them,
+// the output opened (so a name that cannot be written fails before the measurement), the
+// measurement, then write. button names the measurement button whose pair is the default.
+int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
+                     const std::string& usage, const std::vector<std::string>& flags,
+                     std::ostream& out, const char* (*button)(const Arguments&),
+                     const std::function<void(TZvXferF&, const Arguments&, std::ostream&)>& write) {
     Arguments a;
     if (!Parse(args, {"--input", "--output", "--order", "--tsample", "--load", "--set", "--csv"},
-               a))
+               a, flags))
         return Usage;
     if (a.Help) {
-        out << BodeUsage;
+        out << usage;
         return Ok;
     }
     if (a.Positional.size() != 1) {
-        UsageError("bode needs exactly one model title");
+        UsageError(std::string(command) + " needs exactly one model title");
         return Usage;
     }
     const std::string* input = a.Last("--input");
@@ -177,7 +252,8 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a.Options)) return Failed;
-    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample")});
+    TZvXferF* xfer = SetUpAnalyzer(
+        *model, {input, output, a.Last("--order"), a.Last("--tsample"), button(a)});
     if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);
@@ -186,8 +262,26 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     Status status = Measure(*model, *xfer, progress ? ShowPercent : nullptr);
     if (progress) std::fputc('\n', stderr);
     if (status != Ok) return status;
-    WriteBins(*xfer, csv.Stream());
+    write(*xfer, a, csv.Stream());
     return csv.Commit() ? Ok : Failed;
+}
+} // namespace
+
+int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
+    return MeasureThenWrite(
+        "bode", args, BodeUsage, {}, out,
+        [](const Arguments&) { return static_cast<const char*>(nullptr); },
+        [](TZvXferF& xfer, const Arguments&, std::ostream& csv) { WriteBins(xfer, csv); });
+}
+
+int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
+    // The loop the figures are for: its measurement button, when the model has one.
+    return MeasureThenWrite(
+        "margins", args, MarginsUsage, {"--closed"}, out,
+        [](const Arguments& a) { return a.Has("--closed") ? "Closed" : "Open"; },
+        [](TZvXferF& xfer, const Arguments& a, std::ostream& target) {
+            WriteMargins(xfer, a.Has("--closed"), a.Last("--csv") != nullptr, target);
+        });
 }
 
 int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
@@ -235,6 +329,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out) {
     if (command == "list") return List(args, out);
     if (command == "run") return RunCommand(args, out);
     if (command == "bode") return BodeCommand(args, out);
+    if (command == "margins") return MarginsCommand(args, out);
     if (command == "save") return SaveCommand(args, out);
     if (command == "sweep") return SweepCommand(args, out, std::cerr);
     UsageError("unknown command '" + command + "'");

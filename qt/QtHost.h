@@ -1,9 +1,9 @@
 #pragma once
 // The desktop as the engine's windows see it: the primary screen, the system locale's short
 // date and time (the one place the desktop locale is used), the executable's folder, the
-// user's settings, the file dialogs, and the one lifecycle of every engine window: when the engine announces a form, the
-// host builds its widget with the builder registered for the form's owner class; when the form
-// goes, so does the widget. ShowModal shows a form's widget modally until the form hides.
+// user's settings, the file dialogs, and the one lifecycle of every engine window: when the
+// engine announces a form, the host builds its widget with the builder registered for the
+// form's owner class; when the form goes, so does the widget. ShowModal shows a form's widget modally until the form hides.
 
 #include "platform/Host.h"
 

@@ -1,6 +1,7 @@
 #include "app/TZvControlPanelF.h"
 #include "app/ZvVersion.h"
 #include "cli/ZvCommands.h"
+#include "support/CliRun.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -17,43 +18,15 @@
 namespace {
 const std::string Title = "4-1 Digital PI Controller";
 
-struct Result {
-    int Status;
-    std::string Out;
-};
-
-Result Cli(std::vector<std::string> args) {
-    std::ostringstream out;
-    int status = batch::Main(args, out);
-    return {status, out.str()};
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using Result = CliResult;
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zelvo-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::string Path(const char* name) const { return folder.Path(name); }
 
     RecordingSink sink;
-    std::filesystem::path dir;
+    TestFolder folder;
+    const std::filesystem::path& dir = folder.Dir();
 };
 } // namespace
 

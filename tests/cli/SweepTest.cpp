@@ -3,6 +3,7 @@
 #include "cli/ZvSweep.h"
 #include "core/ZvConst.h"
 #include "core/ZvModel.h"
+#include "support/CliRun.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -30,25 +31,6 @@ Result Sweep(std::vector<std::string> args) {
     return {status, out.str(), log.str()};
 }
 
-Result Cli(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    int status = batch::Main(args, out);
-    return {status, out.str(), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The rows of a CSV without its header, each with prefix in front.
 std::string RowsWithPrefix(const std::string& csv, const std::string& prefix) {
     std::string rows;
@@ -60,17 +42,11 @@ std::string RowsWithPrefix(const std::string& csv, const std::string& prefix) {
 
 class SweepTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zelvo-sweep-" + std::to_string(::getpid()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::string Path(const char* name) const { return folder.Path(name); }
 
     RecordingSink sink;
-    std::filesystem::path dir;
+    TestFolder folder;
+    const std::filesystem::path& dir = folder.Dir();
 };
 } // namespace
 
@@ -91,7 +67,7 @@ TEST_F(SweepTest, EveryCombinationInGridOrderIsTheRunOfItsConstants) {
             run.insert(run.end(), runOptions.begin(), runOptions.end());
             run.insert(run.end(), {"--set", std::string("KVP=") + kvp, "--set",
                                    std::string("TCalc=") + tCalc});
-            Result single = Cli(run);
+            CliResult single = Cli(run);
             ASSERT_EQ(single.Status, 0);
             expected += RowsWithPrefix(single.Out, std::string(kvp) + "," + tCalc + ",");
         }
@@ -215,7 +191,7 @@ TEST_F(SweepTest, OverflowEndsOnlyItsPoint) {
     for (const char* kvp : {"1.2", "0", "2"}) {
         std::vector<std::string> run = {"run", Cascade, "--set", std::string("KVP=") + kvp};
         run.insert(run.end(), options.begin(), options.end());
-        Result single = Cli(run);
+        CliResult single = Cli(run);
         EXPECT_EQ(single.Status, std::string(kvp) == "0" ? 3 : 0);
         expected += RowsWithPrefix(single.Out, std::string(kvp) + ",");
     }
@@ -293,7 +269,7 @@ TEST(SweepCatalogue, EveryModelSweepsItsFirstConstant) {
         const Result a = Sweep(one);
         ASSERT_EQ(a.Status, 0) << ::testing::PrintToString(sink.Texts());
         EXPECT_EQ(Sweep(two).Out, a.Out);
-        const Result run =
+        const CliResult run =
             Cli({"run", title, "--until", "0.005", "--set", constant->Name + "=" + first});
         ASSERT_EQ(run.Status, 0);
         const std::string prefix = first + ",";

@@ -1,0 +1,57 @@
+#pragma once
+// Running the command-line tool in-process from a test, and reading what it wrote.
+
+#include "cli/ZvCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct CliResult {
+    int Status;
+    std::string Out;
+};
+
+inline CliResult Cli(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    const int status = batch::Main(args, out);
+    return {status, out.str()};
+}
+
+inline std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A folder of the test's own, removed with everything in it when the test ends.
+class TestFolder {
+public:
+    TestFolder()
+        : dir(std::filesystem::temp_directory_path() /
+              ("zelvo-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::create_directories(dir);
+    }
+    ~TestFolder() { std::filesystem::remove_all(dir); }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    const std::filesystem::path& Dir() const { return dir; }
+
+private:
+    std::filesystem::path dir;
+};
