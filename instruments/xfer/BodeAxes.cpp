@@ -26,8 +26,12 @@ double ColumnFrequency(int x, double fMin, double fMax, int width) {
     return fMin * std::pow(fMax / fMin, static_cast<double>(x) / width);
 }
 
+AxisMap ValueRows(double offset, double scale, int height, int divisions, int low, int high) {
+    return {offset, scale, height / divisions, 1, height / 2, true, low, high, false};
+}
+
 int ValueRow(double v, double offset, double scale, int height, int divisions) {
-    return Truncate(static_cast<double>(-(height / divisions)) * (v + offset) / scale + height / 2);
+    return ValueRows(offset, scale, height, divisions, -Far, Far).Pixel(v);
 }
 
 int ZeroLineRow(double offset, double scale, int height, int divisions) {

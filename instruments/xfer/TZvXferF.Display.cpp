@@ -88,6 +88,11 @@ void TZvXferF::DrawCurves() {
     }
     const bool split = IsSplit();
     const double df = 1 / (Measurement.tSample * Measurement.Points);
+    // Inside the frame; a NaN, which no plot can show, lands on the bottom row.
+    const AxisMap gainRows =
+        BodeAxes::ValueRows(GainOffset, GainScale, gainH, VerticalDivisions, 1, gainH - 2);
+    const AxisMap phaseRows =
+        BodeAxes::ValueRows(PhaseOffset, PhaseScale, phaseH, VerticalDivisions, 1, phaseH - 2);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!TraceBox(slot).Checked) continue;
         bool first = true;
@@ -99,14 +104,8 @@ void TZvXferF::DrawCurves() {
             if (f - df > FreqMax) break;
             const int x = ClampInt(BodeAxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
             if (!first && x == lastX) continue;
-            const int gainRow =
-                ClampInt(BodeAxes::ValueRow(Measurement.BinGain(slot, k), GainOffset, GainScale,
-                                            gainH, VerticalDivisions),
-                         1, gainH - 2);
-            const int phaseRow =
-                ClampInt(BodeAxes::ValueRow(Measurement.BinPhase(slot, k), PhaseOffset, PhaseScale,
-                                            phaseH, VerticalDivisions),
-                         1, phaseH - 2);
+            const int gainRow = gainRows.Pixel(Measurement.BinGain(slot, k));
+            const int phaseRow = phaseRows.Pixel(Measurement.BinPhase(slot, k));
             if (!first) {
                 gain->PenColour = TraceColours[slot];
                 gain->MoveTo(lastX, lastGain);

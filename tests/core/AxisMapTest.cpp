@@ -38,6 +38,17 @@ TEST(AxisMap, ValuesLandOnTruncatedPixelsHeldToTheEnds) {
         EXPECT_EQ(c.map.Pixel(c.value), c.pixel) << c.axis << " " << c.value;
 }
 
+// The last bit before the truncation follows the plot's own order of arithmetic: 6.6 at 3 units
+// a division of 25 rows is 55.000000000000007 rows divided first, exactly 55 multiplied first.
+TEST(AxisMap, EachPlotKeepsItsOrderOfArithmetic) {
+    const double v = 66 * 0.1;
+    constexpr AxisMap divided{0, 3, 25, 1, 100, true, -1000, 1000, true};
+    constexpr AxisMap multiplied{0, 3, 25, 1, 100, true, -1000, 1000, false};
+    EXPECT_EQ(divided.Pixel(v), 44);
+    EXPECT_EQ(multiplied.Pixel(v), 45);
+    EXPECT_EQ(multiplied.Pixel(NaN), 1000) << "one rule for NaN, whatever the order";
+}
+
 TEST(AxisMap, APixelsValueMapsBackToIt) {
     for (const AxisMap& map : {Rows, Columns})
         for (int p = map.Low; p <= map.High; ++p)

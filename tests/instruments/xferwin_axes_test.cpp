@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -58,6 +59,12 @@ TEST(XferAxes, ValueRowsAroundTheMiddle) {
         EXPECT_EQ(ValueRow(c.v, c.offset, c.scale, c.height, 4), c.row)
             << c.v << " " << c.offset << " " << c.height;
     EXPECT_EQ(ValueRow(1e300, 0, 1e-300, 200, 4), -1000000000) << "held in an int's range";
+    // Inside a plot's frame, as the curves are drawn: beyond it on the frame's rows, and a NaN
+    // on the bottom one, as the scope puts it.
+    const AxisMap inside = ValueRows(0, 20, 200, 4, 1, 198);
+    EXPECT_EQ(inside.Pixel(1e300), 1);
+    EXPECT_EQ(inside.Pixel(-std::numeric_limits<double>::infinity()), 198);
+    EXPECT_EQ(inside.Pixel(std::numeric_limits<double>::quiet_NaN()), 198);
 }
 
 TEST(XferAxes, ZeroLineAndDivisionRows) {
