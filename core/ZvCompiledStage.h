@@ -37,7 +37,9 @@ public:
     }
 
     void RunUntil(RK& rk, double tEnd) override {
-        zv_step::RunStepsOfAnyCount(zv_step::FrameOf(rk), Stage{Owner, Objects}, tEnd);
+        const zv_step::StepFrame f = zv_step::FrameOf(rk);
+        const Stage stage{Owner, Objects};
+        zv_step::WithStateCount(f.N, [&](auto count) { Run<count.value>(f, stage, tEnd); });
     }
 
 private:
@@ -51,6 +53,15 @@ private:
             std::apply([at](Blocks*... b) { (b->Calc(at), ...); }, B);
         }
     };
+
+    // Flattened: the equations and every block's Calc compile into the step loop (the
+    // equations' rare full path, declared noinline, stays a call). One function per count,
+    // each with the registers to itself.
+    template <int Count>
+    [[gnu::flatten, gnu::noinline]] static void Run(const zv_step::StepFrame& f,
+                                                    const Stage& stage, double tEnd) {
+        zv_step::RunSteps<Count>(f, stage, tEnd);
+    }
 
     template <std::size_t... I>
     bool BindEach(const std::vector<ZvLibraryClass*>& objects, std::index_sequence<I...>) {

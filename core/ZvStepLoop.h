@@ -7,6 +7,8 @@
 #include "core/ZvSolver.h"
 #include "core/ZvVar.h"
 
+#include <type_traits>
+
 namespace zv_step {
 
 // What a run of steps needs from the solver and the bench, read once per run: the tables do
@@ -91,24 +93,29 @@ void RunSteps(const StepFrame& frame, const Stage& stageOfRun, double tEnd) {
         StepOnce<Count>(f, stage, f.Bench->Time);
 }
 
-template <class Stage> void RunStepsOfAnyCount(const StepFrame& f, const Stage& stage, double tEnd) {
+// Calls fn with the state count as a compile-time constant where it is small enough to unroll.
+template <class Fn> void WithStateCount(int n, Fn&& fn) {
     // No built-in model has more than six states; larger counts take the general loop.
-    switch (f.N) {
+    switch (n) {
     case 1:
-        return RunSteps<1>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 1>{});
     case 2:
-        return RunSteps<2>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 2>{});
     case 3:
-        return RunSteps<3>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 3>{});
     case 4:
-        return RunSteps<4>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 4>{});
     case 5:
-        return RunSteps<5>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 5>{});
     case 6:
-        return RunSteps<6>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 6>{});
     default:
-        return RunSteps<0>(f, stage, tEnd);
+        return fn(std::integral_constant<int, 0>{});
     }
+}
+
+template <class Stage> void RunStepsOfAnyCount(const StepFrame& f, const Stage& stage, double tEnd) {
+    WithStateCount(f.N, [&](auto count) { RunSteps<count.value>(f, stage, tEnd); });
 }
 
 } // namespace zv_step
