@@ -58,8 +58,8 @@ private:
     // equations' rare full path, declared noinline, stays a call). One function per count,
     // each with the registers to itself.
     template <int Count>
-    [[gnu::flatten, gnu::noinline]] static void Run(const zv_step::StepFrame& f,
-                                                    const Stage& stage, double tEnd) {
+    [[gnu::flatten, gnu::noinline]] static void Run(const zv_step::StepFrame& f, const Stage& stage,
+                                                    double tEnd) {
         zv_step::RunSteps<Count>(f, stage, tEnd);
     }
 
@@ -77,6 +77,5 @@ private:
 
 template <class Model> void UseCompiledStage(Model& model) {
     if (auto* rk = dynamic_cast<RK*>(model.Solver))
-        rk->Compiled =
-            std::make_unique<ZvModelStage<Model, typename Model::StageBlocks>>(model);
+        rk->Compiled = std::make_unique<ZvModelStage<Model, typename Model::StageBlocks>>(model);
 }

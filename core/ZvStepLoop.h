@@ -24,9 +24,8 @@ struct StepFrame {
 };
 
 inline StepFrame FrameOf(RK& rk) {
-    return {rk.States.get(), rk.X0.get(),   rk.KSum.get(),
-            rk.Count,        rk.StepSize,   rk.Bench,
-            rk.Bench->TimeVar};
+    return {rk.States.get(), rk.X0.get(), rk.KSum.get(),    rk.Count,
+            rk.StepSize,     rk.Bench,    rk.Bench->TimeVar};
 }
 
 // One step over Count states; Count is a template argument when it is small, so the loops over
@@ -114,7 +113,8 @@ template <class Fn> void WithStateCount(int n, Fn&& fn) {
     }
 }
 
-template <class Stage> void RunStepsOfAnyCount(const StepFrame& f, const Stage& stage, double tEnd) {
+template <class Stage>
+void RunStepsOfAnyCount(const StepFrame& f, const Stage& stage, double tEnd) {
     WithStateCount(f.N, [&](auto count) { RunSteps<count.value>(f, stage, tEnd); });
 }
 
