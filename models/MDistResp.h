@@ -55,5 +55,5 @@ public:
 
 private:
     // Points the analyzer's two measurement buttons at the pairs of the current "Bode type".
-    void DefineMeasurements();
+    [[gnu::noinline]] void DefineMeasurements();
 };
