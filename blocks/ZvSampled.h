@@ -2,6 +2,8 @@
 // Sampled blocks: difference equations stepped by the model once per sample of their clock,
 // holding their outputs in between. The clock is a stage object that raises its flag at the
 // first stage that reaches the next sample instant; the model sees the flag at the stage after.
+// The setters that retune a block are out of line: they run rarely, call the maths library
+// anyway, and inlined they would be copied into every stage of the models' compiled loops.
 
 #include "core/ZvLibraryClass.h"
 
@@ -28,7 +30,7 @@ public:
         }
     }
     // Re-times the clock and re-tunes every block; the instant already scheduled stays.
-    void SetTSample(double tSample);
+    [[gnu::noinline]] void SetTSample(double tSample);
     double GetTSample() const { return TSample; }
     bool IsSampleTime() const { return SampleFlag; }
     // Called by the blocks' constructors; the clock owns them from then on.
@@ -63,7 +65,7 @@ protected:
 class ZvDLowPass1 final : public ZvDLibraryClass {
 public:
     ZvDLowPass1(ZvDController* clock, double freqHz, double initial);
-    void SetFreq(double freqHz);
+    [[gnu::noinline]] void SetFreq(double freqHz);
     double Calc(double x) override {
         Y = B0 * x - A1 * Y;
         return Y;
@@ -108,8 +110,8 @@ protected:
 class ZvDLowPass2 final : public ZvDSecondOrder {
 public:
     ZvDLowPass2(ZvDController* clock, double freqHz, double zeta, double initial);
-    void SetFreq(double freqHz);
-    void SetZeta(double zeta);
+    [[gnu::noinline]] void SetFreq(double freqHz);
+    [[gnu::noinline]] void SetZeta(double zeta);
     void UpdateCoefficients() override;
 
     double Zeta;
@@ -122,10 +124,10 @@ public:
     ZvDNotch(ZvDController* clock, double freqHz, double zeta, double initial);
     ZvDNotch(ZvDController* clock, double poleFreqHz, double poleZeta, double zeroFreqHz,
              double zeroZeta, double initial);
-    void SetFreq(double freqHz);
-    void SetZeroFreq(double freqHz);
+    [[gnu::noinline]] void SetFreq(double freqHz);
+    [[gnu::noinline]] void SetZeroFreq(double freqHz);
     // Sets the pole damping and puts the zero damping back to 0.
-    void SetZeta(double zeta);
+    [[gnu::noinline]] void SetZeta(double zeta);
     void UpdateCoefficients() override;
 
     double WZ;

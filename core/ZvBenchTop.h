@@ -9,6 +9,7 @@
 #include "core/ZvUndo.h"
 #include "core/ZvVar.h"
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -30,7 +31,12 @@ public:
     void AddConst(ZvConst* c);
     void SetTimeVar(ZvTimeVar* tv);
     void AddSolver(ZvSolver* s);
-    void AddStageObject(ZvLibraryClass* o) { StageObjects.push_back(o); }
+    // Every change of StageObjects goes through here: the version tells a solver its compiled
+    // stage must be checked against the list again.
+    void AddStageObject(ZvLibraryClass* o) {
+        StageObjects.push_back(o);
+        ++StageListVersion;
+    }
     void AddScope(ZvInstrument* i) { Scopes.push_back(i); }
     void AddXfer(ZvInstrument* i) { Xfers.push_back(i); }
     void AddMeter(ZvInstrument* i) { Meters.push_back(i); }
@@ -87,6 +93,7 @@ public:
     std::vector<ZvInstrument*> Scopes;
     std::vector<ZvInstrument*> Xfers;
     std::vector<ZvLibraryClass*> StageObjects;
+    std::uint64_t StageListVersion = 0;
     ZvTimeVar* TimeVar = nullptr;
     ZvVarVector Vars;
     ZvConstVector Consts;

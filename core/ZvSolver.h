@@ -2,9 +2,13 @@
 // The fixed-step solver: classical fourth-order Runge-Kutta over the registered state
 // variables, with the model's equations and the bench's stage objects evaluated per stage.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+class RK;
 class ZvBenchTop;
+class ZvLibraryClass;
 class ZvModel;
 class ZvStateVar;
 
@@ -24,6 +28,18 @@ public:
     ZvModel* Model;
 };
 
+// A model's own evaluation of a stage: its equations and the blocks it knows, called directly,
+// with the step loop compiled around them (core/ZvCompiledStage.h writes it from a type list).
+class ZvCompiledStage {
+public:
+    virtual ~ZvCompiledStage() = default;
+    // True when objects are exactly, in order, the blocks this stage calls; it then calls
+    // these. False leaves the run to the solver's own stage.
+    virtual bool Bind(const std::vector<ZvLibraryClass*>& objects) = 0;
+    // Steps rk until tEnd as RK::RunUntil does, with the objects of the last successful Bind.
+    virtual void RunUntil(RK& rk, double tEnd) = 0;
+};
+
 class RK : public ZvSolver {
 public:
     RK(ZvBenchTop* bench, double stepSize, ZvModel* model, int maxOrder);
@@ -32,7 +48,13 @@ public:
     void RunUntil(double tEnd) override;
     bool StatesFinite() const override;
     double FixedStep() const override { return StepSize; }
+    // One step, always through the virtual stage.
     void Step(double t);
+    // Whether RunUntil takes the compiled stage with the bench's stage objects as they are.
+    bool RunsCompiledStage();
+
+    // Set by a model that has one; without it every run takes the virtual stage.
+    std::unique_ptr<ZvCompiledStage> Compiled;
 
     double StepSize;
     int Count = 0;
@@ -40,4 +62,10 @@ public:
     std::unique_ptr<double[]> KSum;
     int MaxOrder;
     std::unique_ptr<ZvStateVar*[]> States;
+
+private:
+    // The bench's stage-list version the compiled stage was last bound against.
+    std::uint64_t BoundVersion = 0;
+    bool Bound = false;
+    ZvCompiledStage* BoundStage = nullptr;
 };

@@ -16,6 +16,7 @@ MAlias2::MAlias2(platform::Form* owner, const std::string& title) : ZvModel(titl
     Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vSample");
     BitmapFile = "Lamx05-01.bmp";
     TextFile = "Lamx05-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MAlias2::StateEquations(double t) {

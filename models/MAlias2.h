@@ -2,15 +2,19 @@
 // "5-1 Aliasing": a sample-and-hold of the generator's sine; too slow a sample rate makes the
 // held samples trace an alias.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
 class TZvWaveGenF;
+class ZvWave;
 
 class MAlias2 : public ZvModel {
 public:
     MAlias2(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvWave>;
 
     ZvConst* TSample;
     ZvTimeVar* Time;

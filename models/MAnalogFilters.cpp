@@ -29,6 +29,7 @@ MAnalogFilters::MAnalogFilters(platform::Form* owner, const std::string& title) 
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     Scope->SetTriggerPosition(20);
     TextFile = "Lamx09-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MAnalogFilters::StateEquations(double) {

@@ -2,6 +2,7 @@
 // "9-1 Analog Filters": the command through a continuous first-order low-pass, second-order
 // low-pass and notch, side by side, open loop.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
@@ -10,11 +11,14 @@ class TZvXferF;
 class ZvLowPass1;
 class ZvLowPass2;
 class ZvNotch;
+class ZvWave;
 
 class MAnalogFilters : public ZvModel {
 public:
     MAnalogFilters(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvNotch, ZvLowPass1, ZvLowPass2, ZvWave>;
 
     ZvConst* OnePoleFreq;
     ZvConst* TwoPoleFreq;

@@ -40,6 +40,7 @@ MAnalogPi::MAnalogPi(platform::Form* owner, const std::string& title) try : ZvMo
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     BitmapFile = "Lamx03-01.bmp";
     TextFile = "Lamx03-01.txt";
+    UseCompiledStage(*this);
 } catch (const std::exception&) {
     ShowFatal("Fault in MAnalogPI");
 }

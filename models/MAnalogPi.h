@@ -2,17 +2,21 @@
 // "3-1 PI Controller": a unit-free analog PI loop with output saturation and integrator
 // clamping, a power converter, an integrating plant and a feedback filter.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
 class TZvWaveGenF;
 class TZvXferF;
 class ZvLowPass2;
+class ZvWave;
 
 class MAnalogPi : public ZvModel {
 public:
     MAnalogPi(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvLowPass2, ZvWave>;
 
     ZvConst* KP;
     ZvConst* KI;

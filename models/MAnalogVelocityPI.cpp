@@ -33,6 +33,7 @@ MAnalogVelocityPI::MAnalogVelocityPI(platform::Form* owner, const std::string& t
     WaveGen = CreateSquareSource(owner, Bench, 10, 10);
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     BitmapFile = "SeminarAnalogVelocityPI.bmp";
+    UseCompiledStage(*this);
 }
 
 void MAnalogVelocityPI::StateEquations(double) {

@@ -2,17 +2,21 @@
 // "Seminar--Analog PI Controller": an analog PI velocity loop on a motor with a current loop,
 // the current command limited to 20 A.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
 class TZvWaveGenF;
 class TZvXferF;
 class ZvLowPass2;
+class ZvWave;
 
 class MAnalogVelocityPI : public ZvModel {
 public:
     MAnalogVelocityPI(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave>;
 
     ZvConst* KVP;
     ZvConst* KVI;

@@ -32,6 +32,7 @@ MDigitalFilters::MDigitalFilters(platform::Form* owner, const std::string& title
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
     Scope->SetTriggerPosition(20);
     TextFile = "Lamx09-02.txt";
+    UseCompiledStage(*this);
 }
 
 void MDigitalFilters::StateEquations(double) {

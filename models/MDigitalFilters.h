@@ -2,6 +2,7 @@
 // "9-2 Digital Filters": a sampled copy of the command through sampled first-order low-pass,
 // second-order low-pass and notch filters, open loop.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
@@ -11,11 +12,14 @@ class ZvDController;
 class ZvDLowPass1;
 class ZvDLowPass2;
 class ZvDNotch;
+class ZvWave;
 
 class MDigitalFilters : public ZvModel {
 public:
     MDigitalFilters(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvDController, ZvWave>;
 
     ZvConst* OnePoleFreq;
     ZvConst* TwoPoleFreq;

@@ -31,6 +31,7 @@ MDigitalPID::MDigitalPID(platform::Form* owner, const std::string& title) : ZvMo
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx06-01.bmp";
     TextFile = "Lamx06-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MDigitalPID::StateEquations(double t) {

@@ -2,6 +2,7 @@
 // "6-1 PID Controller": the velocity loop of 4-1 with a sampled PID (command split and
 // filtered derivative) in place of the PI.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -11,11 +12,14 @@ class TZvXferF;
 class ZvDController;
 class ZvDPid;
 class ZvLowPass2;
+class ZvWave;
 
 class MDigitalPID : public ZvModel {
 public:
     MDigitalPID(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
 
     ZvConst* KVP;
     ZvConst* KVI;

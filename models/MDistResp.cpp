@@ -53,6 +53,7 @@ MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx07-01.bmp";
     TextFile = "Lamx07-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MDistResp::DefineMeasurements() {

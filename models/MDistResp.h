@@ -3,6 +3,7 @@
 // disturbance, with optional decoupling of the low-passed disturbance; the analyzer measures
 // either the command or the disturbance response.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -13,11 +14,14 @@ class ZvDController;
 class ZvDPi;
 class ZvLowPass1;
 class ZvLowPass2;
+class ZvWave;
 
 class MDistResp : public ZvModel {
 public:
     MDistResp(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvLowPass1, ZvWave, ZvWave, ZvDController>;
 
     ZvConst* KVP;
     ZvConst* KVI;
@@ -51,5 +55,5 @@ public:
 
 private:
     // Points the analyzer's two measurement buttons at the pairs of the current "Bode type".
-    void DefineMeasurements();
+    [[gnu::noinline]] void DefineMeasurements();
 };

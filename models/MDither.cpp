@@ -26,6 +26,7 @@ MDither::MDither(platform::Form* owner, const std::string& title) : ZvModel(titl
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "Input");
     BitmapFile = "Lamx05-02.bmp";
     TextFile = "Lamx05-02.txt";
+    UseCompiledStage(*this);
 }
 
 void MDither::StateEquations(double) {

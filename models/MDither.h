@@ -3,11 +3,13 @@
 // rounded or truncated to a resolution, with an alternating dither that breaks the limit
 // cycles the quantization causes.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
 class TZvWaveGenF;
 class ZvDController;
+class ZvWave;
 
 class MDither : public ZvModel {
 public:
@@ -16,6 +18,8 @@ public:
 
     MDither(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvWave, ZvDController>;
 
     ZvConst* Pole;
     ZvConst* TSample;

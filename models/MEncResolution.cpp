@@ -57,6 +57,7 @@ MEncResolution::MEncResolution(platform::Form* owner, const std::string& title) 
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx13-01.bmp";
     TextFile = "Lamx13-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MEncResolution::StateEquations(double t) {

@@ -3,6 +3,7 @@
 // resolution with a cyclic position error, with optional low-pass filters in the feedback and
 // after the controller.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -13,11 +14,14 @@ class ZvDController;
 class ZvDLowPass1;
 class ZvDPi;
 class ZvLowPass2;
+class ZvWave;
 
 class MEncResolution : public ZvModel {
 public:
     MEncResolution(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
 
     ZvConst* Res;
     ZvConst* KVP;

@@ -29,6 +29,7 @@ MPdff::MPdff(platform::Form* owner, const std::string& title) : ZvModel(title) {
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx02-01.bmp";
     TextFile = "Lamx02-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MPdff::StateEquations(double) {

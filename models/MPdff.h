@@ -2,6 +2,7 @@
 // "2-1 PI+ Controller": a sampled PI velocity loop whose command passes a pre-filter set by a
 // feed-forward ratio, fed back by differenced positions, with no calculation delay.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -11,11 +12,14 @@ class TZvXferF;
 class ZvDController;
 class ZvDPiPlus;
 class ZvLowPass2;
+class ZvWave;
 
 class MPdff : public ZvModel {
 public:
     MPdff(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
 
     ZvConst* KVP;
     ZvConst* KVI;

@@ -35,6 +35,7 @@ MPosLoopCascade::MPosLoopCascade(platform::Form* owner, const std::string& title
     Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vPC");
     BitmapFile = "Lamx16-01.bmp";
     TextFile = "Lamx16-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MPosLoopCascade::StateEquations(double t) {

@@ -3,6 +3,7 @@
 // loop, with velocity and acceleration feed-forward, following a trapezoidal velocity profile
 // against a load-torque disturbance.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvPositionLoop.h"
 
@@ -13,11 +14,14 @@ class ZvDController;
 class ZvDPiPlus;
 class ZvLowPass2;
 class ZvStateVar;
+class ZvWave;
 
 class MPosLoopCascade : public ZvModel {
 public:
     MPosLoopCascade(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvWave, ZvDController>;
 
     ZvConst* KP;
     ZvConst* KVP;

@@ -33,6 +33,7 @@ MPosLoopPID::MPosLoopPID(platform::Form* owner, const std::string& title) : ZvMo
     Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vPC");
     BitmapFile = "Lamx16-02.bmp";
     TextFile = "Lamx16-02.txt";
+    UseCompiledStage(*this);
 }
 
 void MPosLoopPID::StateEquations(double t) {

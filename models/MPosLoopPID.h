@@ -3,6 +3,7 @@
 // the velocity difference straight into a current command, with velocity and acceleration
 // feed-forward, following a trapezoidal velocity profile against a load-torque disturbance.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvPositionLoop.h"
 
@@ -11,11 +12,14 @@ class TZvWaveGenF;
 class TZvXferF;
 class ZvDController;
 class ZvLowPass2;
+class ZvWave;
 
 class MPosLoopPID : public ZvModel {
 public:
     MPosLoopPID(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvWave, ZvDController>;
 
     ZvConst* KPD;
     ZvConst* KPP;

@@ -54,6 +54,7 @@ MResonance::MResonance(platform::Form* owner, const std::string& title) : ZvMode
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx15-01.bmp";
     TextFile = "Lamx15-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MResonance::StateEquations(double t) {

@@ -3,6 +3,7 @@
 // low-pass and an optional notch on the current command, motor/load feedback mixing and
 // active damping.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
 class TZvScopeF;
@@ -14,11 +15,14 @@ class ZvDLowPass2;
 class ZvDNotch;
 class ZvDPiPlus;
 class ZvLowPass2;
+class ZvWave;
 
 class MResonance : public ZvModel {
 public:
     MResonance(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<Zv2JMech, ZvLowPass2, ZvWave, ZvDController>;
 
     ZvConst* KVP;
     ZvConst* KVI;

@@ -34,6 +34,7 @@ MSingleIntFF::MSingleIntFF(platform::Form* owner, const std::string& title) : Zv
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx08-01.bmp";
     TextFile = "Lamx08-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MSingleIntFF::StateEquations(double t) {

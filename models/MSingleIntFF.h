@@ -2,6 +2,7 @@
 // "8-1 Feed-forward": a sampled PI velocity loop with acceleration feed-forward taken from the
 // differenced command, optionally advanced by an inverse model of the current loop.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -12,11 +13,14 @@ class ZvDController;
 class ZvDNotch;
 class ZvDPi;
 class ZvLowPass2;
+class ZvWave;
 
 class MSingleIntFF : public ZvModel {
 public:
     MSingleIntFF(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
 
     ZvConst* KVP;
     ZvConst* KVI;

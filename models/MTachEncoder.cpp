@@ -29,6 +29,7 @@ MTachEncoder::MTachEncoder(platform::Form* owner, const std::string& title) : Zv
     Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx04-01.bmp";
     TextFile = "Lamx04-01.txt";
+    UseCompiledStage(*this);
 }
 
 void MTachEncoder::StateEquations(double t) {

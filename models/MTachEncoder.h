@@ -2,6 +2,7 @@
 // "4-1 Digital PI Controller": a sampled PI velocity loop on a motor with a current loop,
 // fed back by a tachometer or by differenced encoder positions.
 
+#include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -11,11 +12,14 @@ class TZvXferF;
 class ZvDController;
 class ZvDPi;
 class ZvLowPass2;
+class ZvWave;
 
 class MTachEncoder : public ZvModel {
 public:
     MTachEncoder(platform::Form* owner, const std::string& title);
     void StateEquations(double t) override;
+    // The stage objects in the order the bench registers them (a generator's is its ZvWave).
+    using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
 
     ZvConst* KVP;
     ZvConst* KVI;
