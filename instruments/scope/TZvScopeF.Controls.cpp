@@ -10,6 +10,7 @@
 #include "core/ZvVar.h"
 #include "platform/Host.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Wiring.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,55 +112,39 @@ void TZvScopeF::SetUpControls() {
 
     SGConsts.SetSize(2, 0);
 
-    struct EditBinding {
-        platform::Edit& Box;
-        void (TZvScopeF::*Exit)();
-    };
-    for (const EditBinding& e : {EditBinding{EVertScale, &TZvScopeF::EVertScaleExit},
-                                 EditBinding{EVertOffset, &TZvScopeF::EVertOffsetExit},
-                                 EditBinding{EHorizScale, &TZvScopeF::EHorizScaleExit},
-                                 EditBinding{EHorizOffset, &TZvScopeF::EHorizOffsetExit},
-                                 EditBinding{ETrigLevel, &TZvScopeF::ETrigLevelExit},
-                                 EditBinding{ETrigPosition, &TZvScopeF::ETrigPositionExit},
-                                 EditBinding{ETrigTInitDelay, &TZvScopeF::ETrigTInitDelayExit},
-                                 EditBinding{ETrigNumEvents, &TZvScopeF::ETrigNumEventsExit},
-                                 EditBinding{ETrigTDelayAfter, &TZvScopeF::ETrigTDelayAfterExit}}) {
-        auto exit = e.Exit;
-        e.Box.OnExit = [this, exit] { (this->*exit)(); };
-        // Enter applies like leaving the edit; the key itself is consumed.
-        e.Box.OnEnter = e.Box.OnExit;
-    }
-    struct ButtonBinding {
-        platform::Button& Button;
-        void (TZvScopeF::*Click)();
-    };
-    for (const ButtonBinding& b :
-         {ButtonBinding{BHideControls, &TZvScopeF::BHideControlsClick},
-          ButtonBinding{SBNoCursors, &TZvScopeF::SBNoCursorsClick},
-          ButtonBinding{SBOneCursor, &TZvScopeF::SBOneCursorClick},
-          ButtonBinding{SBTwoCursors, &TZvScopeF::SBTwoCursorsClick},
-          ButtonBinding{BVertAdd, &TZvScopeF::BVertAddClick},
-          ButtonBinding{BVertRemove, &TZvScopeF::BVertRemoveClick},
-          ButtonBinding{BVertScaleSign, &TZvScopeF::BVertScaleSignClick},
-          ButtonBinding{BVertScaleDown, &TZvScopeF::BVertScaleDownClick},
-          ButtonBinding{BVertScaleUp, &TZvScopeF::BVertScaleUpClick},
-          ButtonBinding{BVertOffsetSign, &TZvScopeF::BVertOffsetSignClick},
-          ButtonBinding{BVertOffsetDown, &TZvScopeF::BVertOffsetDownClick},
-          ButtonBinding{BVertOffsetUp, &TZvScopeF::BVertOffsetUpClick},
-          ButtonBinding{BVertZero, &TZvScopeF::BVertZeroClick},
-          ButtonBinding{BVertAuto, &TZvScopeF::BVertAutoClick},
-          ButtonBinding{BVertFill, &TZvScopeF::BVertFillClick},
-          ButtonBinding{BHorizScaleSign, &TZvScopeF::BHorizScaleSignClick},
-          ButtonBinding{BHorizScaleDown, &TZvScopeF::BHorizScaleDownClick},
-          ButtonBinding{BHorizScaleUp, &TZvScopeF::BHorizScaleUpClick},
-          ButtonBinding{BHorizOffsetSign, &TZvScopeF::BHorizOffsetSignClick},
-          ButtonBinding{BHorizOffsetDown, &TZvScopeF::BHorizOffsetDownClick},
-          ButtonBinding{BHorizOffsetUp, &TZvScopeF::BHorizOffsetUpClick},
-          ButtonBinding{BHorizZero, &TZvScopeF::BHorizZeroClick},
-          ButtonBinding{BHorizAuto, &TZvScopeF::BHorizAutoClick}}) {
-        auto click = b.Click;
-        b.Button.OnClick = [this, click] { (this->*click)(); };
-    }
+    platform::OnExitOrEnter(this, {{EVertScale, &TZvScopeF::EVertScaleExit},
+                                   {EVertOffset, &TZvScopeF::EVertOffsetExit},
+                                   {EHorizScale, &TZvScopeF::EHorizScaleExit},
+                                   {EHorizOffset, &TZvScopeF::EHorizOffsetExit},
+                                   {ETrigLevel, &TZvScopeF::ETrigLevelExit},
+                                   {ETrigPosition, &TZvScopeF::ETrigPositionExit},
+                                   {ETrigTInitDelay, &TZvScopeF::ETrigTInitDelayExit},
+                                   {ETrigNumEvents, &TZvScopeF::ETrigNumEventsExit},
+                                   {ETrigTDelayAfter, &TZvScopeF::ETrigTDelayAfterExit}});
+    platform::OnClicks<platform::Button>(this,
+                                         {{BHideControls, &TZvScopeF::BHideControlsClick},
+                                          {SBNoCursors, &TZvScopeF::SBNoCursorsClick},
+                                          {SBOneCursor, &TZvScopeF::SBOneCursorClick},
+                                          {SBTwoCursors, &TZvScopeF::SBTwoCursorsClick},
+                                          {BVertAdd, &TZvScopeF::BVertAddClick},
+                                          {BVertRemove, &TZvScopeF::BVertRemoveClick},
+                                          {BVertScaleSign, &TZvScopeF::BVertScaleSignClick},
+                                          {BVertScaleDown, &TZvScopeF::BVertScaleDownClick},
+                                          {BVertScaleUp, &TZvScopeF::BVertScaleUpClick},
+                                          {BVertOffsetSign, &TZvScopeF::BVertOffsetSignClick},
+                                          {BVertOffsetDown, &TZvScopeF::BVertOffsetDownClick},
+                                          {BVertOffsetUp, &TZvScopeF::BVertOffsetUpClick},
+                                          {BVertZero, &TZvScopeF::BVertZeroClick},
+                                          {BVertAuto, &TZvScopeF::BVertAutoClick},
+                                          {BVertFill, &TZvScopeF::BVertFillClick},
+                                          {BHorizScaleSign, &TZvScopeF::BHorizScaleSignClick},
+                                          {BHorizScaleDown, &TZvScopeF::BHorizScaleDownClick},
+                                          {BHorizScaleUp, &TZvScopeF::BHorizScaleUpClick},
+                                          {BHorizOffsetSign, &TZvScopeF::BHorizOffsetSignClick},
+                                          {BHorizOffsetDown, &TZvScopeF::BHorizOffsetDownClick},
+                                          {BHorizOffsetUp, &TZvScopeF::BHorizOffsetUpClick},
+                                          {BHorizZero, &TZvScopeF::BHorizZeroClick},
+                                          {BHorizAuto, &TZvScopeF::BHorizAutoClick}});
     // The toolkit flips a grouped toggle button before it reports the click.
     SBShowScales.OnClick = [this] { SBShowScalesClick(); };
     CmBVertChan.OnChange = [this] { CmBVertChanChange(); };

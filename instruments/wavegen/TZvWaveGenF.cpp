@@ -4,6 +4,7 @@
 #include "core/ZvBenchTop.h"
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Wiring.h"
 
 #include <charconv>
 #include <cmath>
@@ -64,41 +65,25 @@ void TZvWaveGenF::SetUpControls() {
     CmBWaveform.OnChange = [this] { CmBWaveformChange(); };
     CmBWaveform.OnDoubleClick = [this] { CmBWaveformDblClick(); };
     Window.OnCloseQuery = [this] { return FormCloseQuery(); };
-    struct EditBinding {
-        platform::Edit& Box;
-        void (TZvWaveGenF::*Exit)();
-    };
-    for (const EditBinding& e : {EditBinding{EFreqHz, &TZvWaveGenF::EFreqHzExit},
-                                 EditBinding{EAmplitude, &TZvWaveGenF::EAmplitudeExit},
-                                 EditBinding{EOffset, &TZvWaveGenF::EOffsetExit},
-                                 EditBinding{EPhaseDeg, &TZvWaveGenF::EPhaseDegExit},
-                                 EditBinding{EDutyCycle, &TZvWaveGenF::EDutyCycleExit}}) {
-        auto exit = e.Exit;
-        e.Box.OnExit = [this, exit] { (this->*exit)(); };
-        // Enter does what leaving the box does; the key itself is consumed.
-        e.Box.OnEnter = e.Box.OnExit;
-    }
-    struct ButtonBinding {
-        platform::Button& Button;
-        void (TZvWaveGenF::*Click)();
-    };
-    for (const ButtonBinding& b :
-         {ButtonBinding{SBFreqDown, &TZvWaveGenF::SBFreqDownClick},
-          ButtonBinding{SBFreqUp, &TZvWaveGenF::SBFreqUpClick},
-          ButtonBinding{SBAmplitudeDown, &TZvWaveGenF::SBAmplitudeDownClick},
-          ButtonBinding{SBAmplitudeUp, &TZvWaveGenF::SBAmplitudeUpClick},
-          ButtonBinding{SBOffsetDown, &TZvWaveGenF::SBOffsetDownClick},
-          ButtonBinding{SBOffsetUp, &TZvWaveGenF::SBOffsetUpClick},
-          ButtonBinding{SBPhaseDown, &TZvWaveGenF::SBPhaseDownClick},
-          ButtonBinding{SBPhaseUp, &TZvWaveGenF::SBPhaseUpClick},
-          ButtonBinding{SBDutyCycleDown, &TZvWaveGenF::SBDutyCycleDownClick},
-          ButtonBinding{SBDutyCycleUp, &TZvWaveGenF::SBDutyCycleUpClick},
-          ButtonBinding{BAmpSign, &TZvWaveGenF::BAmpSignClick},
-          ButtonBinding{BOffsetSign, &TZvWaveGenF::BOffsetSignClick},
-          ButtonBinding{BPhase, &TZvWaveGenF::BPhaseClick}}) {
-        auto click = b.Click;
-        b.Button.OnClick = [this, click] { (this->*click)(); };
-    }
+    platform::OnExitOrEnter(this, {{EFreqHz, &TZvWaveGenF::EFreqHzExit},
+                                   {EAmplitude, &TZvWaveGenF::EAmplitudeExit},
+                                   {EOffset, &TZvWaveGenF::EOffsetExit},
+                                   {EPhaseDeg, &TZvWaveGenF::EPhaseDegExit},
+                                   {EDutyCycle, &TZvWaveGenF::EDutyCycleExit}});
+    platform::OnClicks<platform::Button>(this,
+                                         {{SBFreqDown, &TZvWaveGenF::SBFreqDownClick},
+                                          {SBFreqUp, &TZvWaveGenF::SBFreqUpClick},
+                                          {SBAmplitudeDown, &TZvWaveGenF::SBAmplitudeDownClick},
+                                          {SBAmplitudeUp, &TZvWaveGenF::SBAmplitudeUpClick},
+                                          {SBOffsetDown, &TZvWaveGenF::SBOffsetDownClick},
+                                          {SBOffsetUp, &TZvWaveGenF::SBOffsetUpClick},
+                                          {SBPhaseDown, &TZvWaveGenF::SBPhaseDownClick},
+                                          {SBPhaseUp, &TZvWaveGenF::SBPhaseUpClick},
+                                          {SBDutyCycleDown, &TZvWaveGenF::SBDutyCycleDownClick},
+                                          {SBDutyCycleUp, &TZvWaveGenF::SBDutyCycleUpClick},
+                                          {BAmpSign, &TZvWaveGenF::BAmpSignClick},
+                                          {BOffsetSign, &TZvWaveGenF::BOffsetSignClick},
+                                          {BPhase, &TZvWaveGenF::BPhaseClick}});
 }
 
 void TZvWaveGenF::ShowValues() {

@@ -6,6 +6,7 @@
 #include "core/ZvUtils.h"
 #include "platform/Host.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Wiring.h"
 
 #include <new>
 
@@ -87,85 +88,52 @@ void TZvXferF::SetUpControls() {
     CmBInput.OnChange = [this] { CmBInputChange(); };
     CBSpectrum.OnClick = [this] { CBSpectrumClick(); };
 
-    using Handler = void (TZvXferF::*)();
-    struct EditBinding {
-        platform::Edit& Box;
-        Handler Exit;
-    };
-    for (const EditBinding& e : {EditBinding{EGainScale, &TZvXferF::EGainScaleExit},
-                                 EditBinding{EGainOffset, &TZvXferF::EGainOffsetExit},
-                                 EditBinding{EPhaseScale, &TZvXferF::EPhaseScaleExit},
-                                 EditBinding{EPhaseOffset, &TZvXferF::EPhaseOffsetExit},
-                                 EditBinding{EFreqMin, &TZvXferF::EFreqMinExit},
-                                 EditBinding{EFreqMax, &TZvXferF::EFreqMaxExit}}) {
-        Handler exit = e.Exit;
-        e.Box.OnExit = [this, exit] { (this->*exit)(); };
-        // Enter does what leaving the box does; the key itself is consumed.
-        e.Box.OnEnter = e.Box.OnExit;
-    }
-    struct ButtonBinding {
-        platform::Button& Button;
-        const char* Caption;
-        Handler Click;
-    };
-    for (const ButtonBinding& b :
-         {ButtonBinding{BGainScaleDown, "<", &TZvXferF::BGainScaleDownClick},
-          ButtonBinding{BGainScaleUp, ">", &TZvXferF::BGainScaleUpClick},
-          ButtonBinding{BGainOffsetDown, "<", &TZvXferF::BGainOffsetDownClick},
-          ButtonBinding{BGainOffsetUp, ">", &TZvXferF::BGainOffsetUpClick},
-          ButtonBinding{BGainZero, "Zero", &TZvXferF::BGainZeroClick},
-          ButtonBinding{BPhaseScaleDown, "<", &TZvXferF::BPhaseScaleDownClick},
-          ButtonBinding{BPhaseScaleUp, ">", &TZvXferF::BPhaseScaleUpClick},
-          ButtonBinding{BPhaseOffsetDown, "<", &TZvXferF::BPhaseOffsetDownClick},
-          ButtonBinding{BPhaseOffsetUp, ">", &TZvXferF::BPhaseOffsetUpClick},
-          ButtonBinding{BPhaseZero, "Zero", &TZvXferF::BPhaseZeroClick},
-          ButtonBinding{BFreqMinDown, "<", &TZvXferF::BFreqMinDownClick},
-          ButtonBinding{BFreqMinUp, ">", &TZvXferF::BFreqMinUpClick},
-          ButtonBinding{BFreqMaxDown, "<", &TZvXferF::BFreqMaxDownClick},
-          ButtonBinding{BFreqMaxUp, ">", &TZvXferF::BFreqMaxUpClick},
-          ButtonBinding{BFreqAuto, "Auto", &TZvXferF::BFreqAutoClick},
-          ButtonBinding{SBRun, nullptr, &TZvXferF::SBRunClick},
-          ButtonBinding{SBControls, nullptr, &TZvXferF::SBControlsClick},
-          ButtonBinding{SBSetup, nullptr, &TZvXferF::SBSetupClick},
-          ButtonBinding{SBFind, nullptr, &TZvXferF::SBFindClick},
-          ButtonBinding{SBNoCursors, nullptr, &TZvXferF::SBNoCursorsClick},
-          ButtonBinding{SBOneCursor, nullptr, &TZvXferF::SBOneCursorClick},
-          ButtonBinding{SBTwoCursors, nullptr, &TZvXferF::SBTwoCursorsClick}}) {
-        if (b.Caption) b.Button.Caption = b.Caption;
-        Handler click = b.Click;
-        b.Button.OnClick = [this, click] { (this->*click)(); };
-    }
-    struct BoxBinding {
-        platform::CheckBox& Box;
-        Handler Click;
-    };
-    for (const BoxBinding& b : {BoxBinding{CBColorCurrent, &TZvXferF::CBColorCurrentClick},
-                                BoxBinding{CBColor1, &TZvXferF::CBColor1Click},
-                                BoxBinding{CBColor2, &TZvXferF::CBColor2Click},
-                                BoxBinding{CBColor3, &TZvXferF::CBColor3Click},
-                                BoxBinding{CBColor4, &TZvXferF::CBColor4Click}}) {
-        Handler click = b.Click;
-        b.Box.OnClick = [this, click] { (this->*click)(); };
-    }
-    struct MenuBinding {
-        platform::MenuItem& Item;
-        Handler Click;
-    };
-    for (const MenuBinding& m : {MenuBinding{MIMemory1, &TZvXferF::MIMemory1Click},
-                                 MenuBinding{MIMemory2, &TZvXferF::MIMemory2Click},
-                                 MenuBinding{MIMemory3, &TZvXferF::MIMemory3Click},
-                                 MenuBinding{MIMemory4, &TZvXferF::MIMemory4Click},
-                                 MenuBinding{MICurrent, &TZvXferF::MICurrentClick},
-                                 MenuBinding{MIMemory1B, &TZvXferF::MIMemory1BClick},
-                                 MenuBinding{MIMemory2B, &TZvXferF::MIMemory2BClick},
-                                 MenuBinding{MIMemory3B, &TZvXferF::MIMemory3BClick},
-                                 MenuBinding{MIMemory4B, &TZvXferF::MIMemory4BClick},
-                                 MenuBinding{MIScreen, &TZvXferF::MIScreenClick},
-                                 MenuBinding{MISplit, &TZvXferF::MISplitClick},
-                                 MenuBinding{MISingle, &TZvXferF::MISingleClick}}) {
-        Handler click = m.Click;
-        m.Item.OnClick = [this, click] { (this->*click)(); };
-    }
+    platform::OnExitOrEnter(this, {{EGainScale, &TZvXferF::EGainScaleExit},
+                                   {EGainOffset, &TZvXferF::EGainOffsetExit},
+                                   {EPhaseScale, &TZvXferF::EPhaseScaleExit},
+                                   {EPhaseOffset, &TZvXferF::EPhaseOffsetExit},
+                                   {EFreqMin, &TZvXferF::EFreqMinExit},
+                                   {EFreqMax, &TZvXferF::EFreqMaxExit}});
+    platform::OnClicks<platform::Button>(this,
+                                         {{BGainScaleDown, &TZvXferF::BGainScaleDownClick, "<"},
+                                          {BGainScaleUp, &TZvXferF::BGainScaleUpClick, ">"},
+                                          {BGainOffsetDown, &TZvXferF::BGainOffsetDownClick, "<"},
+                                          {BGainOffsetUp, &TZvXferF::BGainOffsetUpClick, ">"},
+                                          {BGainZero, &TZvXferF::BGainZeroClick, "Zero"},
+                                          {BPhaseScaleDown, &TZvXferF::BPhaseScaleDownClick, "<"},
+                                          {BPhaseScaleUp, &TZvXferF::BPhaseScaleUpClick, ">"},
+                                          {BPhaseOffsetDown, &TZvXferF::BPhaseOffsetDownClick, "<"},
+                                          {BPhaseOffsetUp, &TZvXferF::BPhaseOffsetUpClick, ">"},
+                                          {BPhaseZero, &TZvXferF::BPhaseZeroClick, "Zero"},
+                                          {BFreqMinDown, &TZvXferF::BFreqMinDownClick, "<"},
+                                          {BFreqMinUp, &TZvXferF::BFreqMinUpClick, ">"},
+                                          {BFreqMaxDown, &TZvXferF::BFreqMaxDownClick, "<"},
+                                          {BFreqMaxUp, &TZvXferF::BFreqMaxUpClick, ">"},
+                                          {BFreqAuto, &TZvXferF::BFreqAutoClick, "Auto"},
+                                          {SBRun, &TZvXferF::SBRunClick},
+                                          {SBControls, &TZvXferF::SBControlsClick},
+                                          {SBSetup, &TZvXferF::SBSetupClick},
+                                          {SBFind, &TZvXferF::SBFindClick},
+                                          {SBNoCursors, &TZvXferF::SBNoCursorsClick},
+                                          {SBOneCursor, &TZvXferF::SBOneCursorClick},
+                                          {SBTwoCursors, &TZvXferF::SBTwoCursorsClick}});
+    platform::OnClicks<platform::CheckBox>(this, {{CBColorCurrent, &TZvXferF::CBColorCurrentClick},
+                                                  {CBColor1, &TZvXferF::CBColor1Click},
+                                                  {CBColor2, &TZvXferF::CBColor2Click},
+                                                  {CBColor3, &TZvXferF::CBColor3Click},
+                                                  {CBColor4, &TZvXferF::CBColor4Click}});
+    platform::OnClicks<platform::MenuItem>(this, {{MIMemory1, &TZvXferF::MIMemory1Click},
+                                                  {MIMemory2, &TZvXferF::MIMemory2Click},
+                                                  {MIMemory3, &TZvXferF::MIMemory3Click},
+                                                  {MIMemory4, &TZvXferF::MIMemory4Click},
+                                                  {MICurrent, &TZvXferF::MICurrentClick},
+                                                  {MIMemory1B, &TZvXferF::MIMemory1BClick},
+                                                  {MIMemory2B, &TZvXferF::MIMemory2BClick},
+                                                  {MIMemory3B, &TZvXferF::MIMemory3BClick},
+                                                  {MIMemory4B, &TZvXferF::MIMemory4BClick},
+                                                  {MIScreen, &TZvXferF::MIScreenClick},
+                                                  {MISplit, &TZvXferF::MISplitClick},
+                                                  {MISingle, &TZvXferF::MISingleClick}});
 }
 
 void TZvXferF::EGainScaleExit() {

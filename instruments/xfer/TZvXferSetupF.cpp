@@ -2,6 +2,7 @@
 
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Wiring.h"
 
 #include <charconv>
 #include <cmath>
@@ -32,40 +33,23 @@ TZvXferSetupF::TZvXferSetupF() {
     BOK.Caption = "OK";
     BCancel.Caption = "Cancel";
 
-    struct EditBinding {
-        platform::Edit& Box;
-        void (TZvXferSetupF::*Exit)();
-    };
-    for (const EditBinding& e : {EditBinding{EtSample, &TZvXferSetupF::EtSampleExit},
-                                 EditBinding{EOrder, &TZvXferSetupF::EOrderExit},
-                                 EditBinding{EtStartDelay, &TZvXferSetupF::EtStartDelayExit},
-                                 EditBinding{EtEndDelay, &TZvXferSetupF::EtEndDelayExit},
-                                 EditBinding{EAmplitude, &TZvXferSetupF::EAmplitudeExit},
-                                 EditBinding{EOffset, &TZvXferSetupF::EOffsetExit}}) {
-        auto exit = e.Exit;
-        e.Box.OnExit = [this, exit] { (this->*exit)(); };
-        e.Box.OnEnter = e.Box.OnExit;
-    }
-    struct ButtonBinding {
-        platform::Button& Button;
-        const char* Caption;
-        void (TZvXferSetupF::*Click)();
-    };
-    for (const ButtonBinding& b :
-         {ButtonBinding{BSampleTimeDown, "<", &TZvXferSetupF::BSampleTimeDownClick},
-          ButtonBinding{BSampleTimeUp, ">", &TZvXferSetupF::BSampleTimeUpClick},
-          ButtonBinding{BOrderDown, "<", &TZvXferSetupF::BOrderDownClick},
-          ButtonBinding{BOrderUp, ">", &TZvXferSetupF::BOrderUpClick},
-          ButtonBinding{BStartZeroDown, "<", &TZvXferSetupF::BStartZeroDownClick},
-          ButtonBinding{BStartZeroUp, ">", &TZvXferSetupF::BStartZeroUpClick},
-          ButtonBinding{BEndZeroDown, "<", &TZvXferSetupF::BEndZeroDownClick},
-          ButtonBinding{BEndZeroUp, ">", &TZvXferSetupF::BEndZeroUpClick},
-          ButtonBinding{BOK, nullptr, &TZvXferSetupF::BOKClick},
-          ButtonBinding{BCancel, nullptr, &TZvXferSetupF::BCancelClick}}) {
-        if (b.Caption) b.Button.Caption = b.Caption;
-        auto click = b.Click;
-        b.Button.OnClick = [this, click] { (this->*click)(); };
-    }
+    platform::OnExitOrEnter(this, {{EtSample, &TZvXferSetupF::EtSampleExit},
+                                   {EOrder, &TZvXferSetupF::EOrderExit},
+                                   {EtStartDelay, &TZvXferSetupF::EtStartDelayExit},
+                                   {EtEndDelay, &TZvXferSetupF::EtEndDelayExit},
+                                   {EAmplitude, &TZvXferSetupF::EAmplitudeExit},
+                                   {EOffset, &TZvXferSetupF::EOffsetExit}});
+    platform::OnClicks<platform::Button>(
+        this, {{BSampleTimeDown, &TZvXferSetupF::BSampleTimeDownClick, "<"},
+               {BSampleTimeUp, &TZvXferSetupF::BSampleTimeUpClick, ">"},
+               {BOrderDown, &TZvXferSetupF::BOrderDownClick, "<"},
+               {BOrderUp, &TZvXferSetupF::BOrderUpClick, ">"},
+               {BStartZeroDown, &TZvXferSetupF::BStartZeroDownClick, "<"},
+               {BStartZeroUp, &TZvXferSetupF::BStartZeroUpClick, ">"},
+               {BEndZeroDown, &TZvXferSetupF::BEndZeroDownClick, "<"},
+               {BEndZeroUp, &TZvXferSetupF::BEndZeroUpClick, ">"},
+               {BOK, &TZvXferSetupF::BOKClick},
+               {BCancel, &TZvXferSetupF::BCancelClick}});
 }
 
 bool TZvXferSetupF::CheckActiveTime(double ts, int order, double te) {
