@@ -153,8 +153,16 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         if (!Silently([&] { return m.SetTSample(tSample) && m.tSample == tSample; }))
             return nullptr;
     }
+    if (o.Average) {
+        int n = 0;
+        if (!ParseInt(*o.Average, n)) {
+            ShowError("Cannot convert \"" + *o.Average + "\" to an Integer");
+            return nullptr;
+        }
+        if (!xfer->Measurement.SetAverages(n)) return nullptr;
+    }
     // A measurement the clock cannot reach the end of would run for ever.
-    const double lasts = m.tStartDelay + std::ldexp(m.tSample, m.Order);
+    const double lasts = m.Averages * (m.tStartDelay + std::ldexp(m.tSample, m.Order));
     if (!(model.Bench->Time + lasts <= model.ClockReach())) {
         ShowError("A measurement would last " + FormatValue(lasts) + " s: beyond " +
                   FormatValue(model.ClockReach()) + " s the model's clock stands still.");
@@ -180,11 +188,15 @@ Bin ReadBin(TZvXferF& xfer, int k) {
 }
 
 void WriteBins(TZvXferF& xfer, std::ostream& csv) {
-    csv << "Hz,Gain dB,Phase deg\n";
-    for (int k = 1; k <= xfer.Measurement.BinCount(); ++k) {
+    XferMeasurement& m = xfer.Measurement;
+    const bool averaged = m.Averaged(0);
+    csv << (averaged ? "Hz,Gain dB,Phase deg,Coherence\n" : "Hz,Gain dB,Phase deg\n");
+    for (int k = 1; k <= m.BinCount(); ++k) {
         const Bin bin = ReadBin(xfer, k);
         csv << FormatValue(bin.Hz) << ',' << FormatValue(bin.GainDb) << ','
-            << FormatValue(bin.PhaseDeg) << '\n';
+            << FormatValue(bin.PhaseDeg);
+        if (averaged) csv << ',' << FormatValue(m.BinCoherence(0, k));
+        csv << '\n';
     }
 }
 

@@ -61,6 +61,8 @@ struct BodeOptions {
     const std::string* Output = nullptr;
     const std::string* Order = nullptr;
     const std::string* TSample = nullptr;
+    // Records averaged, 1 to 64.
+    const std::string* Average = nullptr;
     // Without Input and Output: the pair of the measurement button with this caption when the
     // model shows one, else of its first button.
     const char* Button = nullptr;
@@ -78,7 +80,8 @@ struct Bin {
 };
 Bin ReadBin(TZvXferF& xfer, int k);
 
-// "Hz,Gain dB,Phase deg" and one row per bin 1 .. N/2 of the finished measurement.
+// "Hz,Gain dB,Phase deg" and one row per bin 1 .. N/2 of the finished measurement; an average
+// of several records adds its "Coherence".
 void WriteBins(TZvXferF& xfer, std::ostream& csv);
 
 } // namespace batch

@@ -62,11 +62,13 @@ const std::string RunUsage =
 
 const std::string BodeUsage =
     std::string("Usage: zelvo-cli bode TITLE [--input VAR --output VAR] [--order N]\n"
-                "              [--tsample SECONDS] [--load FILE.zvf] [--set NAME=TEXT]...\n"
-                "              [--csv FILE]\n"
+                "              [--tsample SECONDS] [--average N] [--load FILE.zvf]\n"
+                "              [--set NAME=TEXT]... [--csv FILE]\n"
                 "Presses the analyzer's Run, advances the model until the measurement is\n"
                 "complete and writes Hz,Gain dB,Phase deg for bins 1 .. N/2. Defaults: the\n"
-                "model's own analyzer settings and its first measurement button's pair.\n") +
+                "model's own analyzer settings and its first measurement button's pair.\n"
+                "--average N takes N records in a row, each with fresh excitation, writes\n"
+                "their H1 estimate and adds the Coherence (0 to 1) of each bin.\n") +
     ConfigureHelp;
 
 const std::string MarginsUsage =
@@ -232,7 +234,9 @@ int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
                      std::ostream& out, const char* (*button)(const Arguments&),
                      const std::function<void(TZvXferF&, const Arguments&, std::ostream&)>& write) {
     Arguments a;
-    if (!Parse(args, {"--input", "--output", "--order", "--tsample", "--load", "--set", "--csv"},
+    if (!Parse(args,
+               {"--input", "--output", "--order", "--tsample", "--average", "--load", "--set",
+                "--csv"},
                a, flags))
         return Usage;
     if (a.Help) {
@@ -252,8 +256,8 @@ int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a.Options)) return Failed;
-    TZvXferF* xfer = SetUpAnalyzer(
-        *model, {input, output, a.Last("--order"), a.Last("--tsample"), button(a)});
+    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
+                                            a.Last("--average"), button(a)});
     if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);

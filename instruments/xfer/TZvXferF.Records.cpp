@@ -88,6 +88,8 @@ void TZvXferF::SaveRecords(std::ostream& file) {
     write("PhaseScale", RecordNumber(PhaseScale));
     write("PhaseOffset", RecordNumber(PhaseOffset));
     write("FindType", CmBFindType.Text);
+    // Only an averaging analyzer writes it, so other files stay as they were.
+    if (Measurement.Averages > 1) write("Averages", std::to_string(Measurement.Averages));
 }
 
 void TZvXferF::ApplyPendingTEndDelay() {
@@ -178,6 +180,9 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
             SetInputChannel(c);
         else
             ShowError("Cannot find channel " + v);
+    } else if (key == "Averages") {
+        Measurement.SetAverages(
+            TruncateToInt(StrToNumberOr(v, Measurement.Averages), INT_MIN, INT_MAX, INT_MIN));
     } else if (key == "FindType") {
         CmBFindType.SetText(v);
     } else if (key == "Spectrum") {

@@ -101,7 +101,8 @@ void XferMeasurement::Step(double t) {
     }
     if (t < StartZeroEnd) {
         Excitation = ExOffset;
-        Seed = 0;
+        // Later records of an average continue the noise: each gets fresh excitation.
+        if (RecordsDone == 0) Seed = 0;
     } else {
         PrevExcitation = Excitation;
         LastUpdateTime = t;
@@ -112,13 +113,36 @@ void XferMeasurement::Step(double t) {
         for (const auto& c : Channels)
             c->Sample(SampleIndex);
         ++SampleIndex;
-        if (SampleIndex >= Points) MeasureState = Complete;
+        if (SampleIndex >= Points) RecordComplete();
     }
     NextSampleInstant += tSample;
     // A sample time shorter than a solver step must not hold simulated time still; longer
     // ones keep the running sum.
     if (NextSampleInstant <= t && Bench.Solver && tSample < Bench.Solver->FixedStep())
         NextSampleInstant = std::nextafter(t, HUGE_VAL);
+}
+
+void XferMeasurement::RecordComplete() {
+    if (AveragedRecords() == 1) {
+        MeasureState = Complete;
+        return;
+    }
+    std::vector<const ZvXferChannel*> channels;
+    channels.reserve(Channels.size());
+    for (const auto& c : Channels) {
+        c->EnsureSpectrum(0);
+        channels.push_back(c.get());
+    }
+    Sums[0].Add(channels);
+    if (++RecordsDone >= Averages) {
+        MeasureState = Complete;
+        return;
+    }
+    SampleIndex = 0;
+    StartZeroEnd = NextSampleInstant + tSample + tStartDelay;
+    EndZeroStart = Points * tSample + StartZeroEnd - tEndDelay;
+    for (const auto& c : Channels)
+        c->MarkRaw();
 }
 
 bool XferMeasurement::SampleTimeUsable() {
@@ -137,6 +161,11 @@ bool XferMeasurement::Start() {
     EndZeroStart = Points * tSample + StartZeroEnd - tEndDelay;
     for (const auto& c : Channels)
         c->MarkRaw();
+    RecordsDone = 0;
+    if (AveragedRecords() > 1)
+        Sums[0].Reset(InputChannel, Channels.size(), static_cast<std::size_t>(Points));
+    else
+        Sums[0].Clear();
     return true;
 }
 
@@ -146,6 +175,8 @@ bool XferMeasurement::SetSpectrum(bool on) {
         c->Windowed = on;
     if (!SampleTimeUsable()) return false;
     MeasureState = Armed;
+    RecordsDone = 0;
+    Sums[0].Clear();
     // After a completed or halted measurement the sample clock stood still; catching it up
     // from the past would take the whole capture at one instant.
     double now = Bench.GetTime();
@@ -157,6 +188,7 @@ void XferMeasurement::StoreToMemory(int slot) {
     if (slot < 1 || slot >= SlotCount) return;
     for (const auto& c : Channels)
         c->StoreData(slot);
+    Sums[slot] = Sums[0];
 }
 
 bool XferMeasurement::SetOrder(int n) {
@@ -174,6 +206,8 @@ bool XferMeasurement::SetOrder(int n) {
     Points = 1 << n;
     for (const auto& c : Channels)
         c->SetOrder(n);
+    for (RecordAverage& s : Sums)
+        s.Clear();
     return true;
 }
 
@@ -224,20 +258,53 @@ void XferMeasurement::SetExOffset(double o) {
     Excitation = std::clamp(Excitation, o - ExAmplitude / 2, o + ExAmplitude / 2);
 }
 
+bool XferMeasurement::SetAverages(int n) {
+    if (n < 1 || n > MaxAverages) {
+        ShowError("Averages must be from 1 to 64");
+        return false;
+    }
+    Averages = n;
+    return true;
+}
+
 int XferMeasurement::ProgressPercent() const {
     if (MeasureState != Collecting) return 0;
-    double total = Points * tSample + tStartDelay;
+    // Every record of an average counts.
+    const double record = Points * tSample + tStartDelay;
+    const double total = AveragedRecords() * record;
     if (total <= 0) return 0;
     double remaining = (Points - SampleIndex) * tSample;
-    return static_cast<int>((total - remaining) * 100 / total);
+    return static_cast<int>((RecordsDone * record + (record - remaining)) * 100 / total);
 }
 
 bool XferMeasurement::Readable(int slot) const {
     return OutputChannel && (Spectrum || InputChannel) && !(slot == 0 && IsMeasuring());
 }
 
+bool XferMeasurement::Averaged(int slot) const {
+    return !Spectrum && Readable(slot) && Sums[slot].Averages(InputChannel);
+}
+
+bool XferMeasurement::ReadsAverage(int slot, int k) const {
+    return k >= 0 && k < Points && Averaged(slot);
+}
+
+std::size_t XferMeasurement::OutputPosition() const {
+    std::size_t i = 0;
+    while (i < Channels.size() && Channels[i].get() != OutputChannel)
+        ++i;
+    return i;
+}
+
+double XferMeasurement::BinCoherence(int slot, int k) {
+    if (!Readable(slot)) return 0;
+    if (!ReadsAverage(slot, k)) return 1;
+    return Sums[slot].Coherence(OutputPosition(), k);
+}
+
 double XferMeasurement::PairGain(int slot, int k) {
     if (!Readable(slot)) return 0;
+    if (ReadsAverage(slot, k)) return Sums[slot].Gain(OutputPosition(), k);
     double g = OutputChannel->GetGain(slot, k);
     if (Spectrum) return g;
     return g - InputChannel->GetGain(slot, k);
@@ -245,6 +312,7 @@ double XferMeasurement::PairGain(int slot, int k) {
 
 double XferMeasurement::PairPhase(int slot, int k) {
     if (!Readable(slot)) return 0;
+    if (ReadsAverage(slot, k)) return Sums[slot].Phase(OutputPosition(), k);
     double p = OutputChannel->GetPhase(slot, k);
     if (Spectrum) return p;
     return p - InputChannel->GetPhase(slot, k);

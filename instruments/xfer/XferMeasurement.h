@@ -5,6 +5,7 @@
 // and draws it.
 
 #include "instruments/xfer/ExcitationSection.h"
+#include "instruments/xfer/RecordAverage.h"
 #include "instruments/xfer/ZvXferChannel.h"
 
 #include <memory>
@@ -53,6 +54,10 @@ public:
     bool SetTEndDelay(double t);
     void SetExAmplitude(double a);
     void SetExOffset(double o);
+    // Records taken in a row per measurement, each with fresh noise, and averaged; 1 (the
+    // default) gives the single record's numbers exactly. Takes effect at the next start.
+    bool SetAverages(int n);
+    static constexpr int MaxAverages = 64;
 
     ZvXferChannel* FindChannel(const std::string& name) const;
     // Position in Channels; -1 when none has that name.
@@ -70,6 +75,11 @@ public:
     double BinGain(int slot, int k);
     // Output phase minus input phase in degrees, wrapped once into [-270, 90].
     double BinPhase(int slot, int k);
+    // Coherence of the selected pair, 0 to 1: 1 for a single record, which cannot tell a
+    // response from noise.
+    double BinCoherence(int slot, int k);
+    // The slot holds an average of more than one record of the selected input.
+    bool Averaged(int slot) const;
     // The same at a fractional bin, interpolated between its two neighbours. The current
     // measurement (slot 0) reads 0 while it is being taken.
     double GetGainAt(int slot, double bin);
@@ -104,12 +114,21 @@ public:
     ZvXferChannel* OutputChannel = nullptr;
     int ChannelCount = 0;
     bool Spectrum = false;
+    int Averages = 1;
+    // Records of the current measurement completed.
+    int RecordsDone = 0;
+    RecordAverage Sums[SlotCount];
 
 private:
     // The bench's simulated time, read at every solver stage.
     const double& BenchTime;
 
     void AddVar(ZvVar* var);
+    // The record just filled: added to the average, and the next one begun, or the end.
+    void RecordComplete();
+    int AveragedRecords() const { return Averages > 1 && !Spectrum ? Averages : 1; }
+    bool ReadsAverage(int slot, int k) const;
+    std::size_t OutputPosition() const;
     double NextNoise();
     bool SampleTimeUsable();
     // False while slot 0 is being filled: transforming the half-filled record in place would

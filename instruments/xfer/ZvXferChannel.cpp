@@ -144,11 +144,19 @@ double ZvXferChannel::GetGain(int slot, int k) {
         return -200;
     }
     if (!EnsureSpectrum(slot)) return -200;
-    double r = Re[slot][k];
-    double q = Im[slot][k];
+    return SpectrumGain(Re[slot][k], Im[slot][k]);
+}
+
+double SpectrumGain(double r, double q) {
     double m = std::sqrt(r * r + q * q);
     if (m == 0) return -200;
     return 20 * Log10(m);
+}
+
+double SpectrumPhase(double r, double q) {
+    if (r == 0) return q < 0 ? -90 : 90;
+    if (r > 0) return std::atan(q / r) * DegreesPerRadian;
+    return std::atan(q / r) * DegreesPerRadian - 180;
 }
 
 double ZvXferChannel::GetPhase(int slot, int k) {
@@ -157,11 +165,7 @@ double ZvXferChannel::GetPhase(int slot, int k) {
         return 0;
     }
     if (!EnsureSpectrum(slot)) return 0;
-    double r = Re[slot][k];
-    double q = Im[slot][k];
-    if (r == 0) return q < 0 ? -90 : 90;
-    if (r > 0) return std::atan(q / r) * DegreesPerRadian;
-    return std::atan(q / r) * DegreesPerRadian - 180;
+    return SpectrumPhase(Re[slot][k], Im[slot][k]);
 }
 
 void ZvXferChannel::StoreData(int slot) {

@@ -31,6 +31,8 @@ public:
     virtual void MarkRaw() { Status[0] = Raw; }
     void RunFFT(int slot);
     void StoreData(int slot);
+    // Transforms the slot if it still holds samples; false when it cannot be read.
+    bool EnsureSpectrum(int slot);
 
     bool Windowed = false;
     ZvVar* Var;
@@ -40,11 +42,12 @@ public:
     int Points = 0;
     int Order = 0;
     int MaxOrder = 0;
-
-private:
-    // Transforms the slot if it still holds samples; false when it cannot be read.
-    bool EnsureSpectrum(int slot);
 };
+
+// Gain in dB (-200 for nothing at all) and phase in degrees, in (-270, +90], of the spectrum
+// entry r + j q: the analyzer's one reading of a complex value.
+double SpectrumGain(double r, double q);
+double SpectrumPhase(double r, double q);
 
 // Forward DFT of re + j im in place (no 1/N scaling) by radix-2 decimation in time, with the
 // reordering at the end; 2 pi is taken as 6.2831852.

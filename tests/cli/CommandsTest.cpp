@@ -332,6 +332,39 @@ TEST_F(CliTest, BodeSampleTimeIsCheckedAsTheSetupDialogChecksIt) {
     EXPECT_EQ(same.Out, Cli({"bode", Title}).Out);
 }
 
+// --average 1 is the plain measurement, byte for byte; more records add each bin's coherence,
+// high for 4-1's linear loop in its band and low everywhere for 13-1's default pair, whose
+// single measurement is noise.
+TEST_F(CliTest, BodeAverageAddsTheCoherenceOfEachBin) {
+    EXPECT_EQ(Cli({"bode", Title, "--average", "1"}).Out, Cli({"bode", Title}).Out);
+
+    auto coherence = [](const std::string& csv) {
+        std::vector<double> c;
+        const std::vector<std::string> lines = Lines(csv);
+        EXPECT_EQ(lines.at(0), "Hz,Gain dB,Phase deg,Coherence");
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            c.push_back(std::stod(lines[i].substr(lines[i].rfind(',') + 1)));
+        return c;
+    };
+    const CliResult loop = Cli({"bode", Title, "--average", "8"});
+    ASSERT_EQ(loop.Status, 0);
+    const std::vector<double> c = coherence(loop.Out);
+    ASSERT_EQ(c.size(), 512u);
+    // Bin k lies at k / 0.512 Hz: up to 100 Hz the loop is a clean linear response.
+    for (std::size_t k = 0; k < 51; ++k)
+        EXPECT_GT(c[k], 0.99) << "bin " << k + 1;
+
+    const CliResult motor = Cli({"bode", "13-1 Motor Feedback", "--average", "16"});
+    ASSERT_EQ(motor.Status, 0);
+    const std::vector<double> m = coherence(motor.Out);
+    ASSERT_FALSE(m.empty());
+    EXPECT_LT(*std::max_element(m.begin(), m.end()), 0.5);
+
+    sink.Clear();
+    EXPECT_EQ(Cli({"bode", Title, "--average", "65"}).Status, 1);
+    EXPECT_EQ(sink.Last(), "Averages must be from 1 to 64");
+}
+
 // --order meets the dialog's checks too, and a measurement or a run that could not end before
 // the clock stands still (2^52 steps of 4-1's 10 us, about 4.5e10 s) is refused before it starts.
 TEST_F(CliTest, SettingsThatCouldNeverFinishAreRefusedWithTheirMessage) {

@@ -14,7 +14,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <memory>
+#include <numbers>
+
+// The command is held from half a sample time before each sample instant to half a sample
+// time after it, so the sampled response of the lag 1 / (1 + s tau) is exactly
+//   H(z) = (1 - sqrt a) + (1 - a) sqrt(a) z^-1 / (1 - a z^-1),  a = exp(-T / tau).
+inline std::complex<double> HeldLowPass(double hz, double tSample, double tau) {
+    const double a = std::exp(-tSample / tau);
+    const std::complex<double> zInv = std::polar(1.0, -2 * std::numbers::pi * hz * tSample);
+    return (1 - std::sqrt(a)) + (1 - a) * std::sqrt(a) * zInv / (1.0 - a * zInv);
+}
 
 struct XferTestBench {
     enum Owner { Alone, InWindow };

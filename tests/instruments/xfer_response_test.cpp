@@ -45,15 +45,6 @@ TEST_F(XferResponseTest, GainOfTwoIsFoundInEveryBin) {
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
-// The command is held from half a sample time before each sample instant to half a sample
-// time after it, so the sampled response of the lag 1 / (1 + s tau) is exactly
-//   H(z) = (1 - sqrt a) + (1 - a) sqrt(a) z^-1 / (1 - a z^-1),  a = exp(-T / tau).
-std::complex<double> HeldLowPass(double hz, double tSample, double tau) {
-    const double a = std::exp(-tSample / tau);
-    const std::complex<double> zInv = std::polar(1.0, -2 * std::numbers::pi * hz * tSample);
-    return (1 - std::sqrt(a)) + (1 - a) * std::sqrt(a) * zInv / (1.0 - a * zInv);
-}
-
 TEST(XferLowPass, FirstOrderLowPassWithinMaskUpTo40PercentOfNyquist) {
     struct Case {
         const char* timing;

@@ -277,6 +277,24 @@ TEST_F(XferRecordsTest, RecordTimesRoundTripIntoAFreshAnalyzer) {
     }
 }
 
+// An averaging analyzer adds one record at the end; any other saves the same bytes as before.
+TEST_F(XferRecordsTest, AveragesAreWrittenOnlyAboveOneAndReadBack) {
+    const std::string single = Saved(x);
+    EXPECT_EQ(single.find("Averages"), std::string::npos);
+    ASSERT_TRUE(x.Measurement.SetAverages(16));
+    const std::string averaged = Saved(x);
+    EXPECT_EQ(averaged, single + Record("Averages", "16"));
+
+    XferWinRig other;
+    Load(*other.model.Bench, averaged);
+    EXPECT_EQ(other.X->Measurement.Averages, 16);
+    EXPECT_EQ(Saved(*other.X), averaged);
+    sink.Clear();
+    Load(*other.model.Bench, Record("Averages", "100"));
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Averages must be from 1 to 64"});
+    EXPECT_EQ(other.X->Measurement.Averages, 16);
+}
+
 TEST_F(XferRecordsTest, FindTypeWithACommaDoesNotReadBack) {
     x.CmBFindType.SetText("1,5 dB");
     const std::string saved = Saved(x);
