@@ -139,9 +139,11 @@ void QtHost::ShowModal(platform::Form& form) {
         const QWidget* over = QApplication::activeWindow();
         if (over == mainWindow) over = nullptr;
         // A window never shown has no size of its own yet; its layout knows what it needs.
-        const QSize size = form.Width > 0 && form.Height > 0 ? QSize(form.Width, form.Height)
-                           : window->isVisible()             ? window->frameGeometry().size()
-                                                             : window->sizeHint();
+        QSize size = form.Width > 0 && form.Height > 0 ? QSize(form.Width, form.Height)
+                     : window->isVisible()             ? window->frameGeometry().size()
+                                                       : window->sizeHint();
+        // Its layout may need more than the engine's size: the window grows to that on show.
+        if (!window->isVisible()) size = size.expandedTo(window->sizeHint());
         const QRect around =
             over ? over->frameGeometry() : QRect(QPoint(0, 0), PrimaryScreenSize());
         const QSize screen = PrimaryScreenSize();

@@ -350,6 +350,13 @@ QtXferSetupDialog::QtXferSetupDialog(TZvXferSetupF& d, QWidget* parent) : QDialo
     fields->addWidget(b->Bind(d.EOffset, Named(new QLineEdit, "EOffset")), 1, 1);
     column->addWidget(excitation);
 
+    auto* averages = new QGridLayout;
+    averages->setSpacing(2);
+    AddStepRows(averages, *b, 0, d.LAverages, d.BAveragesDown, d.EAverages, d.BAveragesUp,
+                "EAverages");
+    averages->setColumnStretch(1, 1);
+    column->addLayout(averages);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(b->Bind(d.BOK, Named(new QPushButton, "BOK")));

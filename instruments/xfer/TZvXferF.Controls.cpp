@@ -239,6 +239,7 @@ void TZvXferF::SBSetupClick() {
     d.tStartDelay = Measurement.tStartDelay;
     d.ExAmplitude = Measurement.ExAmplitude;
     d.ExOffset = Measurement.ExOffset;
+    d.Averages = Measurement.Averages;
     d.ModalResult = TZvXferSetupF::Result::Cancel;
     d.FormShow();
     platform::CurrentHost().ShowModal(d.Window);
@@ -250,6 +251,7 @@ void TZvXferF::SBSetupClick() {
     Measurement.SetTStartDelay(d.tStartDelay);
     Measurement.SetExAmplitude(d.ExAmplitude);
     Measurement.SetExOffset(d.ExOffset);
+    Measurement.SetAverages(d.Averages);
 }
 
 void TZvXferF::SBControlsClick() {

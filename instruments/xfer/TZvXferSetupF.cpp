@@ -1,9 +1,11 @@
 #include "instruments/xfer/TZvXferSetupF.h"
 
 #include "core/ZvUtils.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Wiring.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -30,6 +32,8 @@ TZvXferSetupF::TZvXferSetupF() {
     LAmplitude.Caption = "Amplitude";
     EAmplitude.Hint = "Peak-to-Peak";
     LOffset.Caption = "Offset";
+    LAverages.Caption = "Averages";
+    EAverages.Hint = "Records measured in a row and averaged, with their coherence";
     BOK.Caption = "OK";
     BCancel.Caption = "Cancel";
 
@@ -38,7 +42,8 @@ TZvXferSetupF::TZvXferSetupF() {
                                    {EtStartDelay, &TZvXferSetupF::EtStartDelayExit},
                                    {EtEndDelay, &TZvXferSetupF::EtEndDelayExit},
                                    {EAmplitude, &TZvXferSetupF::EAmplitudeExit},
-                                   {EOffset, &TZvXferSetupF::EOffsetExit}});
+                                   {EOffset, &TZvXferSetupF::EOffsetExit},
+                                   {EAverages, &TZvXferSetupF::EAveragesExit}});
     platform::OnClicks<platform::Button>(
         this, {{BSampleTimeDown, &TZvXferSetupF::BSampleTimeDownClick, "<"},
                {BSampleTimeUp, &TZvXferSetupF::BSampleTimeUpClick, ">"},
@@ -48,6 +53,8 @@ TZvXferSetupF::TZvXferSetupF() {
                {BStartZeroUp, &TZvXferSetupF::BStartZeroUpClick, ">"},
                {BEndZeroDown, &TZvXferSetupF::BEndZeroDownClick, "<"},
                {BEndZeroUp, &TZvXferSetupF::BEndZeroUpClick, ">"},
+               {BAveragesDown, &TZvXferSetupF::BAveragesDownClick, "<"},
+               {BAveragesUp, &TZvXferSetupF::BAveragesUpClick, ">"},
                {BOK, &TZvXferSetupF::BOKClick},
                {BCancel, &TZvXferSetupF::BCancelClick}});
 }
@@ -73,6 +80,7 @@ void TZvXferSetupF::FormShow() {
     EtEndDelay.SetText(FormatNumber(tEndDelay));
     EAmplitude.SetText(FormatNumber(ExAmplitude));
     EOffset.SetText(FormatNumber(ExOffset));
+    EAverages.SetText(FormatNumber(Averages));
 }
 
 void TZvXferSetupF::ShowOrder() {
@@ -203,6 +211,29 @@ void TZvXferSetupF::EAmplitudeExit() {
 void TZvXferSetupF::EOffsetExit() {
     ExOffset = StrToNumberOr(EOffset.Text, ExOffset);
     EOffset.SetText(FormatNumber(ExOffset));
+}
+
+void TZvXferSetupF::ApplyAverages(double v) {
+    // The analyzer's own limits and message.
+    if (v >= 1 && v <= XferMeasurement::MaxAverages)
+        Averages = static_cast<int>(v);
+    else
+        ShowError("Averages must be from 1 to 64");
+    EAverages.SetText(FormatNumber(Averages));
+}
+
+void TZvXferSetupF::EAveragesExit() {
+    ApplyAverages(StrToNumberOr(EAverages.Text, Averages));
+}
+
+void TZvXferSetupF::BAveragesDownClick() {
+    const int n = TruncateToInt(StrToNumberOr(EAverages.Text, Averages), 1, 64, Averages);
+    ApplyAverages(n > 1 ? n / 2 : 1);
+}
+
+void TZvXferSetupF::BAveragesUpClick() {
+    const int n = TruncateToInt(StrToNumberOr(EAverages.Text, Averages), 1, 64, Averages);
+    ApplyAverages(std::min(2 * n, XferMeasurement::MaxAverages));
 }
 
 void TZvXferSetupF::BOKClick() {

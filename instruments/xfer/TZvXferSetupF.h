@@ -42,6 +42,10 @@ public:
     void BEndZeroUpClick();
     void EAmplitudeExit();
     void EOffsetExit();
+    void EAveragesExit();
+    // Halves and doubles: 1, 2, 4 ... 64 records.
+    void BAveragesDownClick();
+    void BAveragesUpClick();
     void BOKClick();
     void BCancelClick();
 
@@ -53,6 +57,8 @@ public:
     double tStartDelay = 0.4;
     double ExAmplitude = 1.0;
     double ExOffset = 0.0;
+    // Records averaged per measurement, 1 to 64.
+    int Averages = 1;
     // How the dialog was last closed; Cancel unless OK was pressed.
     Result ModalResult = Result::None;
 
@@ -71,6 +77,9 @@ public:
     platform::Label LAmplitude, LOffset;
     platform::Edit EAmplitude;
     platform::Edit EOffset;
+    platform::Label LAverages;
+    platform::Edit EAverages;
+    platform::Button BAveragesDown, BAveragesUp;
     platform::Button BOK, BCancel;
 
 private:
@@ -78,6 +87,7 @@ private:
     void ApplyOrder(double v);
     void ApplyStartDelay(double v);
     void ApplyEndDelay(double v);
+    void ApplyAverages(double v);
     // A tenth of the record: the step of the zero-time buttons.
     double ZeroTimeStep() const;
     void ShowOrder();

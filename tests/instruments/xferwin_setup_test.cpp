@@ -240,6 +240,31 @@ private:
     platform::Host* previous;
 };
 
+TEST_F(XferSetupTest, AveragesStepByPowersOfTwoWithinOneToSixtyFour) {
+    struct Step {
+        const char* typed;
+        std::function<void()> act;
+        int shown;
+        std::vector<std::string> messages;
+    } steps[] = {
+        {"8", [&] { d.BAveragesUpClick(); }, 16, {}},
+        {"40", [&] { d.BAveragesUpClick(); }, 64, {}},
+        {"3", [&] { d.BAveragesDownClick(); }, 1, {}},
+        {"1", [&] { d.BAveragesDownClick(); }, 1, {}},
+        {"12", [&] { d.EAveragesExit(); }, 12, {}},
+        {"0", [&] { d.EAveragesExit(); }, 12, {"Averages must be from 1 to 64"}},
+        {"65", [&] { d.EAveragesExit(); }, 12, {"Averages must be from 1 to 64"}},
+    };
+    for (const Step& s : steps) {
+        sink.Clear();
+        d.EAverages.UserType(s.typed);
+        s.act();
+        EXPECT_EQ(d.EAverages.Text, FormatNumber(s.shown)) << s.typed;
+        EXPECT_EQ(sink.Texts(), s.messages) << s.typed;
+    }
+    EXPECT_EQ(d.Averages, 12);
+}
+
 TEST(XferSetupDialog, OkHandsTheValuesToTheAnalyzerOrderFirst) {
     RecordingSink sink;
     ModalScript host;
@@ -264,6 +289,9 @@ TEST(XferSetupDialog, OkHandsTheValuesToTheAnalyzerOrderFirst) {
         d.EAmplitude.UserExit();
         d.EOffset.UserType("0.5");
         d.EOffset.UserExit();
+        EXPECT_EQ(d.EAverages.Text, FormatNumber(1));
+        d.EAverages.UserType("8");
+        d.EAverages.UserExit();
         d.BOK.UserClick();
     };
     x.SBSetup.UserClick();
@@ -274,6 +302,7 @@ TEST(XferSetupDialog, OkHandsTheValuesToTheAnalyzerOrderFirst) {
     EXPECT_EQ(x.Measurement.tStartDelay, 0.1);
     EXPECT_EQ(x.Measurement.ExAmplitude, 2);
     EXPECT_EQ(x.Measurement.ExOffset, 0.5);
+    EXPECT_EQ(x.Measurement.Averages, 8);
 
     // Cancel keeps everything; the same dialog opens with the analyzer's values again.
     host.Script = [&] {
