@@ -140,11 +140,20 @@ py::dict MeasureBins(ZvModel& model, TZvXferF& xfer, batch::RecordingSink& sink)
         gain.mutable_at(k) = bin.GainDb;
         phase.mutable_at(k) = bin.PhaseDeg;
     }
+    // As the CLI's Coherence column: only an average of several records has one.
+    py::object coherence = py::none();
+    if (n > 0 && xfer.Measurement.Averaged(0)) {
+        py::array_t<double> c(n);
+        for (py::ssize_t k = 0; k < n; ++k)
+            c.mutable_at(k) = xfer.Measurement.BinCoherence(0, static_cast<int>(k) + 1);
+        coherence = c;
+    }
     py::dict result;
     result["kind"] = "bode";
     result["hz"] = hz;
     result["gain_db"] = gain;
     result["phase_deg"] = phase;
+    result["coherence"] = coherence;
     result["overflow"] = status == batch::Overflow;
     result["failed"] = status == batch::Failed;
     result["messages"] = sink.Texts;
@@ -274,15 +283,18 @@ public:
     }
 
     py::dict Bode(std::optional<std::string> input, std::optional<std::string> output,
-                  std::optional<int> order, std::optional<double> tsample) {
+                  std::optional<int> order, std::optional<double> tsample,
+                  std::optional<int> average) {
         Use use(*this);
         if (input.has_value() != output.has_value())
             throw py::value_error("input and output go together");
         batch::RecordingSink sink;
-        const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample);
+        const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample),
+                                         averageText = Text(average);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-        TZvXferF* xfer = batch::SetUpAnalyzer(
-            *model, {given(input), given(output), given(orderText), given(tsampleText)});
+        TZvXferF* xfer = batch::SetUpAnalyzer(*model, {given(input), given(output),
+                                                       given(orderText), given(tsampleText),
+                                                       given(averageText)});
         if (!xfer) Raise<py::value_error>(sink);
         return MeasureBins(*model, *xfer, sink);
     }

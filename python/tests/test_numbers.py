@@ -65,6 +65,19 @@ def test_bode_equals_the_command_line(zelvo, title, kwargs, options):
     assert list(b.to_pandas().columns) == header
 
 
+def test_averaged_bode_equals_the_command_line_with_its_coherence(zelvo):
+    title = "4-1 Digital PI Controller"
+    header, expected = columns(cli("bode", title, "--average", "4").stdout)
+    b = zelvo.Model(title).bode(average=4)
+    assert header == ["Hz", "Gain dB", "Phase deg", "Coherence"]
+    for got, want in zip((b.hz, b.gain_db, b.phase_deg, b.coherence), expected):
+        assert same_bits(got, want)
+    assert list(b.to_pandas().columns) == header
+    assert zelvo.Model(title).bode().coherence is None
+    with pytest.raises(ValueError, match="Averages must be from 1 to 64"):
+        zelvo.Model(title).bode(average=65)
+
+
 def test_bode_of_a_chosen_pair_equals_the_command_line(zelvo):
     title = "9-2 Digital Filters"
     m = zelvo.Model(title)

@@ -121,12 +121,15 @@ class RunResult:
 
 
 class BodeResult:
-    """An analyzer measurement: bins 1 .. N/2 as `hz`, `gain_db` and `phase_deg`."""
+    """An analyzer measurement: bins 1 .. N/2 as `hz`, `gain_db` and `phase_deg`, and for an
+    average of several records `coherence` (else None)."""
 
-    def __init__(self, hz, gain_db, phase_deg, point=None, messages=(), overflow=False):
+    def __init__(self, hz, gain_db, phase_deg, point=None, messages=(), overflow=False,
+                 coherence=None):
         self.hz = hz
         self.gain_db = gain_db
         self.phase_deg = phase_deg
+        self.coherence = coherence
         self.point = point
         self.messages = list(messages)
         self.overflow = overflow
@@ -137,8 +140,10 @@ class BodeResult:
     def to_pandas(self):
         """A DataFrame with the columns of zelvo-cli bode's CSV."""
         import pandas
-        return pandas.DataFrame(
-            {"Hz": self.hz, "Gain dB": self.gain_db, "Phase deg": self.phase_deg})
+        columns = {"Hz": self.hz, "Gain dB": self.gain_db, "Phase deg": self.phase_deg}
+        if self.coherence is not None:
+            columns["Coherence"] = self.coherence
+        return pandas.DataFrame(columns)
 
     def __repr__(self):
         return f"<BodeResult {len(self)} bins>"
@@ -149,7 +154,7 @@ def _result(raw, point=None):
         return RunResult(raw["time"], raw["names"], raw["labels"], raw["columns"], point,
                          raw["messages"], raw["overflow"])
     return BodeResult(raw["hz"], raw["gain_db"], raw["phase_deg"], point, raw["messages"],
-                      raw["overflow"])
+                      raw["overflow"], raw.get("coherence"))
 
 
 def _message(raw):
@@ -204,11 +209,13 @@ class Model:
             raise Overflow(_message(raw), result)
         return result
 
-    def bode(self, input=None, output=None, order=None, tsample=None):
+    def bode(self, input=None, output=None, order=None, tsample=None, average=None):
         """Presses the analyzer's Run and runs until the measurement is complete, with the
-        model's own analyzer settings and first measurement pair unless told otherwise."""
+        model's own analyzer settings and first measurement pair unless told otherwise;
+        average=N takes N records in a row and gives their H1 estimate and coherence."""
         raw = self._bench.bode(input, output, None if order is None else int(order),
-                               None if tsample is None else float(tsample))
+                               None if tsample is None else float(tsample),
+                               None if average is None else int(average))
         if raw["overflow"]:
             raise Overflow(_message(raw))
         if raw["failed"]:
