@@ -83,6 +83,7 @@ QWidget* QtXferWindow::BuildControls() {
     selectors->setColumnStretch(1, 1);
     column->addLayout(selectors);
     column->addWidget(binder->Bind(x.CBSpectrum, Named(new QCheckBox, "CBSpectrum")));
+    column->addWidget(binder->Bind(x.CBCoherence, Named(new QCheckBox, "CBCoherence")));
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(2);

@@ -24,6 +24,10 @@ void TZvXferF::SetUpControls() {
     LOutput.Caption = "Output:";
     LInput.Caption = "Input:";
     CBSpectrum.Caption = "Spectrum";
+    CBCoherence.Caption = "Coherence";
+    CBCoherence.Hint = "The coherence of averaged curves: 1 at the top of the gain plot, 0 at "
+                       "its bottom";
+    CBCoherence.Visible = false;
     for (int n = 1; n <= ButtonCount; ++n) {
         platform::Button& b = ChannelButton(n);
         b.Visible = false;
@@ -87,6 +91,7 @@ void TZvXferF::SetUpControls() {
     CmBOutput.OnChange = [this] { CmBOutputChange(); };
     CmBInput.OnChange = [this] { CmBInputChange(); };
     CBSpectrum.OnClick = [this] { CBSpectrumClick(); };
+    CBCoherence.OnClick = [this] { Redraw = true; };
 
     platform::OnExitOrEnter(this, {{EGainScale, &TZvXferF::EGainScaleExit},
                                    {EGainOffset, &TZvXferF::EGainOffsetExit},
@@ -251,7 +256,12 @@ void TZvXferF::SBSetupClick() {
     Measurement.SetTStartDelay(d.tStartDelay);
     Measurement.SetExAmplitude(d.ExAmplitude);
     Measurement.SetExOffset(d.ExOffset);
-    Measurement.SetAverages(d.Averages);
+    SetAverages(d.Averages);
+}
+
+void TZvXferF::SetAverages(int n) {
+    Measurement.SetAverages(n);
+    CBCoherence.SetVisible(Measurement.Averages > 1);
 }
 
 void TZvXferF::SBControlsClick() {

@@ -25,7 +25,10 @@ void TZvXferF::UpdateDisplay() {
         }
         RefreshScaleLabels();
         Redraw = false;
-        if (Measurement.MeasureState == XferMeasurement::Complete) DrawCurves();
+        if (Measurement.MeasureState == XferMeasurement::Complete) {
+            DrawCurves();
+            if (CBCoherence.Visible && CBCoherence.Checked) DrawCoherence();
+        }
     }
     PBDataCollect.SetPosition(Measurement.ProgressPercent());
     ShowCursorReadout();
@@ -125,6 +128,41 @@ void TZvXferF::DrawCurves() {
             lastPhase = phaseRow;
         }
     }
+}
+
+void TZvXferF::DrawCoherence() {
+    platform::Canvas* gain = GainScreen->Canvas;
+    if (!gain) return;
+    const int w = gain->Width();
+    const int h = gain->Height();
+    if (w <= 0 || h < 4) return;
+    // Its own scale across the frame's inner rows: 1 at row 1, 0 at row h - 2.
+    const AxisMap rows{0, 1, h - 3, 1, h - 2, true, 1, h - 2};
+    gain->Mode = platform::PenMode::Copy;
+    gain->Style = platform::PenStyle::Dot;
+    gain->PenWidth = 1;
+    const double df = 1 / (Measurement.tSample * Measurement.Points);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (!TraceBox(slot).Checked || !Measurement.Averaged(slot)) continue;
+        gain->PenColour = TraceColours[slot];
+        bool first = true;
+        int lastX = 0;
+        for (int k = 1; k <= Measurement.Points / 2 - 1; ++k) {
+            const double f = k * df;
+            if (f + df < FreqMin) continue;
+            if (f - df > FreqMax) break;
+            const int x = ClampInt(BodeAxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
+            if (!first && x == lastX) continue;
+            const int y = rows.Pixel(Measurement.BinCoherence(slot, k));
+            if (first)
+                gain->MoveTo(x, y);
+            else
+                gain->LineTo(x, y);
+            first = false;
+            lastX = x;
+        }
+    }
+    gain->Style = platform::PenStyle::Solid;
 }
 
 void TZvXferF::RefreshScaleLabels() {

@@ -181,7 +181,7 @@ void TZvXferF::LoadRecord(const ZvFields& fields, const std::string& line, bool 
         else
             ShowError("Cannot find channel " + v);
     } else if (key == "Averages") {
-        Measurement.SetAverages(
+        SetAverages(
             TruncateToInt(StrToNumberOr(v, Measurement.Averages), INT_MIN, INT_MAX, INT_MIN));
     } else if (key == "FindType") {
         CmBFindType.SetText(v);

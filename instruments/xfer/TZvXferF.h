@@ -80,6 +80,8 @@ public:
     void StartMeasurement();
     void StopMeasurement() { Measurement.Halt(); }
     void SetSpectrum(bool on);
+    // Records averaged per measurement; the coherence box shows only when more than one is.
+    void SetAverages(int n);
     // Keeps the current records as memory slot (1 to 4) and shows its trace.
     void StoreToMemory(int slot);
 
@@ -104,6 +106,8 @@ public:
     // Two stacked plots (gain above, phase below) or one shared plot.
     void SetSplit(bool on);
     bool IsSplit() const { return GainScreen != PhaseScreen; }
+    // The coherence of each averaged shown curve, dotted in its colour over the gain plot.
+    void DrawCoherence();
 
     void ShowAnalyzer();
     void HideAnalyzer();
@@ -239,6 +243,8 @@ public:
     platform::ComboBox CmBOutput;
     platform::ComboBox CmBInput;
     platform::CheckBox CBSpectrum;
+    // Draws the coherence of averaged curves on the gain plot, 0 at its bottom, 1 at its top.
+    platform::CheckBox CBCoherence;
     platform::Button SBButton1, SBButton2, SBButton3, SBButton4, SBButton5;
     platform::Button SBButton6, SBButton7, SBButton8, SBButton9, SBButton10;
     ZvTraceCheckBox CBColorCurrent, CBColor1, CBColor2, CBColor3, CBColor4;

@@ -272,3 +272,25 @@ TEST_F(XferDisplayTest, ProgressBarFollowsTheMeasurement) {
 }
 
 } // namespace
+
+// The coherence box shows only for an averaging analyzer; checked, the coherence of the
+// measured lag (1 in its band) runs dotted along the gain plot's top row.
+TEST(XferCoherenceTrace, DrawnOnRequestForAveragedCurves) {
+    RecordingSink sink;
+    XferWinRig r;
+    TZvXferF& x = *r.X;
+    EXPECT_FALSE(x.CBCoherence.Visible);
+    x.SetAverages(4);
+    EXPECT_TRUE(x.CBCoherence.Visible);
+    ASSERT_TRUE(r.Measure());
+    ASSERT_TRUE(x.Measurement.Averaged(0));
+    x.UpdateDisplay();
+    // Column 30 is 2 Hz: nothing of the gain curve (rows 99 to 101) near the top.
+    EXPECT_EQ(r.Top.CountColour(Blue, 1, 1, W - 1, 4), 0);
+    x.CBCoherence.UserClick();
+    EXPECT_TRUE(x.Redraw);
+    x.UpdateDisplay();
+    EXPECT_GT(r.Top.CountColour(Blue, 1, 1, W - 1, 3), 20) << "dotted along row 1";
+    EXPECT_EQ(r.Top.CountColour(Blue, 30, 3, 31, 99), 0);
+    EXPECT_TRUE(sink.Boxes.empty());
+}
