@@ -293,7 +293,14 @@ void QtXferWindow::BuildCursorWindow() {
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     cursorBinder->Bind(c.SGDisplay, grid);
+    // Every row shows whole: three, and a fourth while a coherence is read.
+    auto fitRows = [grid, rowHeight, window = cursorWindow] {
+        grid->setFixedHeight(grid->rowCount() * rowHeight + 2 * grid->frameWidth());
+        window->resize(window->width(), window->sizeHint().height());
+    };
     grid->setFixedHeight(3 * rowHeight + 2 * grid->frameWidth());
+    connect(grid->model(), &QAbstractItemModel::rowsInserted, grid, fitRows);
+    connect(grid->model(), &QAbstractItemModel::rowsRemoved, grid, fitRows);
     column->addWidget(grid);
     column->addStretch();
     cursorWindow->resize(c.FittingClientWidth(), cursorWindow->sizeHint().height());

@@ -26,6 +26,8 @@ public:
     void WriteRowTitles();
     // Columns for one or two cursors; cells already written are kept.
     void SetColumnCount(int columns);
+    // A fourth row, "Coherence", for a trace that is an average shown with its coherence.
+    void ShowCoherenceRow(bool on);
     // The columns shown side by side, with their grid lines and border.
     int FittingClientWidth() const { return FittingClientWidth(SGDisplay.ColCount); }
     int FittingClientWidth(int columns) const;

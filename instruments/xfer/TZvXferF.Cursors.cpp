@@ -67,6 +67,13 @@ void TZvXferCursorF::WriteRowTitles() {
     SGDisplay.SetCell(0, 2, "Phase (deg)");
 }
 
+void TZvXferCursorF::ShowCoherenceRow(bool on) {
+    const int rows = on ? 4 : 3;
+    if (SGDisplay.RowCount == rows) return;
+    ResizeKeepingCells(SGDisplay, SGDisplay.ColCount, rows);
+    if (on) SGDisplay.SetCell(0, 3, "Coherence");
+}
+
 void TZvXferCursorF::SetColumnCount(int columns) {
     ResizeKeepingCells(SGDisplay, columns, SGDisplay.RowCount);
 }
@@ -103,6 +110,10 @@ void TZvXferF::ShowCursorReadout() {
     const int width = Cursors.FittingClientWidth();
     if (Cursors.Window.Width != width) Cursors.Window.SetSize(width, Cursors.Window.Height);
     const int slot = Cursors.SelectedSlot;
+    const bool coherence = CBCoherence.Visible && CBCoherence.Checked &&
+                           Measurement.MeasureState == XferMeasurement::Complete &&
+                           Measurement.Averaged(slot);
+    Cursors.ShowCoherenceRow(coherence);
     for (int n = 1; n <= CursorMode; ++n) {
         const int x = n == 1 ? Cursor1X : Cursor2X;
         const double f = ColumnFrequency(x);
@@ -112,8 +123,10 @@ void TZvXferF::ShowCursorReadout() {
             Cursors.SGDisplay.SetCell(n, 0, FormatNumber(f));
             Cursors.SGDisplay.SetCell(n, 1, FormatNumber(Measurement.GetGainAt(slot, bin)));
             Cursors.SGDisplay.SetCell(n, 2, FormatNumber(Measurement.GetPhaseAt(slot, bin)));
+            if (coherence)
+                Cursors.SGDisplay.SetCell(n, 3, FormatNumber(Measurement.GetCoherenceAt(slot, bin)));
         } else {
-            for (int row = 0; row < 3; ++row)
+            for (int row = 0; row < Cursors.SGDisplay.RowCount; ++row)
                 Cursors.SGDisplay.SetCell(n, row, "Unavailable");
         }
     }

@@ -333,6 +333,11 @@ double XferMeasurement::GetGainAt(int slot, double bin) {
     return (bin - i) * v1 + (i + 1 - bin) * v0;
 }
 
+double XferMeasurement::GetCoherenceAt(int slot, double bin) {
+    int i = static_cast<int>(bin);
+    return (bin - i) * BinCoherence(slot, i + 1) + (i + 1 - bin) * BinCoherence(slot, i);
+}
+
 double XferMeasurement::GetPhaseAt(int slot, double bin) {
     int i = static_cast<int>(bin);
     double v0 = BodeAxes::WrapPhase(PairPhase(slot, i));

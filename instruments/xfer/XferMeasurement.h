@@ -84,6 +84,7 @@ public:
     // measurement (slot 0) reads 0 while it is being taken.
     double GetGainAt(int slot, double bin);
     double GetPhaseAt(int slot, double bin);
+    double GetCoherenceAt(int slot, double bin);
 
     ExcitationSection Filters[4];
     ZvBenchTop& Bench;

@@ -292,5 +292,17 @@ TEST(XferCoherenceTrace, DrawnOnRequestForAveragedCurves) {
     x.UpdateDisplay();
     EXPECT_GT(r.Top.CountColour(Blue, 1, 1, W - 1, 3), 20) << "dotted along row 1";
     EXPECT_EQ(r.Top.CountColour(Blue, 30, 3, 31, 99), 0);
+
+    // The cursor read-out gains a row for it while it is shown.
+    x.SetCursorMode(1);
+    x.Cursor1X = 30;
+    x.UpdateDisplay();
+    const platform::StringGrid& grid = x.Cursors.SGDisplay;
+    ASSERT_EQ(grid.RowCount, 4);
+    EXPECT_EQ(grid.Cells[0][3], "Coherence");
+    EXPECT_GT(std::stod(grid.Cells[1][3]), 0.99);
+    x.CBCoherence.UserClick();
+    x.UpdateDisplay();
+    EXPECT_EQ(grid.RowCount, 3);
     EXPECT_TRUE(sink.Boxes.empty());
 }
