@@ -262,6 +262,8 @@ void QtXferWindow::BuildPopupMenu() {
         if (&m.Item == &x.MIScreen)
             connect(sub, &QMenu::aboutToShow, this, [this] { x.MIScreenClick(); });
     }
+    popup->addSeparator();
+    popup->addAction(binder->Bind(x.MIExportData));
     connect(popup, &QMenu::aboutToShow, this, [this] { x.PMStoreShowPopup(); });
 }
 

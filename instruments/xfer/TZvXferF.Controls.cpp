@@ -77,6 +77,7 @@ void TZvXferF::SetUpControls() {
     MISaveAs.Caption = "Save as";
     MIShow.Caption = "Show";
     MIScreen.Caption = "Screen";
+    MIExportData.Caption = "Export Data...";
     MISplit.Caption = "Split";
     MISingle.Caption = "Single";
     MICurrent.Caption = "Current";
@@ -137,6 +138,7 @@ void TZvXferF::SetUpControls() {
                                                   {MIMemory3B, &TZvXferF::MIMemory3BClick},
                                                   {MIMemory4B, &TZvXferF::MIMemory4BClick},
                                                   {MIScreen, &TZvXferF::MIScreenClick},
+                                                  {MIExportData, &TZvXferF::MIExportDataClick},
                                                   {MISplit, &TZvXferF::MISplitClick},
                                                   {MISingle, &TZvXferF::MISingleClick}});
 }

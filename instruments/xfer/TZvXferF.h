@@ -14,6 +14,7 @@
 #include "platform/Host.h"
 
 #include <array>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,11 @@ public:
     void MIMemory3BClick() { ToggleTrace(3); }
     void MIMemory4BClick() { ToggleTrace(4); }
     void MIScreenClick();
+    // Asks for a file and writes the shown curves there as plotted (WriteShownCurves).
+    void MIExportDataClick();
+    // "Hz", then per shown curve its gain, phase and (for an average) coherence, one row per
+    // bin in the plotted band; numbers in their shortest exact text, as the command line's.
+    void WriteShownCurves(std::ostream& csv);
     void MISplitClick() { SetSplit(true); }
     void MISingleClick() { SetSplit(false); }
     // Any plot's mouse events, in that plot's pixels; all three plots share them.
@@ -283,6 +289,8 @@ public:
     platform::MenuItem MISaveAs, MIMemory1, MIMemory2, MIMemory3, MIMemory4;
     platform::MenuItem MIShow, MICurrent, MIMemory1B, MIMemory2B, MIMemory3B, MIMemory4B;
     platform::MenuItem MIScreen, MISplit, MISingle;
+    platform::MenuItem MIExportData;
+    platform::FileDialog SDExport{"CSV files", "*.csv", "csv", "", ""};
 
 private:
     void SetUpControls();
