@@ -8,6 +8,26 @@
 
 namespace {
 
+// Each bin a curve is drawn through, lowest first and one a column: fn(k, x, first) with the
+// bin, its column on a plot w pixels wide, and whether it is the curve's first point.
+template <class Fn>
+void ForEachDrawnBin(const XferMeasurement& m, double fMin, double fMax, int w, Fn&& fn) {
+    const double df = 1 / (m.tSample * m.Points);
+    bool first = true;
+    int lastX = 0;
+    for (int k = 1; k <= m.Points / 2 - 1; ++k) {
+        const double f = k * df;
+        if (f + df < fMin) continue;
+        // Frequencies only rise from here.
+        if (f - df > fMax) break;
+        const int x = ClampInt(BodeAxes::FrequencyColumn(f, fMin, fMax, w), 1, w - 2);
+        if (!first && x == lastX) continue;
+        fn(k, x, first);
+        first = false;
+        lastX = x;
+    }
+}
+
 std::string ScaleLabel(double scale, double offset, const char* unit) {
     if (offset == 0) return FormatNumber(scale) + unit + "/div   ";
     return FormatNumber(scale) + unit + "/div (Off:" + FormatNumber(offset) + ")";
@@ -90,7 +110,6 @@ void TZvXferF::DrawCurves() {
         c->PenWidth = 2;
     }
     const bool split = IsSplit();
-    const double df = 1 / (Measurement.tSample * Measurement.Points);
     // Inside the frame; a NaN, which no plot can show, lands on the bottom row.
     const AxisMap gainRows =
         BodeAxes::ValueRows(GainOffset, GainScale, gainH, VerticalDivisions, 1, gainH - 2);
@@ -98,15 +117,8 @@ void TZvXferF::DrawCurves() {
         BodeAxes::ValueRows(PhaseOffset, PhaseScale, phaseH, VerticalDivisions, 1, phaseH - 2);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!TraceBox(slot).Checked) continue;
-        bool first = true;
         int lastX = 0, lastGain = 0, lastPhase = 0;
-        for (int k = 1; k <= Measurement.Points / 2 - 1; ++k) {
-            const double f = k * df;
-            if (f + df < FreqMin) continue;
-            // Frequencies only rise from here.
-            if (f - df > FreqMax) break;
-            const int x = ClampInt(BodeAxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
-            if (!first && x == lastX) continue;
+        ForEachDrawnBin(Measurement, FreqMin, FreqMax, w, [&](int k, int x, bool first) {
             const int gainRow = gainRows.Pixel(Measurement.BinGain(slot, k));
             const int phaseRow = phaseRows.Pixel(Measurement.BinPhase(slot, k));
             if (!first) {
@@ -122,11 +134,10 @@ void TZvXferF::DrawCurves() {
                     phase->LineTo(x, phaseRow);
                 }
             }
-            first = false;
             lastX = x;
             lastGain = gainRow;
             lastPhase = phaseRow;
-        }
+        });
     }
 }
 
@@ -141,26 +152,16 @@ void TZvXferF::DrawCoherence() {
     gain->Mode = platform::PenMode::Copy;
     gain->Style = platform::PenStyle::Dot;
     gain->PenWidth = 1;
-    const double df = 1 / (Measurement.tSample * Measurement.Points);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!TraceBox(slot).Checked || !Measurement.Averaged(slot)) continue;
         gain->PenColour = TraceColours[slot];
-        bool first = true;
-        int lastX = 0;
-        for (int k = 1; k <= Measurement.Points / 2 - 1; ++k) {
-            const double f = k * df;
-            if (f + df < FreqMin) continue;
-            if (f - df > FreqMax) break;
-            const int x = ClampInt(BodeAxes::FrequencyColumn(f, FreqMin, FreqMax, w), 1, w - 2);
-            if (!first && x == lastX) continue;
+        ForEachDrawnBin(Measurement, FreqMin, FreqMax, w, [&](int k, int x, bool first) {
             const int y = rows.Pixel(Measurement.BinCoherence(slot, k));
             if (first)
                 gain->MoveTo(x, y);
             else
                 gain->LineTo(x, y);
-            first = false;
-            lastX = x;
-        }
+        });
     }
     gain->Style = platform::PenStyle::Solid;
 }
