@@ -334,33 +334,33 @@ private:
 };
 
 // A sweep as Python describes it: the same plan the command line builds from its options.
-batch::SweepPlan Plan(const py::dict& spec) {
+batch::SweepPlan Plan(const py::dict& request) {
     batch::SweepPlan plan;
-    plan.Title = spec["title"].cast<std::string>();
+    plan.Title = request["title"].cast<std::string>();
     if (FindModel(plan.Title) < 0) ThrowUnknownTitle(plan.Title);
-    for (py::handle entry : spec["configure"])
+    for (py::handle entry : request["configure"])
         plan.Configure.push_back(entry.cast<std::pair<std::string, std::string>>());
-    for (py::handle axis : spec["axes"]) {
+    for (py::handle axis : request["axes"]) {
         auto [name, values] = axis.cast<std::pair<std::string, std::vector<std::string>>>();
         plan.Axes.push_back({name, values});
     }
-    plan.Bode = spec["bode"].cast<bool>();
-    plan.Until = spec["until"].cast<double>();
+    plan.Bode = request["bode"].cast<bool>();
+    plan.Until = request["until"].cast<double>();
     auto text = [&](const char* key) {
-        return spec[key].is_none() ? std::nullopt
-                                   : std::optional<std::string>(spec[key].cast<std::string>());
+        return request[key].is_none() ? std::nullopt
+                                   : std::optional<std::string>(request[key].cast<std::string>());
     };
     plan.Every = text("every");
     plan.Input = text("input");
     plan.Output = text("output");
     plan.Order = text("order");
     plan.TSample = text("tsample");
-    plan.Vars = spec["vars"].cast<std::vector<std::string>>();
+    plan.Vars = request["vars"].cast<std::vector<std::string>>();
     return plan;
 }
 
-void CheckSweep(const py::dict& spec) {
-    const batch::SweepPlan plan = Plan(spec);
+void CheckSweep(const py::dict& request) {
+    const batch::SweepPlan plan = Plan(request);
     batch::RecordingSink sink;
     if (plan.Axes.empty()) throw py::value_error("a sweep needs at least one constant to vary");
     if (batch::PointCount(plan) == 0) throw py::value_error("The sweep has too many points.");
@@ -368,8 +368,8 @@ void CheckSweep(const py::dict& spec) {
     if (!batch::CheckSweep(plan)) Raise<py::value_error>(sink);
 }
 
-py::dict SweepPoint(const py::dict& spec, std::size_t index) {
-    const batch::SweepPlan plan = Plan(spec);
+py::dict SweepPoint(const py::dict& request, std::size_t index) {
+    const batch::SweepPlan plan = Plan(request);
     if (index >= batch::PointCount(plan)) throw py::index_error("no such point of the sweep");
     batch::RecordingSink sink;
     batch::SweepBench bench;

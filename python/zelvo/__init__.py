@@ -263,9 +263,9 @@ class SweepResults(collections.abc.Sequence):
         return f"<SweepResults {len(self)} points over {', '.join(self.axes)}>"
 
 
-def _point(spec, index):
-    raw = _zelvo.sweep_point(spec, index)
-    names = [name for name, _ in spec["axes"]]
+def _point(request, index):
+    raw = _zelvo.sweep_point(request, index)
+    names = [name for name, _ in request["axes"]]
     return _result(raw, dict(zip(names, map(_shown, raw["values"]))))
 
 
@@ -314,14 +314,14 @@ def sweep(title, vary, until=None, bode=False, jobs=None, executor=None, load=No
     every = options.get("every")
     order = options.get("order")
     tsample = options.get("tsample")
-    spec = {
+    request = {
         "title": title, "configure": configure, "axes": axes, "bode": bool(bode),
         "until": float(until or 0), "every": None if every is None else _text(every),
         "vars": list(vars or []), "input": options.get("input"), "output": options.get("output"),
         "order": None if order is None else str(int(order)),
         "tsample": None if tsample is None else _text(tsample),
     }
-    _zelvo.check_sweep(spec)
+    _zelvo.check_sweep(request)
 
     count = 1
     for _, values in axes:
@@ -330,7 +330,7 @@ def sweep(title, vary, until=None, bode=False, jobs=None, executor=None, load=No
     if own:
         executor = concurrent.futures.ThreadPoolExecutor(max_workers=jobs or os.cpu_count())
     try:
-        futures = [executor.submit(_point, spec, index) for index in range(count)]
+        futures = [executor.submit(_point, request, index) for index in range(count)]
         points = [f.result() for f in futures]
     finally:
         if own:
