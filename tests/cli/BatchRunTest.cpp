@@ -133,55 +133,41 @@ TEST_F(BatchRunTest, OverflowStopsWithCompleteRowsAndTheMessage) {
     }
 }
 
-// Only an algebraic variable blows up, at t = 0.0505: the states stay finite throughout.
+// Only an algebraic variable blows up, the states staying finite: at t = 0.0505, after the rows
+// at 0, 0.01, ..., 0.05, or already before any event, when not even the first row is written.
 TEST_F(BatchRunTest, NonFiniteAlgebraicVariableIsAnOverflowWithTheRowsBeforeIt) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
-        SCOPED_TRACE(bad);
-        TestModel m(1e-3);
-        auto* s = new ZvStateVar(m.Bench, "s", "", 1, 0, 1, false, 0.0, false);
-        auto* a = new ZvVar(m.Bench, "a", "", 1, 0, 1, false, false);
-        m.Equations = [s, a, bad](double t) {
-            s->Derivative = 1;
-            a->Value = t > 0.0505 ? bad : t;
-        };
-        batch::RunOptions options;
-        options.Until = 1;
-        options.Every = 0.01;
-        batch::SelectVariables(m, {"a"}, options.Vars);
-        std::ostringstream csv;
-        sink.Clear();
-        EXPECT_EQ(batch::Run(m, options, csv), batch::Overflow);
-        EXPECT_EQ(sink.Last(), OverflowMessage);
-        std::vector<std::string> lines = Lines(csv.str());
-        // Header and the rows at 0, 0.01, ..., 0.05.
-        ASSERT_EQ(lines.size(), 7u);
-        for (std::size_t i = 1; i < lines.size(); ++i)
-            EXPECT_TRUE(std::isfinite(std::stod(lines[i].substr(lines[i].find(',') + 1))))
-                << lines[i];
-        EXPECT_TRUE(std::isfinite(s->Value));
-    }
-}
-
-TEST_F(BatchRunTest, ModelNonFiniteBeforeAnyEventWritesNoRow) {
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf}) {
-        SCOPED_TRACE(bad);
-        TestModel m(1e-3);
-        auto* s = new ZvStateVar(m.Bench, "s", "", 1, 0, 1, false, 0.0, false);
-        auto* a = new ZvVar(m.Bench, "a", "", 1, 0, 1, false, false);
-        m.Equations = [s](double) { s->Derivative = 1; };
-        a->Value = bad;
-        batch::RunOptions options;
-        options.Until = 0.1;
-        options.Every = 0.01;
-        batch::SelectVariables(m, {"s"}, options.Vars);
-        std::ostringstream csv;
-        sink.Clear();
-        EXPECT_EQ(batch::Run(m, options, csv), batch::Overflow);
-        EXPECT_EQ(sink.Last(), OverflowMessage);
-        EXPECT_EQ(Lines(csv.str()).size(), 1u) << csv.str();
-    }
+    struct Case {
+        double blowUp; // negative: before any event
+        std::size_t lines;
+    } cases[] = {{0.0505, 7}, {-1, 1}};
+    for (const Case& c : cases)
+        for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+            SCOPED_TRACE(c.blowUp);
+            SCOPED_TRACE(bad);
+            TestModel m(1e-3);
+            auto* s = new ZvStateVar(m.Bench, "s", "", 1, 0, 1, false, 0.0, false);
+            auto* a = new ZvVar(m.Bench, "a", "", 1, 0, 1, false, false);
+            if (c.blowUp < 0) a->Value = bad;
+            m.Equations = [s, a, bad, &c](double t) {
+                s->Derivative = 1;
+                a->Value = t > c.blowUp ? bad : t;
+            };
+            batch::RunOptions options;
+            options.Until = 1;
+            options.Every = 0.01;
+            batch::SelectVariables(m, {"a"}, options.Vars);
+            std::ostringstream csv;
+            sink.Clear();
+            EXPECT_EQ(batch::Run(m, options, csv), batch::Overflow);
+            EXPECT_EQ(sink.Last(), OverflowMessage);
+            std::vector<std::string> lines = Lines(csv.str());
+            ASSERT_EQ(lines.size(), c.lines);
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                EXPECT_TRUE(std::isfinite(std::stod(lines[i].substr(lines[i].find(',') + 1))))
+                    << lines[i];
+            EXPECT_TRUE(std::isfinite(s->Value));
+        }
 }
 
 namespace {
