@@ -20,14 +20,7 @@ const std::string Title = "4-1 Digital PI Controller";
 
 using Result = CliResult;
 
-class CliTest : public ::testing::Test {
-protected:
-    std::string Path(const char* name) const { return folder.Path(name); }
-
-    RecordingSink sink;
-    TestFolder folder;
-    const std::filesystem::path& dir = folder.Dir();
-};
+using CliTest = CliFixture;
 } // namespace
 
 TEST_F(CliTest, ListPrintsTheCatalogue) {

@@ -40,14 +40,7 @@ std::string RowsWithPrefix(const std::string& csv, const std::string& prefix) {
     return rows;
 }
 
-class SweepTest : public ::testing::Test {
-protected:
-    std::string Path(const char* name) const { return folder.Path(name); }
-
-    RecordingSink sink;
-    TestFolder folder;
-    const std::filesystem::path& dir = folder.Dir();
-};
+using SweepTest = CliFixture;
 } // namespace
 
 TEST_F(SweepTest, EveryCombinationInGridOrderIsTheRunOfItsConstants) {

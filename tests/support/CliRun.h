@@ -2,6 +2,7 @@
 // Running the command-line tool in-process from a test, and reading what it wrote.
 
 #include "cli/ZvCommands.h"
+#include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,14 @@ public:
 
 private:
     std::filesystem::path dir;
+};
+
+// A test of the tool: its messages recorded, and a folder of its own for the files it writes.
+class CliFixture : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return folder.Path(name); }
+
+    RecordingSink sink;
+    TestFolder folder;
+    const std::filesystem::path& dir = folder.Dir();
 };
