@@ -43,3 +43,13 @@ void ZvInstrument::LoadDisplayFields(const ZvFields& fields, const std::string& 
     const int width = StrToIntOr(fields[7], Window.Width);
     Window.SetBounds(left, top, width, height);
 }
+
+void SetUpCursorButtons(platform::ButtonGroup& group, platform::Button& none,
+                        platform::Button& one, platform::Button& two) {
+    none.Caption = "No Cursors";
+    one.Caption = "One Cursor";
+    two.Caption = "Two Cursors";
+    for (platform::Button* b : {&none, &one, &two})
+        group.Add(*b);
+    none.Down = true;
+}

@@ -2,6 +2,7 @@
 // What the bench needs of an instrument window (scope, FFT analyzer, meter, waveform
 // generator). Each kind overrides the hooks that apply to it; the rest do nothing.
 
+#include "platform/Controls.h"
 #include "platform/Form.h"
 
 #include <iosfwd>
@@ -62,3 +63,8 @@ public:
     std::string Name;
     platform::Form Window;
 };
+
+// The cursor buttons every plotting instrument has: "No Cursors" (down at the start), "One
+// Cursor" and "Two Cursors", exclusive in group.
+void SetUpCursorButtons(platform::ButtonGroup& group, platform::Button& none,
+                        platform::Button& one, platform::Button& two);

@@ -57,12 +57,7 @@ void TZvScopeF::SetUpControls() {
     ScalesGroup.Add(SBShowScales);
     SBShowScales.AllowAllUp = true;
     SBShowScales.Down = true;
-    SBNoCursors.Caption = "No Cursors";
-    SBOneCursor.Caption = "One Cursor";
-    SBTwoCursors.Caption = "Two Cursors";
-    for (platform::Button* b : {&SBNoCursors, &SBOneCursor, &SBTwoCursors})
-        CursorGroup.Add(*b);
-    SBNoCursors.Down = true;
+    SetUpCursorButtons(CursorGroup, SBNoCursors, SBOneCursor, SBTwoCursors);
     BMathFunction.Caption = "Math Function";
     for (platform::Button* b : {&BMathFunction, &BTest1, &BTest2})
         b->Visible = false;

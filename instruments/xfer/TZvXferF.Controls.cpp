@@ -67,12 +67,7 @@ void TZvXferF::SetUpControls() {
     CmBFindType.OnEnter = [this] { CmBFindTypeEnter(); };
     CmBFindType.OnDoubleClick = [this] { CmBFindTypeDblClick(); };
     Window.OnCloseQuery = [this] { return FormCloseQuery(); };
-    SBNoCursors.Caption = "No Cursors";
-    SBOneCursor.Caption = "One Cursor";
-    SBTwoCursors.Caption = "Two Cursors";
-    for (platform::Button* b : {&SBNoCursors, &SBOneCursor, &SBTwoCursors})
-        CursorGroup.Add(*b);
-    SBNoCursors.Down = true;
+    SetUpCursorButtons(CursorGroup, SBNoCursors, SBOneCursor, SBTwoCursors);
 
     MISaveAs.Caption = "Save as";
     MIShow.Caption = "Show";
