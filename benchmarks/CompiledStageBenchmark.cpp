@@ -5,6 +5,7 @@
 
 #include "core/ZvModel.h"
 #include "core/ZvSolver.h"
+#include "RunWithInstruments.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +14,6 @@
 #include <memory>
 
 namespace {
-
-void RunWithInstruments(ZvModel& model, double span) {
-    const double until = model.GetTime() + span;
-    while (model.GetTime() < until) {
-        model.Advance();
-        // Headless nothing draws, so a completed sweep is released at once.
-        if (model.AnyScopeSweepPending()) model.RefreshInstruments();
-    }
-}
 
 void BM_CompiledToVirtualStage(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;

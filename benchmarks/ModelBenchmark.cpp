@@ -6,6 +6,7 @@
 #include "core/ZvMath.h"
 #include "core/ZvModel.h"
 #include "instruments/xfer/TZvXferF.h"
+#include "RunWithInstruments.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,16 +19,6 @@ namespace {
 
 constexpr double Chunk = 0.01;
 const char* const Title = "4-1 Digital PI Controller";
-
-// Runs the model with its instruments for `span` simulated seconds, as the workbench does.
-void RunWithInstruments(ZvModel& model, double span) {
-    const double until = model.GetTime() + span;
-    while (model.GetTime() < until) {
-        model.Advance();
-        // Headless nothing draws, so a completed sweep is released at once.
-        if (model.AnyScopeSweepPending()) model.RefreshInstruments();
-    }
-}
 
 void BM_TachEncoderWithScope(benchmark::State& state) {
     std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
