@@ -59,8 +59,7 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
 }
 
 char* FormatValue(double v, char* out) {
-    // Without a precision to_chars writes the shortest text that reads back as v exactly.
-    return std::to_chars(out, out + MaxValueChars, v).ptr;
+    return WriteShortest(v, out);
 }
 
 std::string FormatValue(double v) {

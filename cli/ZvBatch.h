@@ -1,6 +1,7 @@
 #pragma once
 // The command-line tool's work, kept apart from argument parsing so tests can call it.
 
+#include "core/ZvUtils.h"
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
 
@@ -48,12 +49,11 @@ bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names
 // system's message) when the constant is unknown or the text is refused.
 bool SetConstant(ZvModel& model, const std::string& assignment);
 
-// Room for one CSV number: the longest is 24 characters, "-2.2250738585072014e-308".
-inline constexpr std::size_t MaxValueChars = 32;
+// Room for one CSV number.
+inline constexpr std::size_t MaxValueChars = MaxShortestChars;
 
-// One CSV number: the shortest text that reads back as exactly v, C locale. Infinities and NaN
-// are spelled inf, -inf, nan and -nan, as strtod reads them. The first form writes at out,
-// which must have MaxValueChars of room, and returns the end of the text.
+// One CSV number: WriteShortest's text. The first form writes at out, which must have
+// MaxValueChars of room, and returns the end of the text.
 char* FormatValue(double v, char* out);
 std::string FormatValue(double v);
 

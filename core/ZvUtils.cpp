@@ -257,3 +257,8 @@ int SplitFields(const std::string& text, std::string* fields, int maxFields) {
     }
     return count;
 }
+
+char* WriteShortest(double v, char* out) {
+    // Without a precision to_chars writes the shortest text that reads back as v exactly.
+    return std::to_chars(out, out + MaxShortestChars, v).ptr;
+}

@@ -8,6 +8,13 @@
 std::string FormatNumber(double v);
 // A number in a workbench record: general notation, up to 15 significant digits, C locale.
 std::string FormatRecordNumber(double v);
+// Room for the shortest exact text of any double: the longest is 24 characters,
+// "-2.2250738585072014e-308".
+inline constexpr int MaxShortestChars = 32;
+// The shortest text that reads back as exactly v, C locale; infinities and NaN are inf, -inf,
+// nan and -nan, as strtod reads them. Writes at out (MaxShortestChars of room) and returns the
+// end of the text.
+char* WriteShortest(double v, char* out);
 // Appends the record end every written line carries: carriage return, line feed.
 std::string AppendLineEnd(const std::string& s);
 // Cuts a scope label ("Name (units)") back to the bare name.

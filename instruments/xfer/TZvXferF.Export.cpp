@@ -3,10 +3,10 @@
 
 #include "instruments/xfer/TZvXferF.h"
 
+#include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeWrite.h"
 
-#include <charconv>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -17,10 +17,10 @@ namespace {
 const char* const CurveNames[TZvXferF::SlotCount] = {"Current", "Red Trace", "Black Trace",
                                                      "Green Trace", "Purple Trace"};
 
-// The shortest text that reads back as v exactly, as the command line writes numbers.
+// As the command line writes numbers.
 void WriteNumber(std::ostream& out, double v) {
-    char text[32];
-    out.write(text, std::to_chars(text, text + sizeof text, v).ptr - text);
+    char text[MaxShortestChars];
+    out.write(text, WriteShortest(v, text) - text);
 }
 
 } // namespace
