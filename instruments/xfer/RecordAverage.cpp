@@ -11,7 +11,7 @@ void RecordAverage::Reset(const ZvXferChannel* input, std::size_t channels, std:
     Syy.assign(channels * bins, 0.0);
 }
 
-void RecordAverage::Add(const std::vector<const ZvXferChannel*>& channels) {
+void RecordAverage::Add(const std::vector<std::unique_ptr<ZvXferChannel>>& channels) {
     if (!Input || channels.size() * Bins != Syy.size()) return;
     const float* xr = Input->Re[0].get();
     const float* xi = Input->Im[0].get();

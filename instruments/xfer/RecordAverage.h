@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class ZvXferChannel;
@@ -16,7 +17,7 @@ public:
     void Reset(const ZvXferChannel* input, std::size_t channels, std::size_t bins);
     void Clear() { *this = RecordAverage(); }
     // Adds a record of every channel; each must hold its spectrum in slot 0.
-    void Add(const std::vector<const ZvXferChannel*>& channels);
+    void Add(const std::vector<std::unique_ptr<ZvXferChannel>>& channels);
 
     // More than one record of input is added up: the readings below are the average's.
     bool Averages(const ZvXferChannel* input) const { return Records > 1 && input == Input; }

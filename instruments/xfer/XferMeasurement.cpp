@@ -127,13 +127,9 @@ void XferMeasurement::RecordComplete() {
         MeasureState = Complete;
         return;
     }
-    std::vector<const ZvXferChannel*> channels;
-    channels.reserve(Channels.size());
-    for (const auto& c : Channels) {
+    for (const auto& c : Channels)
         c->EnsureSpectrum(0);
-        channels.push_back(c.get());
-    }
-    Sums[0].Add(channels);
+    Sums[0].Add(Channels);
     if (++RecordsDone >= Averages) {
         MeasureState = Complete;
         return;
