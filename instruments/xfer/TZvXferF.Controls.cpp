@@ -20,6 +20,7 @@ void TZvXferF::SetUpControls() {
     Window.Caption = "Dynamic Signal Analyzer";
     Window.Width = 302;
     Window.Height = 410;
+    PBFreqAxis.Vertical = PBSplitFreqAxis.Vertical = false;
 
     LOutput.Caption = "Output:";
     LInput.Caption = "Input:";

@@ -44,6 +44,7 @@ void TZvXferF::UpdateDisplay() {
             if (PhaseScreen != GainScreen) DrawGrid(*PhaseScreen, PhaseOffset, PhaseScale);
         }
         RefreshScaleLabels();
+        DrawAxisStrips();
         Redraw = false;
         if (Measurement.MeasureState == XferMeasurement::Complete) {
             DrawCurves();
@@ -179,6 +180,7 @@ void TZvXferF::SetSplit(bool on) {
     for (platform::Label* l : {&LScales3, &LScales, &LScales2})
         l->SetVisible(on);
     PBScreen.SetVisible(!on);
+    ShowAxisStrips();
     Redraw = true;
 }
 

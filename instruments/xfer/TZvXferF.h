@@ -6,6 +6,7 @@
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvInstrument.h"
+#include "instruments/PlotTicks.h"
 #include "instruments/xfer/TZvXferCursorF.h"
 #include "instruments/xfer/TZvXferSetupF.h"
 #include "instruments/xfer/XferMeasurement.h"
@@ -112,6 +113,19 @@ public:
 
     void ShowAnalyzer();
     void HideAnalyzer();
+
+    // Axis labels (TZvXferF.Axes.cpp): strips of dB and degrees beside the plots and of Hz
+    // under them. Hidden, the plots have the whole area as without them.
+    void ShowAxisLabels(bool on) override;
+    // Sizes the shown screen's strips to their texts and draws them; with the plots.
+    void DrawAxisStrips();
+    // Each strip into any canvas of its size: a value strip of the gain or the phase scale, on
+    // the left of its plot or on its right; the frequency strip with the plot's column 0 at
+    // plotLeft (the left strip's Breadth when that shows).
+    void DrawValueStrip(platform::Canvas& c, bool phase, bool rightOfPlot) const;
+    void DrawFrequencyStrip(platform::Canvas& c, int plotLeft) const;
+    int ValueStripBreadth(const platform::Canvas& c, bool phase) const;
+    int FrequencyStripBreadth(const platform::Canvas& c) const;
 
     // Cursors: 0, 1 or 2 shown; Find moves cursor 1 to a level or an extreme of the trace
     // the cursor window selects (type FindGainLevel ... FindGainMin, level in dB or degrees).
@@ -275,6 +289,11 @@ public:
     ZvXferPlot PBTopScreen;
     ZvXferPlot PBBottomScreen;
     platform::Label LScales3, LScales, LScales2;
+    // The axis strips: gain left of the single plot, phase right of it, frequency under it;
+    // gain and phase left of the split plots, frequency under the lower one.
+    bool AxisLabels = true;
+    platform::AxisStrip PBGainAxis, PBPhaseAxis, PBFreqAxis;
+    platform::AxisStrip PBTopAxis, PBBottomAxis, PBSplitFreqAxis;
     // The tool bar.
     platform::Button SBRun;
     platform::Button SBControls;
@@ -314,6 +333,10 @@ private:
     void DrawCursorLines(ZvXferPlot& plot);
     void DrawCurves();
     void RefreshScaleLabels();
+    void ShowAxisStrips();
+    // The labels of a value strip height pixels high, placed.
+    std::vector<PlotTicks::Label> ValueLabels(const platform::Canvas& c, bool phase,
+                                              int height) const;
     // A vertical line over the whole height of the gain plot and, if different, the phase plot.
     void DrawDragLine(int x);
     void ShowCursorReadout();
