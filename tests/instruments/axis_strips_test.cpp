@@ -236,4 +236,33 @@ TEST(AxisStrips, ScopeTimeCountsFromTheTrigger) {
     }
 }
 
+TEST(AxisStrips, ScopeXYModeLabelsTheXChannel) {
+    ScopeWinRig rig;
+    TZvScopeF& s = *rig.Scope;
+    s.CmBHorizChan.UserSelect(1);
+    ASSERT_TRUE(s.Acquisition.XYMode);
+    ZvChannel& x = rig.Ch(0);
+    x.SetXOffset(1.5);
+    platform::RasterCanvas strip(ScopeWinRig::W, s.TimeStripBreadth(strip));
+    s.DrawTimeStrip(strip);
+    ExpectApart(strip, "X-Y");
+    int numbers = 0;
+    for (const auto& t : strip.Texts) {
+        EXPECT_EQ(t.Ink, static_cast<platform::Colour>(s.ColourTable[0].Colour)) << t.Value;
+        double v;
+        if (!ReadNumber(t.Value, v)) {
+            EXPECT_EQ(t.Value, "V");
+            continue;
+        }
+        ++numbers;
+        const double division = (v + x.XOffset) / x.XScale + 5;
+        const int i = static_cast<int>(std::lround(division));
+        EXPECT_NEAR(division, i, 1e-9) << t.Value;
+        const int w = CellWidth * static_cast<int>(t.Value.size());
+        EXPECT_EQ(t.X, std::clamp(GridColumn(ScopeWinRig::W, i) - w / 2, 0, ScopeWinRig::W - w))
+            << t.Value;
+    }
+    EXPECT_GE(numbers, 3);
+}
+
 } // namespace
