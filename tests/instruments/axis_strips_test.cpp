@@ -104,9 +104,9 @@ TEST(AxisStrips, AnalyzerValuesSitOnTheDivisionLines) {
         std::vector<int> rows;
         for (int i = 1; i <= 4; ++i)
             rows.push_back(BodeAxes::DivisionRow(i, c.height, 4));
-        const int numbers =
-            ExpectOnRows(strip.Texts, rows, c.height, c.scale * 1e-9,
-                         [&](int i) { return (1 - i) * c.scale - c.offset; }, what);
+        const int numbers = ExpectOnRows(
+            strip.Texts, rows, c.height, c.scale * 1e-9,
+            [&](int i) { return (1 - i) * c.scale - c.offset; }, what);
         EXPECT_GE(numbers, c.height >= 4 * CellHeight ? 2 : 1) << what;
         ASSERT_FALSE(strip.Texts.empty());
         EXPECT_EQ(strip.Texts.front().Value, c.phase ? "deg" : "dB") << what;
@@ -122,8 +122,8 @@ TEST(AxisStrips, FrequenciesSitOnTheirGridColumns) {
         int width, left;
     };
     const Case cases[] = {
-        {1, 1000, 300, 0}, {2, 500, 400, 37}, {0.01, 1e5, 120, 20}, {100, 150, 300, 0},
-        {10, 1e6, 60, 5},
+        {1, 1000, 300, 0},  {2, 500, 400, 37}, {0.01, 1e5, 120, 20},
+        {100, 150, 300, 0}, {10, 1e6, 60, 5},
     };
     for (const Case& c : cases) {
         XferWinRig rig;
@@ -186,9 +186,11 @@ TEST(AxisStrips, ScopeValuesInEachChannelsColourOnItsDivisions) {
         EXPECT_EQ(a.front().Value, "V") << what;
         for (const auto& t : b)
             EXPECT_EQ(t.Ink, static_cast<platform::Colour>(s.ColourTable[1].Colour)) << what;
-        ExpectOnRows(a, rows, c.height, c.scaleA * 1e-9,
-                     [&](int i) { return (3 - i) * c.scaleA - c.offsetA; }, what);
-        ExpectOnRows(b, rows, c.height, 1e-9, [&](int i) { return (3 - i) * 2.0; }, what);
+        ExpectOnRows(
+            a, rows, c.height, c.scaleA * 1e-9,
+            [&](int i) { return (3 - i) * c.scaleA - c.offsetA; }, what);
+        ExpectOnRows(
+            b, rows, c.height, 1e-9, [&](int i) { return (3 - i) * 2.0; }, what);
         // a's column lies left of b's.
         for (const auto& t : a)
             EXPECT_LT(t.X, b.front().X) << what;
