@@ -43,11 +43,13 @@ void TZvXferF::UpdateDisplay() {
             DrawGrid(*GainScreen, GainOffset, GainScale);
             if (PhaseScreen != GainScreen) DrawGrid(*PhaseScreen, PhaseOffset, PhaseScale);
         }
+        if (Annotations) DrawNyquistLines();
         RefreshScaleLabels();
         Redraw = false;
         if (Measurement.MeasureState == XferMeasurement::Complete) {
             DrawCurves();
             if (CBCoherence.Visible && CBCoherence.Checked) DrawCoherence();
+            if (Annotations) DrawAnnotations();
         }
     }
     PBDataCollect.SetPosition(Measurement.ProgressPercent());
