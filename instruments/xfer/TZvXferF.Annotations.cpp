@@ -103,8 +103,13 @@ std::vector<double> TZvXferF::NyquistFrequencies() const {
 
 std::vector<std::string> TZvXferF::ConstantTexts() const {
     std::vector<std::string> texts;
-    for (const ZvConst* c : Bench->Consts)
-        texts.push_back(c->ValueText);
+    for (const ZvConst* c : Bench->Consts) {
+        // Numbers are padded for the grid's column; a label wants them bare.
+        const std::string& t = c->ValueText;
+        const std::size_t first = t.find_first_not_of(' ');
+        texts.push_back(
+            first == std::string::npos ? "" : t.substr(first, t.find_last_not_of(' ') - first + 1));
+    }
     return texts;
 }
 

@@ -43,10 +43,11 @@ void TZvXferF::UpdateDisplay() {
             DrawGrid(*GainScreen, GainOffset, GainScale);
             if (PhaseScreen != GainScreen) DrawGrid(*PhaseScreen, PhaseOffset, PhaseScale);
         }
-        if (Annotations) DrawNyquistLines();
         RefreshScaleLabels();
         Redraw = false;
         if (Measurement.MeasureState == XferMeasurement::Complete) {
+            // With the curves only: a model's clock may be re-timed when it starts running.
+            if (Annotations) DrawNyquistLines();
             DrawCurves();
             if (CBCoherence.Visible && CBCoherence.Checked) DrawCoherence();
             if (Annotations) DrawAnnotations();
