@@ -19,6 +19,8 @@ constexpr int TickHalfWidth = 3;
 const char* const OpenLoopRows[] = {"GM (dB)", "GM at (Hz)", "PM (deg)", "PM at (Hz)"};
 const char* const ClosedLoopRows[] = {"BW (Hz)", "Peak (dB)", "Peak at (Hz)"};
 const char* const NoneInRange = "none in range";
+// Wide enough for NoneInRange in the grid's font.
+constexpr int NoneColumnWidth = 96;
 
 void VerticalLine(platform::Canvas& c, int x, int y0, int y1) {
     c.MoveTo(x, y0);
@@ -267,6 +269,7 @@ void TZvXferF::ShowLoopReadout(ZvLoopKind loop, int firstRow) {
     const int slot = Cursors.SelectedSlot;
     const auto show = [&](int row, const LoopReading& r, double value, bool hz) {
         grid.SetCell(1, firstRow + row, r.Found ? LoopFigure(value) : NoneInRange);
+        if (!r.Found && grid.ColWidth(1) < NoneColumnWidth) grid.SetColWidth(1, NoneColumnWidth);
         if (hz) grid.SetCell(1, firstRow + row + 1, r.Found ? LoopFigure(r.Hz) : "");
     };
     if (loop == ZvLoopKind::Open) {

@@ -145,6 +145,7 @@ TEST_F(XferAnnotationsTest, ACrossoverOutsideTheBandIsNoneInRange) {
     EXPECT_EQ(Cell(1, 3), "53.98");
     EXPECT_EQ(Cell(1, 5), "none in range");
     EXPECT_EQ(Cell(1, 6), "");
+    EXPECT_GE(x.Cursors.SGDisplay.ColWidth(1), 96) << "room for the words";
     EXPECT_FALSE(std::any_of(r.Bottom.Texts.begin(), r.Bottom.Texts.end(),
                              [](const auto& t) { return t.Value.starts_with("PM"); }));
 }
