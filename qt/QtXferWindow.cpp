@@ -284,6 +284,7 @@ void QtXferWindow::BuildPopupMenu() {
         {x.MISaveAs, {&x.MIMemory1, &x.MIMemory2, &x.MIMemory3, &x.MIMemory4}},
         {x.MIShow, {&x.MICurrent, &x.MIMemory1B, &x.MIMemory2B, &x.MIMemory3B, &x.MIMemory4B}},
         {x.MIScreen, {&x.MISplit, &x.MISingle}},
+        {x.MILoop, {&x.MIOpenLoop, &x.MIClosedLoop, &x.MINoLoop}},
     };
     for (const SubMenu& m : menus) {
         QMenu* sub = popup->addMenu(QString());
@@ -292,7 +293,10 @@ void QtXferWindow::BuildPopupMenu() {
             sub->addAction(binder->Bind(*item));
         if (&m.Item == &x.MIScreen)
             connect(sub, &QMenu::aboutToShow, this, [this] { x.MIScreenClick(); });
+        if (&m.Item == &x.MILoop)
+            connect(sub, &QMenu::aboutToShow, this, [this] { x.MILoopClick(); });
     }
+    popup->addAction(binder->Bind(x.MIAnnotations));
     popup->addSeparator();
     popup->addAction(binder->Bind(x.MIExportData));
     connect(popup, &QMenu::aboutToShow, this, [this] { x.PMStoreShowPopup(); });

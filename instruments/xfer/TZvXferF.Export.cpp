@@ -14,9 +14,6 @@
 
 namespace {
 
-const char* const CurveNames[TZvXferF::SlotCount] = {"Current", "Red Trace", "Black Trace",
-                                                     "Green Trace", "Purple Trace"};
-
 // As the command line writes numbers.
 void WriteNumber(std::ostream& out, double v) {
     char text[MaxShortestChars];
@@ -33,8 +30,12 @@ void TZvXferF::WriteShownCurves(std::ostream& csv) {
             slots.push_back(slot);
     csv << "Hz";
     for (int slot : slots) {
-        csv << ',' << CurveNames[slot] << " Gain (dB)," << CurveNames[slot] << " Phase (deg)";
-        if (Measurement.Averaged(slot)) csv << ',' << CurveNames[slot] << " Coherence";
+        // A memory is named with the constants it was taken with where they differ.
+        const std::string label = CurveLabel(slot);
+        const std::string name =
+            label.empty() ? CurveName(slot) : std::string(CurveName(slot)) + " [" + label + "]";
+        csv << ',' << name << " Gain (dB)," << name << " Phase (deg)";
+        if (Measurement.Averaged(slot)) csv << ',' << name << " Coherence";
     }
     csv << '\n';
     for (int k = 1; k <= Measurement.BinCount(); ++k) {
