@@ -60,7 +60,10 @@ private:
     template <int Count>
     [[gnu::flatten, gnu::noinline]] static void Run(const zv_step::StepFrame& f, const Stage& stage,
                                                     double tEnd) {
-        zv_step::RunSteps<Count>(f, stage, tEnd);
+        if constexpr (Count > 0)
+            zv_step::RunStepsInRegisters<Count>(f, stage, tEnd);
+        else
+            zv_step::RunSteps<Count>(f, stage, tEnd);
     }
 
     template <std::size_t... I>
