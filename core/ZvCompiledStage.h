@@ -60,10 +60,7 @@ private:
     template <int Count>
     [[gnu::flatten, gnu::noinline]] static void Run(const zv_step::StepFrame& f, const Stage& stage,
                                                     double tEnd) {
-        if constexpr (Count > 0)
-            zv_step::RunStepsInRegisters<Count>(f, stage, tEnd);
-        else
-            zv_step::RunSteps<Count>(f, stage, tEnd);
+        zv_step::RunSteps<Count>(f, stage, tEnd);
     }
 
     template <std::size_t... I>

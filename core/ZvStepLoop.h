@@ -30,13 +30,12 @@ inline StepFrame FrameOf(RK& rk) {
 
 // One step over Count states; Count is a template argument when it is small, so the loops over
 // the states unroll into straight arithmetic (0: the count is read at run time). The stage is
-// called with the stage time, four times a step. x0 and kSum hold the step's start values and
-// slope sums: written at the first stage before any read, so nothing carries from one step to
-// the next in them.
+// called with the stage time, four times a step.
 template <int Count, class Stage>
-[[gnu::always_inline]] inline void StepOnce(const StepFrame& f, const Stage& stage, double t,
-                                            double* const x0, double* const kSum) {
+[[gnu::always_inline]] inline void StepOnce(const StepFrame& f, const Stage& stage, double t) {
     ZvStateVar* const* x = f.X;
+    double* const x0 = f.X0;
+    double* const kSum = f.KSum;
     const int n = Count > 0 ? Count : f.N;
     const double h = f.H;
     const double halfStep = 0.5 * h;
@@ -81,12 +80,7 @@ template <int Count, class Stage>
     }
 
     if (f.TimeVar) f.TimeVar->Value = t;
-}
-
-template <int Count, class Stage>
-[[gnu::always_inline]] inline void StepOnce(const StepFrame& f, const Stage& stage, double t) {
-    StepOnce<Count>(f, stage, t, f.X0, f.KSum);
-    f.Bench->AdvanceTime(f.H);
+    f.Bench->AdvanceTime(h);
 }
 
 template <int Count, class Stage>
@@ -96,25 +90,6 @@ void RunSteps(const StepFrame& frame, const Stage& stageOfRun, double tEnd) {
     const Stage stage = stageOfRun;
     while (f.Bench->Time < tEnd)
         StepOnce<Count>(f, stage, f.Bench->Time);
-}
-
-// RunSteps for a stage whose calls the compiler sees (a compiled stage): the step's scratch and
-// the bench time are locals, which no pointer in the equations can reach, so they stay in
-// registers instead of going through memory at every stage. The bench time is still stored
-// at every step, before the next stage can read it (the analyzer's excitation does).
-template <int Count, class Stage>
-void RunStepsInRegisters(const StepFrame& frame, const Stage& stageOfRun, double tEnd) {
-    static_assert(Count > 0, "the scratch is sized by the count");
-    const StepFrame f = frame;
-    const Stage stage = stageOfRun;
-    double x0[Count];
-    double kSum[Count];
-    double t = f.Bench->Time;
-    while (t < tEnd) {
-        StepOnce<Count>(f, stage, t, x0, kSum);
-        t += f.H;
-        f.Bench->Time = t;
-    }
 }
 
 // Calls fn with the state count as a compile-time constant where it is small enough to unroll.
