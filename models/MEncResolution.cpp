@@ -61,6 +61,17 @@ MEncResolution::MEncResolution(platform::Form* owner, const std::string& title) 
 }
 
 void MEncResolution::StateEquations(double t) {
+    // Nearly every stage changes no constant and takes no sample: it needs only the command
+    // and the plant. The other stages go the whole way.
+    if ((TSample->Changed | CLoop->Changed | LPF1->Changed | LPF2->Changed) ||
+        Clock->IsSampleTime())
+        return AllEquations(t);
+    V.vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;
+    DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
+    pE->Value = pC->Value - V.pM->Value;
+}
+
+void MEncResolution::AllEquations(double t) {
     if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
     if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
     if (LPF1->TakeChanged()) CommandFilter1->SetFreq(LPF1->Value);

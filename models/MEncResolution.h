@@ -55,4 +55,8 @@ public:
 
     double PreviousPosition = 0;
     double HoldTime = 0;
+
+private:
+    // The equations in full, for the stages that retune a block or take a sample.
+    [[gnu::noinline]] void AllEquations(double t);
 };

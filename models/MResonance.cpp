@@ -57,7 +57,29 @@ MResonance::MResonance(platform::Form* owner, const std::string& title) : ZvMode
     UseCompiledStage(*this);
 }
 
+// Inline: the plant after the sample runs at every stage.
+[[gnu::always_inline]] inline void MResonance::DriveMechanism(double t) {
+    if (t >= HoldTime) CurrentLoop->In = iC->Value;
+    iF->Value = CurrentLoop->Out;
+    Mechanism->TorqueM = KT->Value * iF->Value;
+    vM->Value = Mechanism->VM;
+    pM->Value = Mechanism->PM;
+    vL->Value = Mechanism->VL;
+    pL->Value = Mechanism->PL;
+}
+
 void MResonance::StateEquations(double t) {
+    // Nearly every stage changes no constant and takes no sample: it needs only the command,
+    // the current loop's input and the mechanism. The other stages go the whole way.
+    if ((KS->Changed | KCV->Changed | JM->Changed | JL->Changed | LPF->Changed | Notch->Changed |
+         TSample->Changed | CLoop->Changed) ||
+        Clock->IsSampleTime())
+        return AllEquations(t);
+    vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;
+    DriveMechanism(t);
+}
+
+void MResonance::AllEquations(double t) {
     // Written straight into the mechanism, unchecked: "KS" and "KCV" may be 0.
     if (KS->TakeChanged()) Mechanism->kS = KS->Value;
     if (KCV->TakeChanged()) Mechanism->kCV = KCV->Value;
@@ -82,11 +104,6 @@ void MResonance::StateEquations(double t) {
         if (UseNotch->Index == 1) iC->Value = CommandNotch->Calc(iC->Value);
         HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
     }
-    if (t >= HoldTime) CurrentLoop->In = iC->Value;
-    iF->Value = CurrentLoop->Out;
-    Mechanism->TorqueM = KT->Value * iF->Value;
-    vM->Value = Mechanism->VM;
-    pM->Value = Mechanism->PM;
-    vL->Value = Mechanism->VL;
-    pL->Value = Mechanism->PL;
+    DriveMechanism(t);
 }
+

@@ -65,4 +65,10 @@ public:
     double PreviousMotorPosition = 0;
     double PreviousLoadPosition = 0;
     double HoldTime = 0;
+
+private:
+    // The equations in full, for the stages that retune a block or take a sample.
+    [[gnu::noinline]] void AllEquations(double t);
+    // The current loop's input and the mechanism's torque, then its outputs copied out.
+    void DriveMechanism(double t);
 };

@@ -1,8 +1,11 @@
 #include "models/MEncResolution.h"
 
 #include "ModelRig.h"
+#include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
 #include "blocks/ZvWave.h"
+#include "core/ZvConst.h"
+#include "core/ZvSolver.h"
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
@@ -12,6 +15,8 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <vector>
 
 using namespace model_rig;
 
@@ -217,6 +222,31 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
     const double g = std::pow(0.72 * 1.0 / 0.002, 2);
     const double crossover = std::sqrt((g + std::sqrt(g * g + 4 * g * 100 * 100)) / 2) / 6.2831852;
     EXPECT_NEAR(CrossingHz(x, 0), crossover, 0.05 * crossover);
+}
+
+// A retuned constant reaches its block at the very next stage, between samples too.
+TEST_F(EncResolution, ARetunedConstantTakesEffectAtTheNextStage) {
+    struct Case {
+        ZvConst* Constant;
+        double Value;
+        std::function<double()> Tuned;
+    };
+    const std::vector<Case> cases = {
+        {m->TSample, 0.0005, [&] { return m->Clock->GetTSample(); }},
+        {m->CLoop, 400, [&] { return m->CurrentLoop->FreqHz; }},
+        {m->LPF1, 500, [&] { return m->CommandFilter1->W; }},
+        {m->LPF2, 500, [&] { return m->CommandFilter2->W; }},
+    };
+    m->Solver->RunUntil(0.00011);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Constant->Name);
+        ASSERT_FALSE(m->Clock->IsSampleTime());
+        const double before = c.Tuned();
+        c.Constant->SetValue(c.Value);
+        m->StateEquations(m->GetTime());
+        EXPECT_NE(c.Tuned(), before);
+        EXPECT_FALSE(c.Constant->Changed);
+    }
 }
 
 } // namespace

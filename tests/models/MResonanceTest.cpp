@@ -2,7 +2,10 @@
 
 #include "ModelRig.h"
 #include "blocks/Zv2JMech.h"
+#include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+#include "core/ZvConst.h"
+#include "core/ZvSolver.h"
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
@@ -12,6 +15,8 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <vector>
 
 using namespace model_rig;
 
@@ -219,6 +224,35 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
     EXPECT_LT(y.Measurement.BinGain(0, BinAt(y, ResonanceHz)) -
                   plainOpen[BinAt(y, ResonanceHz) - 1],
               -30);
+}
+
+// A retuned constant reaches its block at the very next stage, between samples too.
+TEST_F(Resonance, ARetunedConstantTakesEffectAtTheNextStage) {
+    struct Case {
+        ZvConst* Constant;
+        double Value;
+        std::function<double()> Tuned;
+    };
+    const std::vector<Case> cases = {
+        {m->KS, 3000, [&] { return m->Mechanism->kS; }},
+        {m->KCV, 0.25, [&] { return m->Mechanism->kCV; }},
+        {m->JM, 0.0004, [&] { return m->Mechanism->jM; }},
+        {m->JL, 0.003, [&] { return m->Mechanism->jL; }},
+        {m->LPF, 500, [&] { return m->CommandLowPass->W; }},
+        {m->Notch, 500, [&] { return m->CommandNotch->W; }},
+        {m->TSample, 0.0005, [&] { return m->Clock->GetTSample(); }},
+        {m->CLoop, 400, [&] { return m->CurrentLoop->FreqHz; }},
+    };
+    m->Solver->RunUntil(0.00011);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Constant->Name);
+        ASSERT_FALSE(m->Clock->IsSampleTime());
+        const double before = c.Tuned();
+        c.Constant->SetValue(c.Value);
+        m->StateEquations(m->GetTime());
+        EXPECT_NE(c.Tuned(), before);
+        EXPECT_FALSE(c.Constant->Changed);
+    }
 }
 
 } // namespace
