@@ -38,11 +38,14 @@ std::string NumberText(double v, double step, double precision) {
         ++stepDecimals;
     int exponent = 0;
     const char* symbol = "";
-    // The prefix follows the step, so that every label of an axis shares it.
+    // The prefix follows the step, so that every label of an axis shares it; a small step
+    // keeps the largest prefix that leaves it at least a tenth (0.5m rather than 500u).
     const double magnitude = step;
-    if (magnitude >= 1000 || magnitude < 0.01)
+    const bool small = magnitude < 0.01;
+    if (magnitude >= 1000 || small)
         for (const Prefix& p : Prefixes)
-            if (magnitude >= std::pow(10.0, p.Exponent) * (1 - 1e-12) || p.Exponent == -12) {
+            if (magnitude >= std::pow(10.0, p.Exponent) * (small ? 0.1 : 1) * (1 - 1e-12) ||
+                p.Exponent == -12) {
                 exponent = p.Exponent;
                 symbol = p.Symbol;
                 break;
@@ -57,7 +60,8 @@ std::string NumberText(double v, double step, double precision) {
             text.pop_back();
         if (text.back() == '.') text.pop_back();
     }
-    if (text == "-0") text = "0";
+    // Zero needs no prefix.
+    if (text == "-0" || text == "0") return "0";
     return text + symbol;
 }
 

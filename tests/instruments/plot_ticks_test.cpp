@@ -29,6 +29,11 @@ TEST(PlotTicks, NumberTextHasTheDecimalsAndPrefixOfItsStep) {
         {0.005, 0.005, 0, "5m"},
         {0.015, 0.005, 0, "15m"},
         {1e-5, 1e-6, 0, "10u"},
+        // A step of half a milli-unit reads in milli-units; zero takes no prefix.
+        {0.0015, 0.0005, 0, "1.5m"},
+        {-0.001, 0.0005, 0, "-1m"},
+        {0, 0.0005, 0, "0"},
+        {5e-5, 5e-5, 0, "50u"},
         {-1e-17, 0.1, 0, "0"},
         {1000001, 1, 0, "1000001"},
         {-0.001, 0.01, 0.001, "-0.001"},
