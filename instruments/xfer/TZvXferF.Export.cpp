@@ -1,15 +1,11 @@
-// The analyzer's curves leaving the window as data: what is plotted, in the command line's CSV
-// conventions, through the one safe write.
+// The analyzer's curves leaving the window: as data, what is plotted in the command line's CSV
+// conventions; as a picture, what the plot area shows. Files go through the one safe write.
 
 #include "instruments/xfer/TZvXferF.h"
 
-#include "core/ZvUtils.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SafeWrite.h"
+#include "instruments/PlotExport.h"
 
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -17,13 +13,19 @@ namespace {
 const char* const CurveNames[TZvXferF::SlotCount] = {"Current", "Red Trace", "Black Trace",
                                                      "Green Trace", "Purple Trace"};
 
-// As the command line writes numbers.
-void WriteNumber(std::ostream& out, double v) {
-    char text[MaxShortestChars];
-    out.write(text, WriteShortest(v, text) - text);
-}
+// Between the split view's plots, as the splitter's handle parts them.
+constexpr int SplitGap = 4;
 
 } // namespace
+
+void TZvXferF::SetUpExportItems() {
+    MIExportPicture.Caption = "Export Picture...";
+    MICopyPicture.Caption = "Copy Picture";
+    MICopyPicture.ShortCut = "Ctrl+C";
+    MICopyPicture.WindowShortCut = true;
+    MIExportPicture.OnClick = [this] { MIExportPictureClick(); };
+    MICopyPicture.OnClick = [this] { MICopyPictureClick(); };
+}
 
 void TZvXferF::WriteShownCurves(std::ostream& csv) {
     std::vector<int> slots;
@@ -41,15 +43,15 @@ void TZvXferF::WriteShownCurves(std::ostream& csv) {
         const double f = Measurement.BinFrequency(k);
         if (f < FreqMin) continue;
         if (f > FreqMax) break;
-        WriteNumber(csv, f);
+        WriteCsvNumber(csv, f);
         for (int slot : slots) {
             csv << ',';
-            WriteNumber(csv, Measurement.BinGain(slot, k));
+            WriteCsvNumber(csv, Measurement.BinGain(slot, k));
             csv << ',';
-            WriteNumber(csv, Measurement.BinPhase(slot, k));
+            WriteCsvNumber(csv, Measurement.BinPhase(slot, k));
             if (Measurement.Averaged(slot)) {
                 csv << ',';
-                WriteNumber(csv, Measurement.BinCoherence(slot, k));
+                WriteCsvNumber(csv, Measurement.BinCoherence(slot, k));
             }
         }
         csv << '\n';
@@ -58,19 +60,48 @@ void TZvXferF::WriteShownCurves(std::ostream& csv) {
 
 void TZvXferF::MIExportDataClick() {
     SDExport.FileName = "*.csv";
-    if (!platform::CurrentHost().RunSaveDialog(SDExport)) return;
-    const std::string path = SDExport.FileName;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        platform::CurrentMessageSink().Show("File Exsits", path + " already exists. Overwrite?",
-                                            ZvButtons::OkCancel) != ZvAnswer::Ok)
-        return;
-    platform::SafeWriterStream file(path);
-    std::string error = file.Writer().Error();
-    if (error.empty()) {
-        WriteShownCurves(file);
-        if (!file.flush()) error = platform::StreamError(file);
+    const std::string path = ChooseExportFile(SDExport);
+    if (!path.empty()) WriteExportFile(path, [this](std::ostream& out) { WriteShownCurves(out); });
+}
+
+platform::Picture TZvXferF::PlotPicture() {
+    platform::Picture p;
+    p.Background = BackgroundColour;
+    if (!IsSplit()) {
+        p.AddPlot(PBScreen.Canvas, 0, 0, BackgroundColour);
+    } else {
+        p.AddPlot(PBTopScreen.Canvas, 0, 0, BackgroundColour);
+        const int upper = PBTopScreen.Height();
+        p.AddPlot(PBBottomScreen.Canvas, 0, upper > 0 ? upper + SplitGap : 0, BackgroundColour);
+        p.Fit();
+        // The scale labels under the plots, each centred on its own line.
+        const platform::Canvas* metrics = PBTopScreen.Canvas ? PBTopScreen.Canvas
+                                                             : PBBottomScreen.Canvas;
+        const int line = (metrics ? metrics->TextHeight("Hz") : 13) + 2;
+        int top = p.Height;
+        for (const platform::Label* label : {&LScales3, &LScales, &LScales2}) {
+            const std::string text = label->Caption;
+            p.AddStrip(0, top, p.Width, line, [text](platform::Canvas& c) {
+                c.FontColour = platform::Black;
+                c.TextOut((c.Width() - c.TextWidth(text)) / 2, 1, text);
+            });
+            top += line;
+        }
     }
-    if (error.empty()) error = file.Writer().Commit();
-    if (!error.empty()) ShowError("Cannot write " + path + ": " + error);
+    p.Fit();
+    p.Redraw = [this] {
+        Redraw = true;
+        UpdateDisplay();
+        // The screen's own canvases want the same drawing again.
+        Redraw = true;
+    };
+    return p;
+}
+
+void TZvXferF::MIExportPictureClick() {
+    ExportPicture(PlotPicture(), SDPicture);
+}
+
+void TZvXferF::MICopyPictureClick() {
+    platform::CurrentHost().CopyPicture(PlotPicture());
 }

@@ -1,0 +1,246 @@
+#include "platform/SvgCanvas.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+std::string Num(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// Across a thick pen the pixels lie k - (width - 1) / 2 from the line, k = 0 .. width - 1: an
+// even width centres half a pixel over.
+double PenCentre(int width) {
+    return 0.5 + ((width - 1) % 2 == 0 ? 0.0 : 0.5);
+}
+
+std::string Escaped(const std::string& text) {
+    std::string s;
+    for (char c : text) {
+        switch (c) {
+        case '&': s += "&amp;"; break;
+        case '<': s += "&lt;"; break;
+        case '>': s += "&gt;"; break;
+        case '"': s += "&quot;"; break;
+        default: s += c;
+        }
+    }
+    return s;
+}
+
+// Cuts the segment to the box [0, w] x [0, h]; false when nothing of it is inside.
+bool Clip(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0, w - x0, y0, h - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+    x1 = x0 + t1 * dx;
+    y1 = y0 + t1 * dy;
+    x0 = ax;
+    y0 = ay;
+    return true;
+}
+
+std::string StrokeOf(Colour colour, int width, PenStyle style) {
+    std::string s = " stroke=\"" + SvgColour(colour) + "\" stroke-width=\"" + Num(width) + "\"";
+    // The raster pattern counts pixels along the line: dots one on one off, dashes four on two.
+    if (style == PenStyle::Dot) s += " stroke-dasharray=\"1 1\"";
+    if (style == PenStyle::Dash) s += " stroke-dasharray=\"4 2\"";
+    return s + " fill=\"none\"";
+}
+
+} // namespace
+
+std::string SvgColour(Colour c) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s = "#";
+    for (int shift : {0, 8, 16}) {
+        const unsigned byte = (c >> shift) & 0xFF;
+        s += digits[byte >> 4];
+        s += digits[byte & 0xF];
+    }
+    return s;
+}
+
+SvgCanvas::SvgCanvas(int width, int height, int left, int top, const Canvas* metrics)
+    : width(width), height(height), left(left), top(top), metrics(metrics) {}
+
+int SvgCanvas::TextWidth(const std::string& text) const {
+    return metrics ? metrics->TextWidth(text) : 7 * static_cast<int>(text.size());
+}
+
+int SvgCanvas::TextHeight(const std::string& text) const {
+    return metrics ? metrics->TextHeight(text) : 13;
+}
+
+void SvgCanvas::Line(int x0, int y0, int x1, int y1) {
+    // A drag's exclusive-or band is no part of a picture.
+    if (Mode == PenMode::Xor || (x0 == x1 && y0 == y1)) return;
+    if (Style != PenStyle::Solid) {
+        Flush();
+        WriteLine({x0, y0}, {x1, y1});
+        return;
+    }
+    const bool joined = !run.empty() && run.back().X == x0 && run.back().Y == y0 &&
+                        runColour == PenColour && runWidth == PenWidth;
+    if (!joined) {
+        Flush();
+        run.push_back({x0, y0});
+        runColour = PenColour;
+        runWidth = PenWidth;
+    }
+    run.push_back({x1, y1});
+}
+
+void SvgCanvas::WriteLine(Point from, Point to) {
+    double ax, ay, bx, by;
+    const double centre = PenCentre(PenWidth);
+    if (from.Y == to.Y || from.X == to.X) {
+        // Along the line the pixels run from the first up to the last one before the end.
+        const bool horizontal = from.Y == to.Y;
+        const bool back = horizontal ? to.X < from.X : to.Y < from.Y;
+        const double shift = back ? 1 : 0;
+        ax = horizontal ? from.X + shift : from.X + centre;
+        bx = horizontal ? to.X + shift : to.X + centre;
+        ay = horizontal ? from.Y + centre : from.Y + shift;
+        by = horizontal ? to.Y + centre : to.Y + shift;
+    } else {
+        ax = from.X + 0.5;
+        ay = from.Y + 0.5;
+        bx = to.X + 0.5;
+        by = to.Y + 0.5;
+        const double across = centre - 0.5;
+        const bool steep = std::abs(to.Y - from.Y) > std::abs(to.X - from.X);
+        (steep ? ax : ay) += across;
+        (steep ? bx : by) += across;
+    }
+    if (!Clip(ax, ay, bx, by, width, height)) return;
+    out += "<line x1=\"" + Num(ax + left) + "\" y1=\"" + Num(ay + top) + "\" x2=\"" +
+           Num(bx + left) + "\" y2=\"" + Num(by + top) + "\"" + Stroke() + "/>\n";
+}
+
+std::string SvgCanvas::Stroke() const {
+    return StrokeOf(PenColour, PenWidth, Style);
+}
+
+void SvgCanvas::Flush() {
+    if (run.size() < 2) {
+        run.clear();
+        return;
+    }
+    const Colour colour = PenColour;
+    const int penWidth = PenWidth;
+    const PenStyle style = Style;
+    PenColour = runColour;
+    PenWidth = runWidth;
+    Style = PenStyle::Solid;
+    const bool inside = std::all_of(run.begin(), run.end(), [this](Point p) {
+        return p.X >= 0 && p.Y >= 0 && p.X < width && p.Y < height;
+    });
+    if (run.size() == 2 || !inside) {
+        for (std::size_t i = 1; i < run.size(); ++i)
+            WriteLine(run[i - 1], run[i]);
+    } else {
+        const double across = PenCentre(PenWidth) - 0.5;
+        out += "<polyline points=\"";
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (i) out += ' ';
+            out += Num(run[i].X + 0.5 + across + left) + "," + Num(run[i].Y + 0.5 + across + top);
+        }
+        out += "\"" + Stroke() + " stroke-linejoin=\"round\"/>\n";
+    }
+    PenColour = colour;
+    PenWidth = penWidth;
+    Style = style;
+    run.clear();
+}
+
+void SvgCanvas::Rectangle(int l, int t, int r, int b) {
+    Flush();
+    if (r - l < 1 || b - t < 1) return;
+    out += "<rect x=\"" + Num(l + 0.5 + left) + "\" y=\"" + Num(t + 0.5 + top) + "\" width=\"" +
+           Num(r - l - 1) + "\" height=\"" + Num(b - t - 1) + "\" fill=\"" +
+           SvgColour(BrushColour) + "\" stroke=\"" + SvgColour(PenColour) +
+           "\" stroke-width=\"" + Num(PenWidth) + "\"/>\n";
+}
+
+void SvgCanvas::FillRect(int l, int t, int r, int b) {
+    Flush();
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, width);
+    b = std::min(b, height);
+    if (r <= l || b <= t) return;
+    out += "<rect x=\"" + Num(l + left) + "\" y=\"" + Num(t + top) + "\" width=\"" + Num(r - l) +
+           "\" height=\"" + Num(b - t) + "\" fill=\"" + SvgColour(BrushColour) + "\"/>\n";
+}
+
+void SvgCanvas::TextOut(int x, int y, const std::string& text) {
+    Flush();
+    // The canvas places text by its top; SVG by its baseline, about a fifth of the line up.
+    const int h = TextHeight(text);
+    out += "<text x=\"" + Num(x + left) + "\" y=\"" + Num(y + h - h / 5 + top) +
+           "\" font-family=\"monospace\" font-size=\"11\" fill=\"" + SvgColour(FontColour) +
+           "\">" + Escaped(text) + "</text>\n";
+}
+
+const std::string& SvgCanvas::Elements() {
+    Flush();
+    return out;
+}
+
+void SvgPicture::Begin(int w, int h, Colour bg) {
+    width = w;
+    height = h;
+    background = bg;
+    parts.clear();
+}
+
+Canvas& SvgPicture::Part(const PicturePart& part, const Canvas* metrics) {
+    parts.push_back({part, std::make_unique<SvgCanvas>(part.Width, part.Height, part.Left,
+                                                       part.Top, metrics)});
+    return *parts.back().Canvas;
+}
+
+std::string SvgPicture::Document() {
+    const std::string w = Num(width), h = Num(height);
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                      "\" shape-rendering=\"crispEdges\">\n" + "<rect width=\"" + w +
+                      "\" height=\"" + h + "\" fill=\"" + SvgColour(background) + "\"/>\n";
+    for (Placed& p : parts) {
+        const PicturePart& at = p.Where;
+        doc += "<rect x=\"" + Num(at.Left) + "\" y=\"" + Num(at.Top) + "\" width=\"" +
+               Num(at.Width) + "\" height=\"" + Num(at.Height) + "\" fill=\"" +
+               SvgColour(at.Background) + "\"/>\n";
+        doc += p.Canvas->Elements();
+    }
+    return doc + "</svg>\n";
+}
+
+std::string SvgDocument(const Picture& picture) {
+    SvgPicture svg;
+    RenderPicture(picture, svg);
+    return svg.Document();
+}
+
+} // namespace platform
