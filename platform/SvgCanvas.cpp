@@ -99,15 +99,18 @@ void SvgCanvas::Line(int x0, int y0, int x1, int y1) {
         WriteLine({x0, y0}, {x1, y1});
         return;
     }
-    const bool joined = !run.empty() && run.back().X == x0 && run.back().Y == y0 &&
-                        runColour == PenColour && runWidth == PenWidth;
-    if (!joined) {
-        Flush();
-        run.push_back({x0, y0});
-        runColour = PenColour;
-        runWidth = PenWidth;
+    for (auto r = runs.rbegin(); r != runs.rend(); ++r)
+        if (r->Points.back().X == x0 && r->Points.back().Y == y0 && r->Pen == PenColour &&
+            r->Width == PenWidth) {
+            r->Points.push_back({x1, y1});
+            return;
+        }
+    // Past a few open runs the oldest is written: a plot draws at most a couple at once.
+    if (runs.size() >= 8) {
+        WriteRun(runs.front());
+        runs.erase(runs.begin());
     }
-    run.push_back({x1, y1});
+    runs.push_back({{{x0, y0}, {x1, y1}}, PenColour, PenWidth});
 }
 
 void SvgCanvas::WriteLine(Point from, Point to) {
@@ -142,35 +145,37 @@ std::string SvgCanvas::Stroke() const {
 }
 
 void SvgCanvas::Flush() {
-    if (run.size() < 2) {
-        run.clear();
-        return;
-    }
+    for (const Run& r : runs)
+        WriteRun(r);
+    runs.clear();
+}
+
+void SvgCanvas::WriteRun(const Run& r) {
     const Colour colour = PenColour;
     const int penWidth = PenWidth;
     const PenStyle style = Style;
-    PenColour = runColour;
-    PenWidth = runWidth;
+    PenColour = r.Pen;
+    PenWidth = r.Width;
     Style = PenStyle::Solid;
-    const bool inside = std::all_of(run.begin(), run.end(), [this](Point p) {
+    const bool inside = std::all_of(r.Points.begin(), r.Points.end(), [this](Point p) {
         return p.X >= 0 && p.Y >= 0 && p.X < width && p.Y < height;
     });
-    if (run.size() == 2 || !inside) {
-        for (std::size_t i = 1; i < run.size(); ++i)
-            WriteLine(run[i - 1], run[i]);
+    if (r.Points.size() == 2 || !inside) {
+        for (std::size_t i = 1; i < r.Points.size(); ++i)
+            WriteLine(r.Points[i - 1], r.Points[i]);
     } else {
         const double across = PenCentre(PenWidth) - 0.5;
         out += "<polyline points=\"";
-        for (std::size_t i = 0; i < run.size(); ++i) {
+        for (std::size_t i = 0; i < r.Points.size(); ++i) {
             if (i) out += ' ';
-            out += Num(run[i].X + 0.5 + across + left) + "," + Num(run[i].Y + 0.5 + across + top);
+            out += Num(r.Points[i].X + 0.5 + across + left) + "," +
+                   Num(r.Points[i].Y + 0.5 + across + top);
         }
         out += "\"" + Stroke() + " stroke-linejoin=\"round\"/>\n";
     }
     PenColour = colour;
     PenWidth = penWidth;
     Style = style;
-    run.clear();
 }
 
 void SvgCanvas::Rectangle(int l, int t, int r, int b) {

@@ -43,10 +43,15 @@ private:
     int width, height, left, top;
     const Canvas* metrics;
     std::string out;
-    // A run of joined solid lines not yet written, and the pen it is drawn with.
-    std::vector<Point> run;
-    Colour runColour = 0;
-    int runWidth = 1;
+    // Runs of joined solid lines not yet written, with the pen each is drawn with. Curves
+    // drawn a segment of each in turn (gain and phase on one plot) each keep their own.
+    struct Run {
+        std::vector<Point> Points;
+        Colour Pen;
+        int Width;
+    };
+    void WriteRun(const Run& run);
+    std::vector<Run> runs;
 };
 
 class SvgPicture : public PictureSurface {

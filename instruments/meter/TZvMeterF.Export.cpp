@@ -2,6 +2,7 @@
 
 #include "instruments/meter/TZvMeterF.h"
 
+#include "core/ZvVar.h"
 #include "instruments/PlotExport.h"
 
 #include <ostream>
@@ -30,17 +31,24 @@ void TZvMeterF::SetUpExportItems() {
 }
 
 void TZvMeterF::WriteReading(std::ostream& csv) const {
-    const std::string name = Window.Caption.empty()
-                                 ? std::string(TypeName(Type()))
-                                 : Window.Caption + " " + TypeName(Type());
-    // The window shows a ratio of equal units as "(Unitless)"; a transfer read in decibels is
-    // in dB whatever the units of its ratio.
-    std::string units = EUnits.Text == "(Unitless)" ? std::string() : EUnits.Text;
-    if (Transfer() && UseDB()) units = "dB";
-    csv << Header(name, units);
-    const bool harmonic = Type() == ZvMeterType::Harmonic;
-    if (harmonic)
-        csv << ',' << Header(Window.Caption.empty() ? "Phase" : Window.Caption + " Phase", "deg");
+    const ZvVar* v = Measurement.Variable;
+    const ZvMeterType type = Type();
+    // A transfer or a correlation reads a ratio of two variables; everything else one
+    // variable in its own units.
+    const ZvVar* other = type == ZvMeterType::Correlation ? Measurement.CorrVariable
+                         : Transfer()                     ? Measurement.XferVariable
+                                                          : nullptr;
+    std::string name = v ? v->Name : std::string();
+    std::string units = v ? v->Units : std::string();
+    if (other) {
+        name += "/" + other->Name;
+        units = units == other->Units ? std::string() : units + "/" + other->Units;
+        if (Transfer() && UseDB()) units = "dB";
+    }
+    const std::string prefix = name.empty() ? std::string() : name + " ";
+    csv << Header(prefix + TypeName(type), units);
+    const bool harmonic = type == ZvMeterType::Harmonic;
+    if (harmonic) csv << ',' << Header(prefix + "Phase", "deg");
     csv << '\n';
     WriteCsvNumber(csv, Measurement.Reading());
     if (harmonic) {
