@@ -203,7 +203,7 @@ void SvgCanvas::TextOut(int x, int y, const std::string& text) {
     // The canvas places text by its top; SVG by its baseline, about a fifth of the line up.
     const int h = TextHeight(text);
     out += "<text x=\"" + Num(x + left) + "\" y=\"" + Num(y + h - h / 5 + top) +
-           "\" font-family=\"monospace\" font-size=\"11\" fill=\"" + SvgColour(FontColour) +
+           "\" font-family=\"monospace\" font-size=\"11\" xml:space=\"preserve\" fill=\"" + SvgColour(FontColour) +
            "\">" + Escaped(text) + "</text>\n";
 }
 

@@ -282,7 +282,7 @@ TEST(SvgCanvas, LinesCoverTheRasterPixelsInTheirPattern) {
               "<polyline points=\"6.5,8.5 10.5,8.5 10.5,11.5\" stroke=\"#00ff00\" "
               "stroke-width=\"1\" fill=\"none\" stroke-linejoin=\"round\"/>\n"
               "<rect x=\"5\" y=\"9\" width=\"3\" height=\"8\" fill=\"#563412\"/>\n"
-              "<text x=\"7\" y=\"18\" font-family=\"monospace\" font-size=\"11\" "
+              "<text x=\"7\" y=\"18\" font-family=\"monospace\" font-size=\"11\" xml:space=\"preserve\" "
               "fill=\"#000000\">a&lt;b &amp; c</text>\n")
         << "offset by the part's place, the XOR band left out, the fill cut to the canvas";
 }
