@@ -8,9 +8,37 @@ namespace platform {
 
 namespace {
 
-std::string Num(double v) {
+// Numbers and colours go straight into the document: no text of their own per value.
+void Num(std::string& out, double v) {
     char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+void Hex(std::string& out, Colour c) {
+    static const char digits[] = "0123456789abcdef";
+    out += '#';
+    for (int shift : {0, 8, 16}) {
+        const unsigned byte = (c >> shift) & 0xFF;
+        out += digits[byte >> 4];
+        out += digits[byte & 0xF];
+    }
+}
+
+// name="value" with a leading space.
+void Attr(std::string& out, const char* name, double v) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    Num(out, v);
+    out += '"';
+}
+
+void ColourAttr(std::string& out, const char* name, Colour c) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    Hex(out, c);
+    out += '"';
 }
 
 // Across a thick pen the pixels lie k - (width - 1) / 2 from the line, k = 0 .. width - 1: an
@@ -19,18 +47,16 @@ double PenCentre(int width) {
     return 0.5 + ((width - 1) % 2 == 0 ? 0.0 : 0.5);
 }
 
-std::string Escaped(const std::string& text) {
-    std::string s;
+void Escaped(std::string& out, const std::string& text) {
     for (char c : text) {
         switch (c) {
-        case '&': s += "&amp;"; break;
-        case '<': s += "&lt;"; break;
-        case '>': s += "&gt;"; break;
-        case '"': s += "&quot;"; break;
-        default: s += c;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
-    return s;
 }
 
 // Cuts the segment to the box [0, w] x [0, h]; false when nothing of it is inside.
@@ -59,24 +85,20 @@ bool Clip(double& x0, double& y0, double& x1, double& y1, double w, double h) {
     return true;
 }
 
-std::string StrokeOf(Colour colour, int width, PenStyle style) {
-    std::string s = " stroke=\"" + SvgColour(colour) + "\" stroke-width=\"" + Num(width) + "\"";
+void Stroke(std::string& out, Colour colour, int width, PenStyle style) {
+    ColourAttr(out, "stroke", colour);
+    Attr(out, "stroke-width", width);
     // The raster pattern counts pixels along the line: dots one on one off, dashes four on two.
-    if (style == PenStyle::Dot) s += " stroke-dasharray=\"1 1\"";
-    if (style == PenStyle::Dash) s += " stroke-dasharray=\"4 2\"";
-    return s + " fill=\"none\"";
+    if (style == PenStyle::Dot) out += " stroke-dasharray=\"1 1\"";
+    if (style == PenStyle::Dash) out += " stroke-dasharray=\"4 2\"";
+    out += " fill=\"none\"";
 }
 
 } // namespace
 
 std::string SvgColour(Colour c) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s = "#";
-    for (int shift : {0, 8, 16}) {
-        const unsigned byte = (c >> shift) & 0xFF;
-        s += digits[byte >> 4];
-        s += digits[byte & 0xF];
-    }
+    std::string s;
+    Hex(s, c);
     return s;
 }
 
@@ -136,12 +158,13 @@ void SvgCanvas::WriteLine(Point from, Point to) {
         (steep ? bx : by) += across;
     }
     if (!Clip(ax, ay, bx, by, width, height)) return;
-    out += "<line x1=\"" + Num(ax + left) + "\" y1=\"" + Num(ay + top) + "\" x2=\"" +
-           Num(bx + left) + "\" y2=\"" + Num(by + top) + "\"" + Stroke() + "/>\n";
-}
-
-std::string SvgCanvas::Stroke() const {
-    return StrokeOf(PenColour, PenWidth, Style);
+    out += "<line";
+    Attr(out, "x1", ax + left);
+    Attr(out, "y1", ay + top);
+    Attr(out, "x2", bx + left);
+    Attr(out, "y2", by + top);
+    Stroke(out, PenColour, PenWidth, Style);
+    out += "/>\n";
 }
 
 void SvgCanvas::Flush() {
@@ -168,10 +191,13 @@ void SvgCanvas::WriteRun(const Run& r) {
         out += "<polyline points=\"";
         for (std::size_t i = 0; i < r.Points.size(); ++i) {
             if (i) out += ' ';
-            out += Num(r.Points[i].X + 0.5 + across + left) + "," +
-                   Num(r.Points[i].Y + 0.5 + across + top);
+            Num(out, r.Points[i].X + 0.5 + across + left);
+            out += ',';
+            Num(out, r.Points[i].Y + 0.5 + across + top);
         }
-        out += "\"" + Stroke() + " stroke-linejoin=\"round\"/>\n";
+        out += '"';
+        Stroke(out, PenColour, PenWidth, Style);
+        out += " stroke-linejoin=\"round\"/>\n";
     }
     PenColour = colour;
     PenWidth = penWidth;
@@ -181,10 +207,15 @@ void SvgCanvas::WriteRun(const Run& r) {
 void SvgCanvas::Rectangle(int l, int t, int r, int b) {
     Flush();
     if (r - l < 1 || b - t < 1) return;
-    out += "<rect x=\"" + Num(l + 0.5 + left) + "\" y=\"" + Num(t + 0.5 + top) + "\" width=\"" +
-           Num(r - l - 1) + "\" height=\"" + Num(b - t - 1) + "\" fill=\"" +
-           SvgColour(BrushColour) + "\" stroke=\"" + SvgColour(PenColour) +
-           "\" stroke-width=\"" + Num(PenWidth) + "\"/>\n";
+    out += "<rect";
+    Attr(out, "x", l + 0.5 + left);
+    Attr(out, "y", t + 0.5 + top);
+    Attr(out, "width", r - l - 1);
+    Attr(out, "height", b - t - 1);
+    ColourAttr(out, "fill", BrushColour);
+    ColourAttr(out, "stroke", PenColour);
+    Attr(out, "stroke-width", PenWidth);
+    out += "/>\n";
 }
 
 void SvgCanvas::FillRect(int l, int t, int r, int b) {
@@ -194,17 +225,27 @@ void SvgCanvas::FillRect(int l, int t, int r, int b) {
     r = std::min(r, width);
     b = std::min(b, height);
     if (r <= l || b <= t) return;
-    out += "<rect x=\"" + Num(l + left) + "\" y=\"" + Num(t + top) + "\" width=\"" + Num(r - l) +
-           "\" height=\"" + Num(b - t) + "\" fill=\"" + SvgColour(BrushColour) + "\"/>\n";
+    out += "<rect";
+    Attr(out, "x", l + left);
+    Attr(out, "y", t + top);
+    Attr(out, "width", r - l);
+    Attr(out, "height", b - t);
+    ColourAttr(out, "fill", BrushColour);
+    out += "/>\n";
 }
 
 void SvgCanvas::TextOut(int x, int y, const std::string& text) {
     Flush();
     // The canvas places text by its top; SVG by its baseline, about a fifth of the line up.
     const int h = TextHeight(text);
-    out += "<text x=\"" + Num(x + left) + "\" y=\"" + Num(y + h - h / 5 + top) +
-           "\" font-family=\"monospace\" font-size=\"11\" xml:space=\"preserve\" fill=\"" + SvgColour(FontColour) +
-           "\">" + Escaped(text) + "</text>\n";
+    out += "<text";
+    Attr(out, "x", x + left);
+    Attr(out, "y", y + h - h / 5 + top);
+    out += " font-family=\"monospace\" font-size=\"11\" xml:space=\"preserve\"";
+    ColourAttr(out, "fill", FontColour);
+    out += '>';
+    Escaped(out, text);
+    out += "</text>\n";
 }
 
 const std::string& SvgCanvas::Elements() {
@@ -226,20 +267,32 @@ Canvas& SvgPicture::Part(const PicturePart& part, const Canvas* metrics) {
 }
 
 std::string SvgPicture::Document() {
-    const std::string w = Num(width), h = Num(height);
     std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-                      "\" shape-rendering=\"crispEdges\">\n" + "<rect width=\"" + w +
-                      "\" height=\"" + h + "\" fill=\"" + SvgColour(background) + "\"/>\n";
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
+    Attr(doc, "width", width);
+    Attr(doc, "height", height);
+    doc += " viewBox=\"0 0 ";
+    Num(doc, width);
+    doc += ' ';
+    Num(doc, height);
+    doc += "\" shape-rendering=\"crispEdges\">\n<rect";
+    Attr(doc, "width", width);
+    Attr(doc, "height", height);
+    ColourAttr(doc, "fill", background);
+    doc += "/>\n";
     for (Placed& p : parts) {
         const PicturePart& at = p.Where;
-        doc += "<rect x=\"" + Num(at.Left) + "\" y=\"" + Num(at.Top) + "\" width=\"" +
-               Num(at.Width) + "\" height=\"" + Num(at.Height) + "\" fill=\"" +
-               SvgColour(at.Background) + "\"/>\n";
+        doc += "<rect";
+        Attr(doc, "x", at.Left);
+        Attr(doc, "y", at.Top);
+        Attr(doc, "width", at.Width);
+        Attr(doc, "height", at.Height);
+        ColourAttr(doc, "fill", at.Background);
+        doc += "/>\n";
         doc += p.Canvas->Elements();
     }
-    return doc + "</svg>\n";
+    doc += "</svg>\n";
+    return doc;
 }
 
 std::string SvgDocument(const Picture& picture) {

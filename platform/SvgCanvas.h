@@ -38,7 +38,6 @@ private:
     };
     void Flush();
     void WriteLine(Point from, Point to);
-    std::string Stroke() const;
 
     int width, height, left, top;
     const Canvas* metrics;
