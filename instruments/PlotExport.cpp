@@ -56,7 +56,8 @@ bool WritePictureFile(const platform::Picture& picture, const std::string& path)
     } else {
         bytes = platform::CurrentHost().PicturePng(picture);
         if (bytes.empty()) {
-            ShowError("Cannot write " + path + ": no PNG encoder here; a name ending .svg "
+            ShowError("Cannot write " + path +
+                      ": no PNG encoder here; a name ending .svg "
                       "writes SVG");
             return false;
         }

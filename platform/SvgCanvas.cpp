@@ -50,11 +50,20 @@ double PenCentre(int width) {
 void Escaped(std::string& out, const std::string& text) {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -261,8 +270,8 @@ void SvgPicture::Begin(int w, int h, Colour bg) {
 }
 
 Canvas& SvgPicture::Part(const PicturePart& part, const Canvas* metrics) {
-    parts.push_back({part, std::make_unique<SvgCanvas>(part.Width, part.Height, part.Left,
-                                                       part.Top, metrics)});
+    parts.push_back(
+        {part, std::make_unique<SvgCanvas>(part.Width, part.Height, part.Left, part.Top, metrics)});
     return *parts.back().Canvas;
 }
 

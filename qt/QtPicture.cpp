@@ -11,8 +11,8 @@ void QtPicture::Begin(int w, int h, platform::Colour bg) {
 
 platform::Canvas& QtPicture::Part(const platform::PicturePart& part, const platform::Canvas*) {
     // Every QtCanvas has the screen's font, so text measures as it does on screen.
-    parts.push_back(
-        {part.Left, part.Top, std::make_unique<QtCanvas>(part.Width, part.Height, part.Background)});
+    parts.push_back({part.Left, part.Top,
+                     std::make_unique<QtCanvas>(part.Width, part.Height, part.Background)});
     return *parts.back().Canvas;
 }
 

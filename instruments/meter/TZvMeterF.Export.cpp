@@ -11,10 +11,14 @@ namespace {
 
 const char* TypeName(ZvMeterType type) {
     switch (type) {
-    case ZvMeterType::Rms: return "RMS";
-    case ZvMeterType::Average: return "Average";
-    case ZvMeterType::Harmonic: return "Harmonic";
-    case ZvMeterType::Correlation: return "Correlation";
+    case ZvMeterType::Rms:
+        return "RMS";
+    case ZvMeterType::Average:
+        return "Average";
+    case ZvMeterType::Harmonic:
+        return "Harmonic";
+    case ZvMeterType::Correlation:
+        return "Correlation";
     }
     return "";
 }

@@ -75,8 +75,8 @@ platform::Picture TZvXferF::PlotPicture() {
         p.AddPlot(PBBottomScreen.Canvas, 0, upper > 0 ? upper + SplitGap : 0, BackgroundColour);
         p.Fit();
         // The scale labels under the plots, each centred on its own line.
-        const platform::Canvas* metrics = PBTopScreen.Canvas ? PBTopScreen.Canvas
-                                                             : PBBottomScreen.Canvas;
+        const platform::Canvas* metrics =
+            PBTopScreen.Canvas ? PBTopScreen.Canvas : PBBottomScreen.Canvas;
         const int line = (metrics ? metrics->TextHeight("Hz") : 13) + 2;
         int top = p.Height;
         for (const platform::Label* label : {&LScales3, &LScales, &LScales2}) {

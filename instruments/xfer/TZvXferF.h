@@ -11,8 +11,8 @@
 #include "instruments/xfer/XferMeasurement.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
-#include "platform/Picture.h"
 #include "platform/Host.h"
+#include "platform/Picture.h"
 
 #include <array>
 #include <iosfwd>

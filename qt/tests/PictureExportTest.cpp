@@ -221,8 +221,8 @@ private slots:
         QVERIFY(AppFixture::Activate(window));
         gain->setFocus();
         QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
-        const QImage copied = QApplication::clipboard()->image().convertToFormat(
-            QImage::Format_RGB32);
+        const QImage copied =
+            QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(copied.width(), gain->width());
         QVERIFY(copied.height() > gain->height() + phase->height());
         QVERIFY(SameRegion(copied, gain->Canvas().Image(), 0, 0));

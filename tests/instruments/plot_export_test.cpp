@@ -65,8 +65,8 @@ void ExpectScreenRows(const std::vector<std::string>& lines, const ScopeAcquisit
         const std::vector<std::string> f = Fields(lines[row]);
         ASSERT_EQ(f.size(), columns.size()) << lines[row];
         for (std::size_t i = 0; i < columns.size(); ++i)
-            EXPECT_EQ(ReadFloat(f[i]), static_cast<float>(columns[i]->Sample(s) *
-                                                          columns[i]->Var->DisplayFactor))
+            EXPECT_EQ(ReadFloat(f[i]),
+                      static_cast<float>(columns[i]->Sample(s) * columns[i]->Var->DisplayFactor))
                 << "row " << row << " column " << i;
     }
     EXPECT_EQ((s - 1 + a.Length) % a.Length, a.ScreenIndex) << "the last row is the newest";
@@ -138,8 +138,7 @@ TEST(ScopeExportData, MenuWritesTheChosenFileAndAsksBeforeOverwriting) {
 
     host.Path = folder.Path("missing/screen.csv");
     s.MIExportData.UserClick();
-    EXPECT_EQ(rig.Sink.Last().rfind("Cannot write " + host.Path + ": ", 0), 0u)
-        << rig.Sink.Last();
+    EXPECT_EQ(rig.Sink.Last().rfind("Cannot write " + host.Path + ": ", 0), 0u) << rig.Sink.Last();
     EXPECT_EQ(host.Dialogs, (std::vector<std::string>(3, "*.csv")));
 }
 
@@ -211,8 +210,7 @@ TEST(ScopePicture, SvgHasOneElementPerGridLineAndTrace) {
     s.UpdateDisplay();
     const std::string svg = platform::SvgDocument(s.ScreenPicture());
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
-    EXPECT_NE(svg.find("width=\"200\" height=\"160\" viewBox=\"0 0 200 160\""),
-              std::string::npos);
+    EXPECT_NE(svg.find("width=\"200\" height=\"160\" viewBox=\"0 0 200 160\""), std::string::npos);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     // Nine columns and seven rows, the middle ones dashed, the others dotted.
     EXPECT_EQ(Count(svg, "<line [^>]*stroke=\"#c0c0c0\" stroke-width=\"1\" "
@@ -278,12 +276,13 @@ TEST(SvgCanvas, LinesCoverTheRasterPixelsInTheirPattern) {
     svg.FillRect(-5, 2, 3, 30);
     svg.FontColour = platform::Black;
     svg.TextOut(2, 0, "a<b & c");
-    EXPECT_EQ(svg.Elements(),
-              "<polyline points=\"6.5,8.5 10.5,8.5 10.5,11.5\" stroke=\"#00ff00\" "
-              "stroke-width=\"1\" fill=\"none\" stroke-linejoin=\"round\"/>\n"
-              "<rect x=\"5\" y=\"9\" width=\"3\" height=\"8\" fill=\"#563412\"/>\n"
-              "<text x=\"7\" y=\"18\" font-family=\"monospace\" font-size=\"11\" xml:space=\"preserve\" "
-              "fill=\"#000000\">a&lt;b &amp; c</text>\n")
+    EXPECT_EQ(
+        svg.Elements(),
+        "<polyline points=\"6.5,8.5 10.5,8.5 10.5,11.5\" stroke=\"#00ff00\" "
+        "stroke-width=\"1\" fill=\"none\" stroke-linejoin=\"round\"/>\n"
+        "<rect x=\"5\" y=\"9\" width=\"3\" height=\"8\" fill=\"#563412\"/>\n"
+        "<text x=\"7\" y=\"18\" font-family=\"monospace\" font-size=\"11\" xml:space=\"preserve\" "
+        "fill=\"#000000\">a&lt;b &amp; c</text>\n")
         << "offset by the part's place, the XOR band left out, the fill cut to the canvas";
 }
 
@@ -321,7 +320,6 @@ TEST(XferPicture, SplitViewStacksBothPlotsAndTheirScaleLabels) {
     platform::RenderPicture(x.PlotPicture(), single);
     ASSERT_EQ(single.Parts.size(), 1u);
     EXPECT_TRUE(SamePixels(*single.Parts[0].Canvas, r.Single));
-
 }
 
 TEST(PictureExport, NameChoosesTheFormatAndHeadlessHasNoPng) {
