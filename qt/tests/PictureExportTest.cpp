@@ -13,6 +13,7 @@
 #include "qt/QtPicture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -42,15 +43,18 @@ bool DrawOneSweep(ZvModel& model) {
     return !model.AnyScopeSweepPending();
 }
 
-// The pop-up menu a right click on the widget brings up, and its items' captions.
+// The pop-up menu a right click on the widget brings up, and its items as a screen reader
+// names them.
 QMenu* OpenPopup(QWidget* widget, const char* menuName, QStringList& items) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, widget->rect().center(),
                             widget->mapToGlobal(widget->rect().center()));
     QApplication::sendEvent(widget, &event);
     auto* menu = widget->window()->findChild<QMenu*>(QString::fromLatin1(menuName));
     if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) return nullptr;
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator()) items << a->text();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; reader && i < reader->childCount(); ++i)
+        if (QAccessibleInterface* item = reader->child(i))
+            if (!item->text(QAccessible::Name).isEmpty()) items << item->text(QAccessible::Name);
     menu->hide();
     return menu;
 }
