@@ -115,6 +115,8 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
     InitItem(MIFillScreen, "Fill Screen", [this] { MIFillScreenClick(); });
     InitItem(MIForCapture, "For Capture", [this] { MIForCaptureClick(); });
     InitItem(MIForWideCapture, "For Wide Capture", [this] { MIForWideCaptureClick(); });
+    InitItem(MIAxisLabels, "Axis Labels", [this] { MIAxisLabelsClick(); });
+    MIAxisLabels.Checked = true;
     InitItem(MIHelp, "Help");
     InitItem(About1, "About...", [this] { About1Click(); });
 }
@@ -139,6 +141,8 @@ void TZvControlPanelF::FormCreate() {
     platform::AnnounceForm(*Splash);
     Splash->Window.Show();
 
+    MIAxisLabels.SetChecked(
+        prefs::AxisLabelsOn(platform::CurrentHost().ReadSetting(prefs::AxisLabelsKey)));
     std::vector<std::string> titles;
     FillModelList(titles);
     ModelCmB.SetItems(std::move(titles));
@@ -183,6 +187,7 @@ void TZvControlPanelF::ShowTitle(const std::string& title) {
 void TZvControlPanelF::SetModel(ZvModel* model) {
     Model = model;
     if (Model) {
+        ShowAxisLabels();
         Model->Bench->AnnounceInstruments();
         FillScreen();
         Model->ShowInstruments();
@@ -405,6 +410,20 @@ void TZvControlPanelF::MISaveAsClick() {
     Model->FileName = path;
     ShowFileInCaption(path);
     RememberFile(path);
+}
+
+void TZvControlPanelF::MIAxisLabelsClick() {
+    MIAxisLabels.SetChecked(!MIAxisLabels.Checked);
+    platform::CurrentHost().WriteSetting(prefs::AxisLabelsKey,
+                                         prefs::AxisLabelsSetting(MIAxisLabels.Checked));
+    ShowAxisLabels();
+}
+
+void TZvControlPanelF::ShowAxisLabels() {
+    if (!Model) return;
+    for (const auto* instruments : {&Model->Bench->Scopes, &Model->Bench->Xfers})
+        for (ZvInstrument* i : *instruments)
+            i->ShowAxisLabels(MIAxisLabels.Checked);
 }
 
 void TZvControlPanelF::MIResizeWhenLoadingClick() {

@@ -81,6 +81,7 @@ public:
     void MIFillScreenClick() { FillScreen(); }
     void MIForCaptureClick();
     void MIForWideCaptureClick();
+    void MIAxisLabelsClick();
     void About1Click();
     void SBShowModelBMPClick();
     void BShowModelTXTClick();
@@ -131,6 +132,8 @@ public:
     platform::MenuItem MIFillScreen;
     platform::MenuItem MIForCapture;
     platform::MenuItem MIForWideCapture;
+    // Checked: the scopes and analyzers number their axes. Kept in the user's settings.
+    platform::MenuItem MIAxisLabels;
     platform::MenuItem MIHelp;
     platform::MenuItem About1;
 
@@ -140,6 +143,8 @@ public:
     std::unique_ptr<TZvSplashF> Splash;
 
 private:
+    // Every scope and analyzer of the model as MIAxisLabels says.
+    void ShowAxisLabels();
     void PressRun();
     void PressStop();
     void MirrorUndo(const ZvUndo& history);

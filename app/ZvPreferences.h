@@ -14,6 +14,14 @@ namespace prefs {
 inline const char* const LastFolderKey = "Files/LastFolder";
 inline const char* const RecentKey = "Files/Recent";
 inline const char* const MainWindowKey = "Layout/Main";
+// "0" hides the scopes' and analyzers' axis labels; anything else, nothing included, shows them.
+inline const char* const AxisLabelsKey = "View/AxisLabels";
+inline bool AxisLabelsOn(const std::string& setting) {
+    return setting != "0";
+}
+inline const char* AxisLabelsSetting(bool on) {
+    return on ? "1" : "0";
+}
 // The key of an instrument window of a model; kind is the instrument's record keyword.
 std::string WindowKey(const std::string& title, const char* kind, const std::string& name);
 

@@ -97,4 +97,24 @@ void BM_ScopeScreenSvg(benchmark::State& state) {
 }
 BENCHMARK(BM_ScopeScreenSvg);
 
+// Both axis strips of the four-channel screen, sized and drawn, as every full redraw does.
+void BM_ScopeAxisStrips(benchmark::State& state) {
+    ScopeModel model;
+    platform::RasterCanvas canvas(400, 320);
+    platform::RasterCanvas values(150, 320);
+    platform::RasterCanvas time(550, 20);
+    model.Scope->SetCanvas(&canvas);
+    model.Scope->PBValueAxis.Canvas = &values;
+    model.Scope->PBTimeAxis.Canvas = &time;
+    while (!model.Scope->SweepPending())
+        model.Advance();
+    for (auto _ : state) {
+        model.Scope->DrawAxisStrips();
+        // The headless canvas keeps every text; a shown one does not.
+        values.Texts.clear();
+        time.Texts.clear();
+    }
+}
+BENCHMARK(BM_ScopeAxisStrips);
+
 } // namespace

@@ -32,6 +32,7 @@ public:
     // Re-times the clock and re-tunes every block; the instant already scheduled stays.
     [[gnu::noinline]] void SetTSample(double tSample);
     double GetTSample() const { return TSample; }
+    double SamplePeriod() const override { return TSample; }
     bool IsSampleTime() const { return SampleFlag; }
     // Called by the blocks' constructors; the clock owns them from then on.
     void AddBlock(ZvDLibraryClass* block) { Blocks.push_back(block); }

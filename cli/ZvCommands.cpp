@@ -17,8 +17,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -173,40 +173,28 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 namespace {
-std::string Figure(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", v);
-    return text;
-}
-
 std::string CsvField(const LoopReading& r, double value) {
     return r.Found ? FormatValue(value) : std::string();
 }
 
 void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
-    std::vector<double> hz, gain, phase;
-    for (int k = 1; k <= xfer.Measurement.BinCount(); ++k) {
-        const Bin bin = ReadBin(xfer, k);
-        hz.push_back(bin.Hz);
-        gain.push_back(bin.GainDb);
-        phase.push_back(bin.PhaseDeg);
-    }
     const char* const none = "none in range";
     if (closed) {
-        const ClosedLoopFigures f = MeasureClosedLoop(hz, gain);
+        const ClosedLoopFigures f = MeasureClosedLoop(xfer.Measurement, 0);
         if (csv) {
             out << "Bandwidth Hz,Peak dB,Peak Hz\n"
                 << CsvField(f.Bandwidth, f.Bandwidth.Hz) << ',' << CsvField(f.Peak, f.Peak.Value)
                 << ',' << CsvField(f.Peak, f.Peak.Hz) << '\n';
             return;
         }
-        out << "Bandwidth (-3 dB): " << (f.Bandwidth.Found ? Figure(f.Bandwidth.Hz) + " Hz" : none)
-            << "\nPeak: "
-            << (f.Peak.Found ? Figure(f.Peak.Value) + " dB at " + Figure(f.Peak.Hz) + " Hz" : none)
+        out << "Bandwidth (-3 dB): "
+            << (f.Bandwidth.Found ? LoopFigure(f.Bandwidth.Hz) + " Hz" : none) << "\nPeak: "
+            << (f.Peak.Found ? LoopFigure(f.Peak.Value) + " dB at " + LoopFigure(f.Peak.Hz) + " Hz"
+                             : none)
             << '\n';
         return;
     }
-    const OpenLoopMargins m = MeasureOpenLoop(hz, gain, phase);
+    const OpenLoopMargins m = MeasureOpenLoop(xfer.Measurement, 0);
     if (csv) {
         out << "Gain margin dB,Phase crossover Hz,Phase margin deg,Gain crossover Hz\n"
             << CsvField(m.Gain, m.Gain.Value) << ',' << CsvField(m.Gain, m.Gain.Hz) << ','
@@ -214,11 +202,11 @@ void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
         return;
     }
     out << "Gain margin: "
-        << (m.Gain.Found ? Figure(m.Gain.Value) + " dB at " + Figure(m.Gain.Hz) +
+        << (m.Gain.Found ? LoopFigure(m.Gain.Value) + " dB at " + LoopFigure(m.Gain.Hz) +
                                " Hz (phase crossover)"
                          : none)
         << "\nPhase margin: "
-        << (m.Phase.Found ? Figure(m.Phase.Value) + " deg at " + Figure(m.Phase.Hz) +
+        << (m.Phase.Found ? LoopFigure(m.Phase.Value) + " deg at " + LoopFigure(m.Phase.Hz) +
                                 " Hz (gain crossover)"
                           : none)
         << '\n';

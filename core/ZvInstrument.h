@@ -48,6 +48,8 @@ public:
     virtual bool IsRunning() const { return false; }
     // FFT analyzers: height in pixels of the upper plot area.
     virtual void SetUpperPlotHeight(int) {}
+    // Scopes and analyzers: numbered axes in strips beside and under their plots, or none.
+    virtual void ShowAxisLabels(bool) {}
 
     // Tells the toolkit of this instrument's window, as its own class.
     virtual void Announce() {}

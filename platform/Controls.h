@@ -380,6 +380,14 @@ struct PaintBox : Control {
     platform::Canvas* Canvas = nullptr;
 };
 
+// The labels beside (Vertical) or under a plot. The engine sizes it to its texts: Breadth is
+// its width beside a plot, its height under one; the length follows the plot.
+struct AxisStrip : PaintBox {
+    bool Vertical = true;
+    int Breadth = 0;
+    void SetBreadth(int b) { Set(Breadth, b); }
+};
+
 struct ProgressBar : Control {
     int Min = 0;
     int Max = 100;

@@ -30,13 +30,14 @@ void Picture::AddStrip(int left, int top, int width, int height,
     Parts.push_back(std::move(part));
 }
 
-void Picture::Fit() {
+void Picture::Fit(int width) {
     Width = 0;
     Height = 0;
     for (const PicturePart& p : Parts) {
         Width = std::max(Width, p.Left + p.Width);
         Height = std::max(Height, p.Top + p.Height);
     }
+    if (width > 0) Width = width;
 }
 
 namespace {

@@ -35,8 +35,9 @@ struct Picture {
     // A plot part the size of the canvas it is drawn on now; nothing for a plot without one.
     void AddPlot(Canvas*& plot, int left, int top, Colour background);
     void AddStrip(int left, int top, int width, int height, std::function<void(Canvas&)> draw);
-    // Width and Height just enough for every part.
-    void Fit();
+    // Width and Height just enough for every part; a width given cuts off what lies beyond it
+    // (a strip longer than its plot, as the window's edge cuts it).
+    void Fit(int width = 0);
 };
 
 // Where a picture is drawn: a canvas for each part, blank in its background, that stays valid

@@ -7,6 +7,7 @@
 #include "cli/ZvSweep.h"
 #include "core/ZvConst.h"
 #include "core/ZvModel.h"
+#include "instruments/xfer/LoopMargins.h"
 #include "instruments/xfer/TZvXferF.h"
 
 #include <pybind11/numpy.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -292,9 +294,9 @@ public:
         const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample),
                                          averageText = Text(average);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-        TZvXferF* xfer = batch::SetUpAnalyzer(*model, {given(input), given(output),
-                                                       given(orderText), given(tsampleText),
-                                                       given(averageText)});
+        TZvXferF* xfer =
+            batch::SetUpAnalyzer(*model, {given(input), given(output), given(orderText),
+                                          given(tsampleText), given(averageText)});
         if (!xfer) Raise<py::value_error>(sink);
         return MeasureBins(*model, *xfer, sink);
     }
@@ -347,8 +349,9 @@ batch::SweepPlan Plan(const py::dict& request) {
     plan.Bode = request["bode"].cast<bool>();
     plan.Until = request["until"].cast<double>();
     auto text = [&](const char* key) {
-        return request[key].is_none() ? std::nullopt
-                                   : std::optional<std::string>(request[key].cast<std::string>());
+        return request[key].is_none()
+                   ? std::nullopt
+                   : std::optional<std::string>(request[key].cast<std::string>());
     };
     plan.Every = text("every");
     plan.Input = text("input");
@@ -391,6 +394,36 @@ std::vector<std::string> VaryValues(const std::string& name, const std::string& 
     return axis.Values;
 }
 
+using Bins = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+std::span<const double> Span(const Bins& a) {
+    if (a.ndim() != 1) throw py::value_error("bins must be one-dimensional");
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+py::object Figure(const LoopReading& r, double value) {
+    return r.Found ? py::object(py::float_(value)) : py::object(py::none());
+}
+
+py::dict OpenLoopReadings(const Bins& hz, const Bins& gain, const Bins& phase) {
+    const ::OpenLoopMargins m = MeasureOpenLoop(Span(hz), Span(gain), Span(phase));
+    py::dict d;
+    d["gain_margin_db"] = Figure(m.Gain, m.Gain.Value);
+    d["phase_crossover_hz"] = Figure(m.Gain, m.Gain.Hz);
+    d["phase_margin_deg"] = Figure(m.Phase, m.Phase.Value);
+    d["gain_crossover_hz"] = Figure(m.Phase, m.Phase.Hz);
+    return d;
+}
+
+py::dict ClosedLoopReadings(const Bins& hz, const Bins& gain) {
+    const ::ClosedLoopFigures f = MeasureClosedLoop(Span(hz), Span(gain));
+    py::dict d;
+    d["bandwidth_hz"] = Figure(f.Bandwidth, f.Bandwidth.Hz);
+    d["peak_db"] = Figure(f.Peak, f.Peak.Value);
+    d["peak_hz"] = Figure(f.Peak, f.Peak.Hz);
+    return d;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_zelvo, m) {
@@ -398,6 +431,8 @@ PYBIND11_MODULE(_zelvo, m) {
     m.def("titles", &Titles);
     m.def("format_value", [](double v) { return batch::FormatValue(v); });
     m.def("vary_values", &VaryValues);
+    m.def("open_loop_margins", &OpenLoopReadings);
+    m.def("closed_loop_figures", &ClosedLoopReadings);
     m.def("check_sweep", &CheckSweep);
     m.def("sweep_point", &SweepPoint);
     py::class_<Bench>(m, "Bench")

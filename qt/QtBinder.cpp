@@ -743,6 +743,30 @@ private:
     QtPaintBox* w;
 };
 
+class AxisStripBinding : public Binding {
+public:
+    AxisStripBinding(platform::AxisStrip& c, QtPaintBox* w) : Binding(w, c.Changed), c(c), w(w) {
+        c.Canvas = &w->Canvas();
+        Mirror();
+    }
+    ~AxisStripBinding() override {
+        if (Bound()) c.Canvas = nullptr;
+    }
+
+protected:
+    void DoMirror() override {
+        if (c.Vertical && w->minimumWidth() != c.Breadth)
+            w->setFixedWidth(c.Breadth);
+        else if (!c.Vertical && w->minimumHeight() != c.Breadth)
+            w->setFixedHeight(c.Breadth);
+        MirrorControl(c, w);
+    }
+
+private:
+    platform::AxisStrip& c;
+    QtPaintBox* w;
+};
+
 class ProgressBarBinding : public Binding {
 public:
     ProgressBarBinding(platform::ProgressBar& c, QProgressBar* w)
@@ -940,6 +964,11 @@ QWidget* QtBinder::Bind(platform::Panel& control, QWidget* widget) {
 
 QtPaintBox* QtBinder::Bind(platform::PaintBox& control, QtPaintBox* widget) {
     new PaintBoxBinding(control, widget);
+    return widget;
+}
+
+QtPaintBox* QtBinder::Bind(platform::AxisStrip& control, QtPaintBox* widget) {
+    new AxisStripBinding(control, widget);
     return widget;
 }
 

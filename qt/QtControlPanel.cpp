@@ -60,7 +60,8 @@ void QtControlPanel::BuildMenus() {
           &e.MISave, &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
         {e.MIUndoMenu, {&e.MIUndo, &e.MIRedo}},
         {e.MIMeter, {&e.MIAddMeter}},
-        {e.MIWindow, {&e.MIFillScreen, &e.MIForCapture, &e.MIForWideCapture}},
+        {e.MIWindow,
+         {&e.MIFillScreen, &e.MIForCapture, &e.MIForWideCapture, nullptr, &e.MIAxisLabels}},
         {e.MIHelp, {&e.About1}},
     };
     for (const Menu& m : menus) {

@@ -151,7 +151,22 @@ QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
     screen = Named(new QtPaintBox(this, TZvScopeF::ScreenColour), "PBScreen");
     screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     screen->setMinimumSize(40, 32);
-    right->addWidget(screen, 1);
+    // Hidden strips take no room: the screen alone fills the grid then.
+    auto* screenGrid = new QGridLayout;
+    screenGrid->setContentsMargins(0, 0, 0, 0);
+    screenGrid->setSpacing(0);
+    const std::tuple<platform::AxisStrip*, const char*, int, int> strips[] = {
+        {&s.PBValueAxis, "PBValueAxis", 0, 1}, {&s.PBTimeAxis, "PBTimeAxis", 1, 2}};
+    for (const auto& [strip, name, row, span] : strips) {
+        auto* box = Named(new QtPaintBox(this, TZvScopeF::ScreenColour), name);
+        box->setSizePolicy(strip->Vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                           strip->Vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+        binder->Bind(*strip, box);
+        box->OnResize = [this](int, int) { scope->PBScreenPaint(); };
+        screenGrid->addWidget(box, row, 0, 1, span);
+    }
+    screenGrid->addWidget(screen, 0, 1);
+    right->addLayout(screenGrid, 1);
 
     auto* scales = Named(new QWidget(this), "PScales");
     auto* scalesLayout = new QVBoxLayout(scales);

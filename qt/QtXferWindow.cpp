@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -184,11 +185,28 @@ QtPaintBox* QtXferWindow::BuildPlot(ZvXferPlot& plot, const char* name) {
     return box;
 }
 
+QtPaintBox* QtXferWindow::BuildStrip(platform::AxisStrip& strip, const char* name) {
+    auto* box = Named(new QtPaintBox(nullptr, x.BackgroundColour), name);
+    box->setSizePolicy(strip.Vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                       strip.Vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    binder->Bind(strip, box);
+    box->OnResize = [this](int, int) { x.PBScreenPaint(); };
+    return box;
+}
+
 QWidget* QtXferWindow::BuildPlots() {
     auto* area = new QWidget;
     auto* column = Column(area);
+    // Hidden strips take no room: the plot alone fills the grid then.
+    auto* singleGrid = new QGridLayout;
+    singleGrid->setContentsMargins(0, 0, 0, 0);
+    singleGrid->setSpacing(0);
     single = BuildPlot(x.PBScreen, "PBScreen");
-    column->addWidget(single, 1);
+    singleGrid->addWidget(BuildStrip(x.PBGainAxis, "PBGainAxis"), 0, 0);
+    singleGrid->addWidget(single, 0, 1);
+    singleGrid->addWidget(BuildStrip(x.PBPhaseAxis, "PBPhaseAxis"), 0, 2);
+    singleGrid->addWidget(BuildStrip(x.PBFreqAxis, "PBFreqAxis"), 1, 0, 1, 3);
+    column->addLayout(singleGrid, 1);
 
     auto* split = Named(new QWidget, "PSplit");
     binder->Bind(x.PSplit, split);
@@ -197,10 +215,23 @@ QWidget* QtXferWindow::BuildPlots() {
     splitter->setChildrenCollapsible(false);
     upper = BuildPlot(x.PBTopScreen, "PBTopScreen");
     lower = BuildPlot(x.PBBottomScreen, "PBBottomScreen");
-    splitter->addWidget(upper);
-    splitter->addWidget(lower);
+    const std::tuple<platform::AxisStrip*, const char*, QtPaintBox*> panes[] = {
+        {&x.PBTopAxis, "PBTopAxis", upper}, {&x.PBBottomAxis, "PBBottomAxis", lower}};
+    for (const auto& [strip, name, plot] : panes) {
+        // Sized as the plot alone would be, so that the splitter treats it the same.
+        auto* pane = new QWidget;
+        pane->setMinimumSize(plot->minimumSize());
+        pane->setSizePolicy(plot->sizePolicy());
+        auto* row = new QHBoxLayout(pane);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(BuildStrip(*strip, name));
+        row->addWidget(plot, 1);
+        splitter->addWidget(pane);
+    }
     binder->Bind(x.Splitter, splitter);
     splitColumn->addWidget(splitter, 1);
+    splitColumn->addWidget(BuildStrip(x.PBSplitFreqAxis, "PBSplitFreqAxis"));
     // Stacked: side by side they would not fit the design width.
     auto* labels = new QVBoxLayout;
     labels->setContentsMargins(0, 0, 0, 0);
@@ -253,6 +284,7 @@ void QtXferWindow::BuildPopupMenu() {
         {x.MISaveAs, {&x.MIMemory1, &x.MIMemory2, &x.MIMemory3, &x.MIMemory4}},
         {x.MIShow, {&x.MICurrent, &x.MIMemory1B, &x.MIMemory2B, &x.MIMemory3B, &x.MIMemory4B}},
         {x.MIScreen, {&x.MISplit, &x.MISingle}},
+        {x.MILoop, {&x.MIOpenLoop, &x.MIClosedLoop, &x.MINoLoop}},
     };
     for (const SubMenu& m : menus) {
         QMenu* sub = popup->addMenu(QString());
@@ -261,7 +293,10 @@ void QtXferWindow::BuildPopupMenu() {
             sub->addAction(binder->Bind(*item));
         if (&m.Item == &x.MIScreen)
             connect(sub, &QMenu::aboutToShow, this, [this] { x.MIScreenClick(); });
+        if (&m.Item == &x.MILoop)
+            connect(sub, &QMenu::aboutToShow, this, [this] { x.MILoopClick(); });
     }
+    popup->addAction(binder->Bind(x.MIAnnotations));
     popup->addSeparator();
     popup->addAction(binder->Bind(x.MIExportData));
     popup->addAction(binder->Bind(x.MIExportPicture));

@@ -15,6 +15,9 @@ class QtPaintBox;
 class TZvXferF;
 class TZvXferSetupF;
 struct ZvXferPlot;
+namespace platform {
+struct AxisStrip;
+}
 
 class QtXferWindow : public QWidget {
     Q_OBJECT
@@ -36,6 +39,7 @@ private:
     QWidget* BuildPlots();
     QWidget* BuildToolBar();
     QtPaintBox* BuildPlot(ZvXferPlot& plot, const char* name);
+    QtPaintBox* BuildStrip(platform::AxisStrip& strip, const char* name);
     void BuildPopupMenu();
     void BuildCursorWindow();
 

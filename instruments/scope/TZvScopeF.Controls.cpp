@@ -51,6 +51,7 @@ void TZvScopeF::SetUpControls() {
     PCControls.Tabs = HasConstantsTab() ? std::vector<std::string>{"Constants", "Scale", "Trigger"}
                                         : std::vector<std::string>{"Scale", "Trigger"};
     PCControls.ActivePage = 0;
+    PBTimeAxis.Vertical = false;
     PTrigLamp.Caption = "Trig";
     PTrigLamp.Hint = "Trigger Indicator";
     BHideControls.Caption = "Hide/Show Controls";

@@ -81,9 +81,7 @@ void TZvScopeF::DrawBackground() {
     if (CursorMode == 2) DrawCursorLine(2, platform::PenStyle::Solid);
 
     ZvChannel* source = Acquisition.Trigger->Source;
-    const bool rolling = Acquisition.Trigger->IsAuto() && Acquisition.Trigger->RollMode;
-    if (source && source != Acquisition.TimeChannel && !Acquisition.Trigger->IsContinuous() &&
-        !rolling) {
+    if (ShowsTriggerMarker()) {
         int colour = ColourTable[0].Colour;
         for (int i = 0; i < Acquisition.ChannelCount; ++i)
             if (Acquisition.Channels[i] == source && ChannelColour(i) >= 0)

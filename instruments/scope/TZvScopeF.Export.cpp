@@ -65,24 +65,36 @@ void TZvScopeF::WriteScreenData(std::ostream& csv) const {
 platform::Picture TZvScopeF::ScreenPicture() {
     platform::Picture p;
     p.Background = ScreenColour;
-    p.AddPlot(Canvas, 0, 0, ScreenColour);
+    // The value strip left of the screen and the time strip under both, as the window has them.
+    const bool strips = AxisLabels && PBValueAxis.Visible;
+    const int left = strips && PBValueAxis.Canvas ? PBValueAxis.Canvas->Width() : 0;
+    if (strips) p.AddPlot(PBValueAxis.Canvas, 0, 0, ScreenColour);
+    p.AddPlot(Canvas, left, 0, ScreenColour);
+    int top = Canvas ? Canvas->Height() : 0;
+    if (strips && PBTimeAxis.Visible && PBTimeAxis.Canvas) {
+        p.AddPlot(PBTimeAxis.Canvas, 0, top, ScreenColour);
+        top += PBTimeAxis.Canvas->Height();
+    }
+    // A time strip wider than the screen and its value strip runs past the window's edge.
+    const int width = Canvas ? left + Canvas->Width() : 0;
+    p.Fit(width);
     if (Canvas && PScales.Visible) {
         const int line = Canvas->TextHeight("V") + 2;
-        int top = Canvas->Height();
         for (const std::string& text : MScales.Lines) {
             const std::string shown = WithoutTabs(text);
-            p.AddStrip(0, top, Canvas->Width(), line, [shown](platform::Canvas& c) {
+            p.AddStrip(0, top, width, line, [shown](platform::Canvas& c) {
                 c.FontColour = platform::Black;
                 c.TextOut(2, 1, shown);
             });
             top += line;
         }
     }
-    p.Fit();
+    p.Fit(width);
     p.Redraw = [this] {
         DrawBackground();
         if (Acquisition.ScreenIndex >= 0 && Acquisition.ScreenIndex != Acquisition.ScreenStart)
             DrawTraces(Acquisition.ScreenStart, Acquisition.ScreenIndex);
+        DrawAxisStrips();
         // The screen's own canvas draws the same again from the start.
         Redraw = true;
     };

@@ -71,6 +71,7 @@ void TZvScopeF::UpdateDisplay() {
     }
 
     if (Redraw || Acquisition.ScreenRestarted) {
+        DrawAxisStrips();
         DrawBackground();
         Redraw = false;
         LastDrawn = Acquisition.ScreenStart;

@@ -123,6 +123,21 @@ public:
     void RefreshCursorGrid();
     void SetCursorMode(int n);
 
+    // Axis labels (TZvScopeF.Axes.cpp): the strip left of the screen with each showing
+    // channel's values on the division lines, and the strip under both with the time. Shown or
+    // hidden together; hidden, the screen has the whole area as without them.
+    void ShowAxisLabels(bool on) override;
+    // Sizes both strips to their texts and draws them, with the screen's background.
+    void DrawAxisStrips();
+    // Each strip into any canvas of its size; the time strip's screen starts at the value
+    // strip's Breadth when that shows.
+    void DrawValueStrip(platform::Canvas& c) const;
+    void DrawTimeStrip(platform::Canvas& c) const;
+    int ValueStripBreadth(const platform::Canvas& c) const;
+    int TimeStripBreadth(const platform::Canvas& c) const;
+    // The trigger marker shows: a source other than time, neither continuous nor rolling.
+    bool ShowsTriggerMarker() const;
+
     // Keep the window's controls in step with the settings.
     void FillWindowLists();
     void UpdateTriggerControls();
@@ -261,7 +276,6 @@ public:
     int ScaleFontSize = 8;
     int PixelsPerInch = 96;
 
-
     TZvCursorF CursorForm;
     // The constant of each row of the constants grid; rows are found by it, never by their
     // label (a name such as "a (Inv Trap)" looks like a label with units). Their adjust
@@ -271,6 +285,9 @@ public:
     // Window layout: the page control with the tabs, the scale display under the screen, and
     // the bar at the bottom.
     platform::PageControl PCControls;
+    bool AxisLabels = true;
+    platform::AxisStrip PBValueAxis;
+    platform::AxisStrip PBTimeAxis;
     platform::Panel PScales;
     platform::Memo MScales;
     int ScalesPanelHeight = 0;

@@ -1,7 +1,11 @@
 #include "instruments/xfer/LoopMargins.h"
 
+#include "instruments/xfer/XferMeasurement.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 // d brought into (-180, +180].
@@ -15,6 +19,17 @@ double Wrapped(double d) {
 double Between(double a, double b, double t) {
     return a + t * (b - a);
 }
+
+struct SlotBins {
+    std::vector<double> Hz, Gain, Phase;
+    SlotBins(XferMeasurement& m, int slot) {
+        for (int k = 1; k <= m.BinCount(); ++k) {
+            Hz.push_back(m.BinFrequency(k));
+            Gain.push_back(m.BinGain(slot, k));
+            Phase.push_back(m.BinPhase(slot, k));
+        }
+    }
+};
 } // namespace
 
 OpenLoopMargins MeasureOpenLoop(std::span<const double> hz, std::span<const double> gainDb,
@@ -68,4 +83,20 @@ ClosedLoopFigures MeasureClosedLoop(std::span<const double> hz, std::span<const 
             break;
         }
     return f;
+}
+
+OpenLoopMargins MeasureOpenLoop(XferMeasurement& m, int slot) {
+    const SlotBins b(m, slot);
+    return MeasureOpenLoop(b.Hz, b.Gain, b.Phase);
+}
+
+ClosedLoopFigures MeasureClosedLoop(XferMeasurement& m, int slot) {
+    const SlotBins b(m, slot);
+    return MeasureClosedLoop(b.Hz, b.Gain);
+}
+
+std::string LoopFigure(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
 }

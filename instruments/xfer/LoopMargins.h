@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
+
+class XferMeasurement;
 
 // A figure read at a frequency; Found is false when what defines it lies outside the band.
 struct LoopReading {
@@ -35,3 +38,10 @@ struct ClosedLoopFigures {
 OpenLoopMargins MeasureOpenLoop(std::span<const double> hz, std::span<const double> gainDb,
                                 std::span<const double> phaseDeg);
 ClosedLoopFigures MeasureClosedLoop(std::span<const double> hz, std::span<const double> gainDb);
+
+// The same for the selected pair of a measurement's slot, over every bin it measured.
+OpenLoopMargins MeasureOpenLoop(XferMeasurement& m, int slot);
+ClosedLoopFigures MeasureClosedLoop(XferMeasurement& m, int slot);
+
+// A figure as the readings show it: four significant digits.
+std::string LoopFigure(double v);

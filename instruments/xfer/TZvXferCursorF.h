@@ -6,6 +6,8 @@
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
+#include <span>
+
 // A radio button drawn in the colour (Colour) of the trace it stands for.
 using ZvTraceRadioButton = platform::RadioButton;
 
@@ -26,8 +28,9 @@ public:
     void WriteRowTitles();
     // Columns for one or two cursors; cells already written are kept.
     void SetColumnCount(int columns);
-    // A fourth row, "Coherence", for a trace that is an average shown with its coherence.
-    void ShowCoherenceRow(bool on);
+    // Rows after the three, with their titles: "Coherence" for a trace that is an average
+    // shown with its coherence, and a loop's readings. Cells of rows that stay are kept.
+    void SetExtraRows(std::span<const char* const> titles);
     // The columns shown side by side, with their grid lines and border.
     int FittingClientWidth() const { return FittingClientWidth(SGDisplay.ColCount); }
     int FittingClientWidth(int columns) const;

@@ -8,10 +8,12 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Wiring.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
+const char* const CoherenceMinFind = "Coherence Min";
 const char* const FindTypes[] = {"-3 dB", "-90 deg", "0 dB", "-180 deg", "Gain Max", "Gain Min"};
 
 } // namespace
@@ -20,6 +22,7 @@ void TZvXferF::SetUpControls() {
     Window.Caption = "Dynamic Signal Analyzer";
     Window.Width = 302;
     Window.Height = 410;
+    PBFreqAxis.Vertical = PBSplitFreqAxis.Vertical = false;
 
     LOutput.Caption = "Output:";
     LInput.Caption = "Input:";
@@ -77,13 +80,19 @@ void TZvXferF::SetUpControls() {
     MISplit.Caption = "Split";
     MISingle.Caption = "Single";
     MICurrent.Caption = "Current";
-    const char* const memoryNames[] = {"Red Trace", "Black Trace", "Green Trace", "Purple Trace"};
     platform::MenuItem* saveItems[] = {&MIMemory1, &MIMemory2, &MIMemory3, &MIMemory4};
     platform::MenuItem* showItems[] = {&MIMemory1B, &MIMemory2B, &MIMemory3B, &MIMemory4B};
     for (int i = 0; i < 4; ++i) {
-        saveItems[i]->Caption = memoryNames[i];
-        showItems[i]->Caption = memoryNames[i];
+        saveItems[i]->Caption = CurveName(i + 1);
+        showItems[i]->Caption = CurveName(i + 1);
     }
+    MILoop.Caption = "Loop";
+    MIOpenLoop.Caption = "Open Loop";
+    MIClosedLoop.Caption = "Closed Loop";
+    MINoLoop.Caption = "Not a Loop";
+    MIAnnotations.Caption = "Annotations";
+    Annotations = platform::CurrentHost().ReadSetting(AnnotationsKey) != "0";
+    MIAnnotations.Checked = Annotations;
 
     CmBOutput.OnChange = [this] { CmBOutputChange(); };
     CmBInput.OnChange = [this] { CmBInputChange(); };
@@ -135,6 +144,11 @@ void TZvXferF::SetUpControls() {
                                                   {MIMemory4B, &TZvXferF::MIMemory4BClick},
                                                   {MIScreen, &TZvXferF::MIScreenClick},
                                                   {MIExportData, &TZvXferF::MIExportDataClick},
+                                                  {MILoop, &TZvXferF::MILoopClick},
+                                                  {MIOpenLoop, &TZvXferF::MIOpenLoopClick},
+                                                  {MIClosedLoop, &TZvXferF::MIClosedLoopClick},
+                                                  {MINoLoop, &TZvXferF::MINoLoopClick},
+                                                  {MIAnnotations, &TZvXferF::MIAnnotationsClick},
                                                   {MISplit, &TZvXferF::MISplitClick},
                                                   {MISingle, &TZvXferF::MISingleClick}});
 }
@@ -259,7 +273,17 @@ void TZvXferF::SBSetupClick() {
 
 void TZvXferF::SetAverages(int n) {
     Measurement.SetAverages(n);
-    CBCoherence.SetVisible(Measurement.Averages > 1);
+    const bool averaging = Measurement.Averages > 1;
+    CBCoherence.SetVisible(averaging);
+    // Find offers the coherence only while there is one to search.
+    auto& types = CmBFindType.Items;
+    const auto item = std::find(types.begin(), types.end(), CoherenceMinFind);
+    if (averaging == (item != types.end())) return;
+    if (averaging)
+        types.push_back(CoherenceMinFind);
+    else
+        types.erase(item);
+    CmBFindType.Notify();
 }
 
 void TZvXferF::SBControlsClick() {

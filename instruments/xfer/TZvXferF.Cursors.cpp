@@ -67,11 +67,10 @@ void TZvXferCursorF::WriteRowTitles() {
     SGDisplay.SetCell(0, 2, "Phase (deg)");
 }
 
-void TZvXferCursorF::ShowCoherenceRow(bool on) {
-    const int rows = on ? 4 : 3;
-    if (SGDisplay.RowCount == rows) return;
-    ResizeKeepingCells(SGDisplay, SGDisplay.ColCount, rows);
-    if (on) SGDisplay.SetCell(0, 3, "Coherence");
+void TZvXferCursorF::SetExtraRows(std::span<const char* const> titles) {
+    ResizeKeepingCells(SGDisplay, SGDisplay.ColCount, 3 + static_cast<int>(titles.size()));
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        SGDisplay.SetCell(0, 3 + static_cast<int>(i), titles[i]);
 }
 
 void TZvXferCursorF::SetColumnCount(int columns) {
@@ -113,7 +112,13 @@ void TZvXferF::ShowCursorReadout() {
     const bool coherence = CBCoherence.Visible && CBCoherence.Checked &&
                            Measurement.MeasureState == XferMeasurement::Complete &&
                            Measurement.Averaged(slot);
-    Cursors.ShowCoherenceRow(coherence);
+    const ZvLoopKind loop = Annotations && SlotReadable(slot) ? PairLoop() : ZvLoopKind::None;
+    std::vector<const char*> titles;
+    if (coherence) titles.push_back("Coherence");
+    const int loopRow = 3 + static_cast<int>(titles.size());
+    const std::span<const char* const> loopTitles = LoopRowTitles(loop);
+    titles.insert(titles.end(), loopTitles.begin(), loopTitles.end());
+    Cursors.SetExtraRows(titles);
     for (int n = 1; n <= CursorMode; ++n) {
         const int x = n == 1 ? Cursor1X : Cursor2X;
         const double f = ColumnFrequency(x);
@@ -124,12 +129,14 @@ void TZvXferF::ShowCursorReadout() {
             Cursors.SGDisplay.SetCell(n, 1, FormatNumber(Measurement.GetGainAt(slot, bin)));
             Cursors.SGDisplay.SetCell(n, 2, FormatNumber(Measurement.GetPhaseAt(slot, bin)));
             if (coherence)
-                Cursors.SGDisplay.SetCell(n, 3, FormatNumber(Measurement.GetCoherenceAt(slot, bin)));
+                Cursors.SGDisplay.SetCell(n, 3,
+                                          FormatNumber(Measurement.GetCoherenceAt(slot, bin)));
         } else {
-            for (int row = 0; row < Cursors.SGDisplay.RowCount; ++row)
+            for (int row = 0; row < loopRow; ++row)
                 Cursors.SGDisplay.SetCell(n, row, "Unavailable");
         }
     }
+    ShowLoopReadout(loop, loopRow);
 }
 
 void TZvXferF::DrawCursorLines(ZvXferPlot& plot) {
@@ -269,18 +276,23 @@ void TZvXferF::SBFindClick() {
         return;
     }
     const std::string unit = Lower(fields[1]);
-    if (unit == "db" || unit == "deg" || unit == "d") {
+    if (unit == "db" || unit == "deg" || unit == "d" || unit == "coh") {
         double level;
         if (!ParseNumber(fields[0], level)) {
             // The find is abandoned, as a failed strict conversion abandons it.
             ShowMessageBox("Cannot convert \"" + fields[0] + "\" to a Number");
             return;
         }
-        Find(unit == "db" ? FindGainLevel : FindPhaseLevel, level);
+        Find(unit == "db"    ? FindGainLevel
+             : unit == "coh" ? FindCoherenceLevel
+                             : FindPhaseLevel,
+             level);
     } else if (text == "Gain Max") {
         Find(FindGainMax, 0);
     } else if (text == "Gain Min") {
         Find(FindGainMin, 0);
+    } else if (text == "Coherence Min") {
+        Find(FindCoherenceMin, 0);
     }
     Redraw = true;
 }
@@ -302,7 +314,13 @@ void TZvXferF::Find(int type, double level) {
     // Without a gain plot no column stands for a frequency.
     if (GainScreen->Width() <= 0) rangeCount = 0;
     const int slot = Cursors.SelectedSlot;
-    const bool levelSearch = type == FindGainLevel || type == FindPhaseLevel;
+    const bool coherence = type == FindCoherenceLevel || type == FindCoherenceMin;
+    if (coherence && !Measurement.Averaged(slot)) {
+        ShowNote("The cursor waveform has no coherence: it is not an average of records.");
+        return;
+    }
+    const bool levelSearch =
+        type == FindGainLevel || type == FindPhaseLevel || type == FindCoherenceLevel;
     bool have = false;
     double best = 0;
     int bestX = 0;
@@ -315,6 +333,7 @@ void TZvXferF::Find(int type, double level) {
             if (f > 0.5 / Measurement.tSample) break;
             const double bin = f * Measurement.tSample * Measurement.Points;
             const double v = type == FindPhaseLevel ? Measurement.GetPhaseAt(slot, bin)
+                             : coherence            ? Measurement.GetCoherenceAt(slot, bin)
                                                     : Measurement.GetGainAt(slot, bin);
             if (levelSearch) {
                 if (!have) {
@@ -338,7 +357,9 @@ void TZvXferF::Find(int type, double level) {
     }
     if (!have) return;
     if (CursorMode == 2) {
-        const char* what = type == FindGainMax ? "Gain Maximum" : "Gain Minimum";
+        const char* what = type == FindGainMax   ? "Gain Maximum"
+                           : type == FindGainMin ? "Gain Minimum"
+                                                 : "Coherence Minimum";
         if (bestX == Cursor1X)
             ShowNote(std::string(what) + " at Cursor1");
         else if (bestX == Cursor2X)

@@ -44,10 +44,14 @@ void TZvXferF::UpdateDisplay() {
             if (PhaseScreen != GainScreen) DrawGrid(*PhaseScreen, PhaseOffset, PhaseScale);
         }
         RefreshScaleLabels();
+        DrawAxisStrips();
         Redraw = false;
         if (Measurement.MeasureState == XferMeasurement::Complete) {
+            // With the curves only: a model's clock may be re-timed when it starts running.
+            if (Annotations) DrawNyquistLines();
             DrawCurves();
             if (CBCoherence.Visible && CBCoherence.Checked) DrawCoherence();
+            if (Annotations) DrawAnnotations();
         }
     }
     PBDataCollect.SetPosition(Measurement.ProgressPercent());
@@ -152,8 +156,10 @@ void TZvXferF::DrawCoherence() {
     gain->Mode = platform::PenMode::Copy;
     gain->Style = platform::PenStyle::Dot;
     gain->PenWidth = 1;
+    bool drawn = false;
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!TraceBox(slot).Checked || !Measurement.Averaged(slot)) continue;
+        drawn = true;
         gain->PenColour = TraceColours[slot];
         ForEachDrawnBin(Measurement, FreqMin, FreqMax, w, [&](int k, int x, bool first) {
             const int y = rows.Pixel(Measurement.BinCoherence(slot, k));
@@ -164,6 +170,11 @@ void TZvXferF::DrawCoherence() {
         });
     }
     gain->Style = platform::PenStyle::Solid;
+    if (!drawn) return;
+    // Its scale, at the ends it spans.
+    gain->FontColour = 0x808080;
+    gain->TextOut(3, 2, "Coherence 1");
+    gain->TextOut(3, h - 2 - gain->TextHeight("0"), "Coherence 0");
 }
 
 void TZvXferF::RefreshScaleLabels() {
@@ -179,6 +190,7 @@ void TZvXferF::SetSplit(bool on) {
     for (platform::Label* l : {&LScales3, &LScales, &LScales2})
         l->SetVisible(on);
     PBScreen.SetVisible(!on);
+    ShowAxisStrips();
     Redraw = true;
 }
 

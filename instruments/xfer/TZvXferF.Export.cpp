@@ -5,13 +5,11 @@
 
 #include "instruments/PlotExport.h"
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
 namespace {
-
-const char* const CurveNames[TZvXferF::SlotCount] = {"Current", "Red Trace", "Black Trace",
-                                                     "Green Trace", "Purple Trace"};
 
 // Between the split view's plots, as the splitter's handle parts them.
 constexpr int SplitGap = 4;
@@ -35,8 +33,12 @@ void TZvXferF::WriteShownCurves(std::ostream& csv) {
             slots.push_back(slot);
     csv << "Hz";
     for (int slot : slots) {
-        csv << ',' << CurveNames[slot] << " Gain (dB)," << CurveNames[slot] << " Phase (deg)";
-        if (Measurement.Averaged(slot)) csv << ',' << CurveNames[slot] << " Coherence";
+        // A memory is named with the constants it was taken with where they differ.
+        const std::string label = CurveLabel(slot);
+        const std::string name =
+            label.empty() ? CurveName(slot) : std::string(CurveName(slot)) + " [" + label + "]";
+        csv << ',' << name << " Gain (dB)," << name << " Phase (deg)";
+        if (Measurement.Averaged(slot)) csv << ',' << name << " Coherence";
     }
     csv << '\n';
     for (int k = 1; k <= Measurement.BinCount(); ++k) {
@@ -64,31 +66,59 @@ void TZvXferF::MIExportDataClick() {
     if (!path.empty()) WriteExportFile(path, [this](std::ostream& out) { WriteShownCurves(out); });
 }
 
+namespace {
+// A strip's width where it shows, else none.
+int ShownWidth(const platform::AxisStrip& strip) {
+    return strip.Visible && strip.Canvas ? strip.Canvas->Width() : 0;
+}
+int ShownHeight(const platform::AxisStrip& strip) {
+    return strip.Visible && strip.Canvas ? strip.Canvas->Height() : 0;
+}
+} // namespace
+
 platform::Picture TZvXferF::PlotPicture() {
     platform::Picture p;
     p.Background = BackgroundColour;
+    const platform::Colour bg = BackgroundColour;
+    // Each axis strip beside or under its plot, as the window lays them out.
+    auto strip = [&p, bg](platform::AxisStrip& s, int left, int top) {
+        if (s.Visible) p.AddPlot(s.Canvas, left, top, bg);
+    };
+    int width = 0;
     if (!IsSplit()) {
-        p.AddPlot(PBScreen.Canvas, 0, 0, BackgroundColour);
+        const int left = ShownWidth(PBGainAxis);
+        strip(PBGainAxis, 0, 0);
+        p.AddPlot(PBScreen.Canvas, left, 0, bg);
+        strip(PBPhaseAxis, left + PBScreen.Width(), 0);
+        strip(PBFreqAxis, 0, PBScreen.Height());
+        // The frequency strip may run past the plot row's end, as past the window's edge.
+        width = left + PBScreen.Width() + ShownWidth(PBPhaseAxis);
     } else {
-        p.AddPlot(PBTopScreen.Canvas, 0, 0, BackgroundColour);
         const int upper = PBTopScreen.Height();
-        p.AddPlot(PBBottomScreen.Canvas, 0, upper > 0 ? upper + SplitGap : 0, BackgroundColour);
-        p.Fit();
+        const int lowerTop = upper > 0 ? upper + SplitGap : 0;
+        strip(PBTopAxis, 0, 0);
+        p.AddPlot(PBTopScreen.Canvas, ShownWidth(PBTopAxis), 0, bg);
+        strip(PBBottomAxis, 0, lowerTop);
+        p.AddPlot(PBBottomScreen.Canvas, ShownWidth(PBBottomAxis), lowerTop, bg);
+        const int below = lowerTop + PBBottomScreen.Height();
+        strip(PBSplitFreqAxis, 0, below);
+        width = std::max(ShownWidth(PBTopAxis) + PBTopScreen.Width(),
+                         ShownWidth(PBBottomAxis) + PBBottomScreen.Width());
         // The scale labels under the plots, each centred on its own line.
         const platform::Canvas* metrics =
             PBTopScreen.Canvas ? PBTopScreen.Canvas : PBBottomScreen.Canvas;
         const int line = (metrics ? metrics->TextHeight("Hz") : 13) + 2;
-        int top = p.Height;
+        int top = below + ShownHeight(PBSplitFreqAxis);
         for (const platform::Label* label : {&LScales3, &LScales, &LScales2}) {
             const std::string text = label->Caption;
-            p.AddStrip(0, top, p.Width, line, [text](platform::Canvas& c) {
+            p.AddStrip(0, top, width, line, [text](platform::Canvas& c) {
                 c.FontColour = platform::Black;
                 c.TextOut((c.Width() - c.TextWidth(text)) / 2, 1, text);
             });
             top += line;
         }
     }
-    p.Fit();
+    p.Fit(width);
     p.Redraw = [this] {
         Redraw = true;
         UpdateDisplay();

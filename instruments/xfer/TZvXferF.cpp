@@ -65,7 +65,15 @@ platform::Button& TZvXferF::ChannelButton(int n) {
     return this->*ButtonMembers[n - 1];
 }
 
+const platform::Button& TZvXferF::ChannelButton(int n) const {
+    return this->*ButtonMembers[n - 1];
+}
+
 ZvTraceCheckBox& TZvXferF::TraceBox(int slot) {
+    return this->*TraceBoxMembers[slot];
+}
+
+const ZvTraceCheckBox& TZvXferF::TraceBox(int slot) const {
     return this->*TraceBoxMembers[slot];
 }
 
@@ -92,7 +100,10 @@ void TZvXferF::MeasurementCompleted() {
 }
 
 void TZvXferF::StartMeasurement() {
-    if (!Measurement.Start()) Halt();
+    if (Measurement.Start())
+        TakenWith[0] = ConstantTexts();
+    else
+        Halt();
 }
 
 void TZvXferF::Halt() {
@@ -122,6 +133,7 @@ void TZvXferF::ApplySpectrum(bool on) {
 void TZvXferF::StoreToMemory(int slot) {
     if (slot < 1 || slot >= SlotCount) return;
     Measurement.StoreToMemory(slot);
+    TakenWith[slot] = TakenWith[0];
     SetTraceShown(slot, true);
     TraceBox(slot).SetEnabled(true);
     Cursors.SlotButton(slot).SetEnabled(true);

@@ -6,6 +6,8 @@
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvInstrument.h"
+#include "instruments/PlotTicks.h"
+#include "instruments/xfer/LoopMargins.h"
 #include "instruments/xfer/TZvXferCursorF.h"
 #include "instruments/xfer/TZvXferSetupF.h"
 #include "instruments/xfer/XferMeasurement.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,9 @@ struct ZvXferButtonPair {
     int Input = 0;
     int Output = 0;
 };
+
+// What the selected pair measures, for the readings drawn with its curves.
+enum class ZvLoopKind { None, Open, Closed };
 
 // A check box drawn in the colour (Colour) of the trace it shows.
 using ZvTraceCheckBox = platform::CheckBox;
@@ -43,7 +49,14 @@ class TZvXferF : public ZvInstrument {
 public:
     void Announce() override { platform::AnnounceForm(*this); }
     // Types of Find.
-    enum { FindGainLevel = 1, FindPhaseLevel = 2, FindGainMax = 3, FindGainMin = 4 };
+    enum {
+        FindGainLevel = 1,
+        FindPhaseLevel = 2,
+        FindGainMax = 3,
+        FindGainMin = 4,
+        FindCoherenceLevel = 5,
+        FindCoherenceMin = 6
+    };
     static constexpr int ButtonCount = 10;
     static constexpr int SlotCount = ZvXferChannel::SlotCount;
 
@@ -114,8 +127,40 @@ public:
     void ShowAnalyzer();
     void HideAnalyzer();
 
+    // Axis labels (TZvXferF.Axes.cpp): strips of dB and degrees beside the plots and of Hz
+    // under them. Hidden, the plots have the whole area as without them.
+    void ShowAxisLabels(bool on) override;
+    // Sizes the shown screen's strips to their texts and draws them; with the plots.
+    void DrawAxisStrips();
+    // Each strip into any canvas of its size: a value strip of the gain or the phase scale, on
+    // the left of its plot or on its right; the frequency strip with the plot's column 0 at
+    // plotLeft (the left strip's Breadth when that shows).
+    void DrawValueStrip(platform::Canvas& c, bool phase, bool rightOfPlot) const;
+    void DrawFrequencyStrip(platform::Canvas& c, int plotLeft) const;
+    int ValueStripBreadth(const platform::Canvas& c, bool phase) const;
+    int FrequencyStripBreadth(const platform::Canvas& c) const;
+    // The selected pair as a loop: the user's mark for it, else what the measurement button of
+    // that pair is named ("Open" or "Closed"), else none.
+    ZvLoopKind PairLoop() const;
+    // The user's mark for the selected pair; it stays with the pair while others are chosen.
+    void MarkPairLoop(ZvLoopKind kind);
+    // Margin markers (open loop), bandwidth and peak (closed loop), the model's Nyquist lines
+    // and the memories' legend, with their rows in the cursor window. Off, the plots and the
+    // cursor window are exactly as without them. The user's setting, kept by the host.
+    void SetAnnotations(bool on);
+    bool Annotations = true;
+    static constexpr const char* AnnotationsKey = "Analyzer/Annotations";
+    // Half the rate of each sample clock the model runs, lowest first, without repeats.
+    std::vector<double> NyquistFrequencies() const;
+    // The constants that differed from the current curve's when slot's curve was taken, as
+    // "KVP 1.2; KI 30"; empty for the current curve and for a memory taken with the same.
+    std::string CurveLabel(int slot) const;
+    // "Current", "Red Trace", "Black Trace", "Green Trace" or "Purple Trace".
+    static const char* CurveName(int slot);
+
     // Cursors: 0, 1 or 2 shown; Find moves cursor 1 to a level or an extreme of the trace
-    // the cursor window selects (type FindGainLevel ... FindGainMin, level in dB or degrees).
+    // the cursor window selects (type FindGainLevel ... FindCoherenceMin, level in dB, degrees
+    // or coherence; the coherence only of an average).
     void SetCursorMode(int n);
     void Find(int type, double level);
 
@@ -185,6 +230,11 @@ public:
     void MIExportPictureClick();
     // PlotPicture to the clipboard (Ctrl+C in the window).
     void MICopyPictureClick();
+    void MIOpenLoopClick() { MarkPairLoop(ZvLoopKind::Open); }
+    void MIClosedLoopClick() { MarkPairLoop(ZvLoopKind::Closed); }
+    void MINoLoopClick() { MarkPairLoop(ZvLoopKind::None); }
+    void MILoopClick();
+    void MIAnnotationsClick() { SetAnnotations(!Annotations); }
     void MISplitClick() { SetSplit(true); }
     void MISingleClick() { SetSplit(false); }
     // Any plot's mouse events, in that plot's pixels; all three plots share them.
@@ -210,7 +260,9 @@ public:
 
     // Measurement button n (1 to 10) and the trace check box of a slot (0 to 4).
     platform::Button& ChannelButton(int n);
+    const platform::Button& ChannelButton(int n) const;
     ZvTraceCheckBox& TraceBox(int slot);
+    const ZvTraceCheckBox& TraceBox(int slot) const;
     // Frequency of a column of the gain plot; columns and cursors are in its pixels.
     double ColumnFrequency(int x) const;
 
@@ -282,6 +334,11 @@ public:
     ZvXferPlot PBTopScreen;
     ZvXferPlot PBBottomScreen;
     platform::Label LScales3, LScales, LScales2;
+    // The axis strips: gain left of the single plot, phase right of it, frequency under it;
+    // gain and phase left of the split plots, frequency under the lower one.
+    bool AxisLabels = true;
+    platform::AxisStrip PBGainAxis, PBPhaseAxis, PBFreqAxis;
+    platform::AxisStrip PBTopAxis, PBBottomAxis, PBSplitFreqAxis;
     // The tool bar.
     platform::Button SBRun;
     platform::Button SBControls;
@@ -297,6 +354,8 @@ public:
     platform::MenuItem MIShow, MICurrent, MIMemory1B, MIMemory2B, MIMemory3B, MIMemory4B;
     platform::MenuItem MIScreen, MISplit, MISingle;
     platform::MenuItem MIExportData, MIExportPicture, MICopyPicture;
+    // "Loop" marks the selected pair as an open or a closed loop; "Annotations" toggles them.
+    platform::MenuItem MILoop, MIOpenLoop, MIClosedLoop, MINoLoop, MIAnnotations;
     platform::FileDialog SDExport{"CSV files", "*.csv", "csv", "", ""};
     platform::FileDialog SDPicture{"Pictures", "*.png *.svg", "png", "", ""};
 
@@ -323,6 +382,10 @@ private:
     void DrawCursorLines(ZvXferPlot& plot);
     void DrawCurves();
     void RefreshScaleLabels();
+    void ShowAxisStrips();
+    // The labels of a value strip height pixels high, placed.
+    std::vector<PlotTicks::Label> ValueLabels(const platform::Canvas& c, bool phase,
+                                              int height) const;
     // A vertical line over the whole height of the gain plot and, if different, the phase plot.
     void DrawDragLine(int x);
     void ShowCursorReadout();
@@ -338,4 +401,25 @@ private:
     // puts next may lengthen; negative when none waits.
     double PendingTEndDelay = -1.0;
     void ApplyPendingTEndDelay();
+
+    // The value text of every constant of the bench when each slot's curve was started, in
+    // the bench's order; empty until a measurement started.
+    std::vector<std::string> TakenWith[SlotCount];
+    struct PairMark {
+        const ZvXferChannel* Input;
+        const ZvXferChannel* Output;
+        ZvLoopKind Kind;
+    };
+    std::vector<PairMark> PairMarks;
+    // A curve the plots and the cursors can read: a complete current one, or a stored memory.
+    bool SlotReadable(int slot) const;
+    std::vector<std::string> ConstantTexts() const;
+    void DrawAnnotations();
+    void DrawNyquistLines();
+    void DrawLoopMarkers(int slot, int textLine);
+    void DrawLegend();
+    // The cursor window's rows of a loop's readings, and their values for the selected trace
+    // from row firstRow on: in the first cursor's column, a second cursor's left empty.
+    static std::span<const char* const> LoopRowTitles(ZvLoopKind loop);
+    void ShowLoopReadout(ZvLoopKind loop, int firstRow);
 };

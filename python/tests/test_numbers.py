@@ -97,3 +97,33 @@ def test_save_writes_the_bytes_of_the_command_line(zelvo, tmp_path):
     m.save(tmp_path / "py.zvf")
     cli("save", title, str(tmp_path / "cli.zvf"), "--set", f"{name}={zelvo._text(value)}")
     assert (tmp_path / "py.zvf").read_bytes() == (tmp_path / "cli.zvf").read_bytes()
+
+
+
+MARGINS = [
+    # constants, average, closed, what is not in range
+    ({}, 4, False, []),
+    ({"KVP": "0.01", "KVI": "1"}, None, False, ["phase_margin_deg", "gain_crossover_hz"]),
+    ({}, None, True, []),
+]
+
+
+@pytest.mark.parametrize("constants, average, closed, missing", MARGINS)
+def test_margins_are_those_of_the_command_line(zelvo, constants, average, closed, missing):
+    title = "4-1 Digital PI Controller"
+    args = ["margins", title, "--csv", "-"]
+    m = zelvo.Model(title)
+    for name, value in constants.items():
+        m.constants[name] = value
+        args += ["--set", f"{name}={value}"]
+    if average is not None:
+        args += ["--average", str(average)]
+    if closed:
+        args.append("--closed")
+    fields = cli(*args).stdout.splitlines()[1].split(",")
+    expected = [float(v) if v else None for v in fields]
+
+    b = m.bode(*(("vC", "vF") if closed else ("vE", "vF")), average=average)
+    got = b.closed_loop() if closed else b.margins()
+    assert list(got) == expected
+    assert [name for name, v in got._asdict().items() if v is None] == missing

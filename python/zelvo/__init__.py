@@ -145,8 +145,23 @@ class BodeResult:
             columns["Coherence"] = self.coherence
         return pandas.DataFrame(columns)
 
+    def margins(self):
+        """The curve read as an open loop, as zelvo-cli margins reads it: gain_margin_db at
+        phase_crossover_hz and phase_margin_deg at gain_crossover_hz, each None when its
+        crossover lies outside the measured band."""
+        return Margins(**_zelvo.open_loop_margins(self.hz, self.gain_db, self.phase_deg))
+
+    def closed_loop(self):
+        """The curve read as a closed loop, as zelvo-cli margins --closed reads it: the -3 dB
+        bandwidth_hz and the peak (peak_db at peak_hz), None where not in range."""
+        return ClosedLoop(**_zelvo.closed_loop_figures(self.hz, self.gain_db))
+
     def __repr__(self):
         return f"<BodeResult {len(self)} bins>"
+
+
+Margins = namedtuple("Margins", "gain_margin_db phase_crossover_hz phase_margin_deg gain_crossover_hz")
+ClosedLoop = namedtuple("ClosedLoop", "bandwidth_hz peak_db peak_hz")
 
 
 def _result(raw, point=None):

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "app/ZvPreferences.h"
+
 #include "instruments/scope/TZvScopeF.h"
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
@@ -24,7 +26,11 @@ ZvAnswer RecordingSink::Show(const std::string& title, const std::string& text, 
 
 AppFixture::AppFixture(const char* model, Settings settings, const std::string& startFile) {
     // Every test starts as a first session unless it means to see what one before kept.
-    if (settings == Settings::Fresh) QSettings().clear();
+    // The pixel and size tests compare the bench's own look, which is without axis labels.
+    if (settings == Settings::Fresh) {
+        QSettings().clear();
+        QSettings().setValue(QString::fromLatin1(prefs::AxisLabelsKey), QStringLiteral("0"));
+    }
     Panel.FormCreate(startFile);
     if (model && !ChooseModel(model))
         QTest::qFail(qPrintable(QStringLiteral("the model list did not choose ") + model), __FILE__,

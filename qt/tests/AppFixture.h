@@ -53,7 +53,8 @@ struct ModalRun {
 
 class AppFixture {
 public:
-    // What the settings hold when the workbench starts.
+    // What the settings hold when the workbench starts: Fresh is a first session with the axis
+    // labels off.
     enum class Settings { Fresh, FromLastSession };
     // Starts the workbench (loading startFile as `zelvo FILE` does) and chooses model in the
     // model list; a null model keeps the one the start-up left.

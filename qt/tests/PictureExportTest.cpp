@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSettings>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,10 +93,14 @@ bool WellFormedXml(const QByteArray& bytes) {
     return !xml.hasError();
 }
 
-// The region of the picture at (left, top) the size of shown, pixel for pixel.
+// The region of the picture at (left, top) the size of shown, pixel for pixel, as far as the
+// picture reaches (a strip longer than its plot is cut at the plot's end).
 bool SameRegion(const QImage& picture, const QImage& shown, int left, int top) {
+    if (picture.height() < top + shown.height()) return false;
+    const int width = std::min(shown.width(), picture.width() - left);
+    if (width <= 0) return false;
     for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (picture.pixel(left + x, top + y) != shown.pixel(x, y)) return false;
     return true;
 }
@@ -250,6 +255,54 @@ private slots:
             QVERIFY2(svgHasPlot > 0.97, qPrintable(QString::number(svgHasPlot)));
             QVERIFY2(plotHasSvg > 0.97, qPrintable(QString::number(plotHasSvg)));
         }
+        QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
+
+    // With Axis Labels on, each strip is in the picture where the window has it.
+    void picturesTakeTheAxisStripsAlong() {
+        QSettings().clear();
+        AppFixture app(DigitalPi, AppFixture::Settings::FromLastSession);
+        QVERIFY(app.Engine().MIAxisLabels.Checked);
+        TZvScopeF& s = app.Scope();
+        TZvXferF& x = app.Analyzer();
+        QWidget* scope = app.WindowOf(s);
+        QWidget* analyzer = app.WindowOf(x);
+        QVERIFY(QTest::qWaitForWindowExposed(scope) && QTest::qWaitForWindowExposed(analyzer));
+        auto* values = Child<QtPaintBox>(scope, "PBValueAxis");
+        auto* time = Child<QtPaintBox>(scope, "PBTimeAxis");
+        auto* screen = Child<QtPaintBox>(scope, "PBScreen");
+        QVERIFY(values && time && screen);
+        QVERIFY(DrawOneSweep(app.Model()));
+        QTRY_COMPARE(values->width(), s.PBValueAxis.Breadth);
+        QTRY_COMPARE(time->height(), s.PBTimeAxis.Breadth);
+        app.Model().RefreshInstruments();
+
+        QApplication::clipboard()->clear();
+        s.MICopyPicture.UserClick();
+        QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(copied.width(), values->width() + screen->width());
+        QVERIFY(SameRegion(copied, values->Canvas().Image(), 0, 0));
+        QVERIFY(SameRegion(copied, screen->Canvas().Image(), values->width(), 0));
+        QVERIFY(SameRegion(copied, time->Canvas().Image(), 0, screen->height()));
+
+        QVERIFY(x.IsSplit());
+        auto* topAxis = Child<QtPaintBox>(analyzer, "PBTopAxis");
+        auto* bottomAxis = Child<QtPaintBox>(analyzer, "PBBottomAxis");
+        auto* freqAxis = Child<QtPaintBox>(analyzer, "PBSplitFreqAxis");
+        auto* upper = Child<QtPaintBox>(analyzer, "PBTopScreen");
+        auto* lower = Child<QtPaintBox>(analyzer, "PBBottomScreen");
+        QVERIFY(topAxis && bottomAxis && freqAxis && upper && lower);
+        QTRY_COMPARE(topAxis->width(), x.PBTopAxis.Breadth);
+        app.Model().RefreshInstruments();
+        QApplication::clipboard()->clear();
+        x.MICopyPicture.UserClick();
+        copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        const int lowerTop = upper->height() + 4;
+        QVERIFY(SameRegion(copied, topAxis->Canvas().Image(), 0, 0));
+        QVERIFY(SameRegion(copied, upper->Canvas().Image(), topAxis->width(), 0));
+        QVERIFY(SameRegion(copied, bottomAxis->Canvas().Image(), 0, lowerTop));
+        QVERIFY(SameRegion(copied, lower->Canvas().Image(), bottomAxis->width(), lowerTop));
+        QVERIFY(SameRegion(copied, freqAxis->Canvas().Image(), 0, lowerTop + lower->height()));
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 

@@ -359,6 +359,51 @@ private slots:
     }
 
     // The analyzer goes with its model in the middle of a measurement; its window follows.
+    // 4-1's "Open" button measures its open loop: the cursor window lists its margins. The
+    // pop-up's "Annotations" turns them off, and the next session starts with them off.
+    void openLoopMarginsAndTheAnnotationsSetting() {
+        {
+            AppFixture app(DigitalPi);
+            TZvXferF& x = app.Analyzer();
+            QWidget* window = app.WindowOf(x);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(x.Annotations);
+            QCOMPARE(x.ChannelButton(2).Caption, "Open");
+            QVERIFY(AppFixture::Press(window, "SBButton2"));
+            QCOMPARE(x.PairLoop(), ZvLoopKind::Open);
+            QVERIFY(AppFixture::Press(window, "SBRun"));
+            QVERIFY(MeasureToTheEnd(app.Model(), x));
+            QVERIFY(AppFixture::Press(window, "SBOneCursor"));
+            app.Model().RefreshInstruments();
+            auto* grid = Child<QTableWidget>(Child<QWidget>(window, "DSACursors"), "SGDisplay");
+            QVERIFY(grid);
+            QCOMPARE(grid->rowCount(), 7);
+            QCOMPARE(grid->item(3, 0)->text(), QStringLiteral("GM (dB)"));
+            const OpenLoopMargins m = MeasureOpenLoop(x.Measurement, 0);
+            QVERIFY(m.Gain.Found && m.Phase.Found);
+            QCOMPARE(grid->item(5, 1)->text(), ToQString(LoopFigure(m.Phase.Value)));
+
+            auto* popup = Child<QMenu>(window, "PMStoreShow");
+            QVERIFY(popup);
+            QAction* annotations = nullptr;
+            QMenu* loop = nullptr;
+            for (QAction* a : popup->actions()) {
+                if (a->text() == QStringLiteral("Annotations")) annotations = a;
+                if (a->text() == QStringLiteral("Loop")) loop = a->menu();
+            }
+            QVERIFY(annotations && loop);
+            QCOMPARE(loop->actions().size(), 3);
+            QVERIFY(annotations->isChecked());
+            annotations->trigger();
+            QVERIFY(!x.Annotations);
+            app.Model().RefreshInstruments();
+            QCOMPARE(grid->rowCount(), 3);
+            QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+        }
+        AppFixture again(DigitalPi, AppFixture::Settings::FromLastSession);
+        QVERIFY(!again.Analyzer().Annotations);
+    }
+
     void windowGoesWithItsAnalyzer() {
         AppFixture app(AnalogFilters);
         TZvXferF& x = app.Analyzer();

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -292,6 +295,12 @@ TEST(XferCoherenceTrace, DrawnOnRequestForAveragedCurves) {
     x.UpdateDisplay();
     EXPECT_GT(r.Top.CountColour(Blue, 1, 1, W - 1, 3), 20) << "dotted along row 1";
     EXPECT_EQ(r.Top.CountColour(Blue, 30, 3, 31, 99), 0);
+    // Its scale is written at the ends it spans.
+    std::vector<std::string> texts;
+    for (const auto& t : r.Top.Texts)
+        texts.push_back(t.Value);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Coherence 1"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Coherence 0"), texts.end());
 
     // The cursor read-out gains a row for it while it is shown.
     x.SetCursorMode(1);
