@@ -1,13 +1,16 @@
 // Cost of the scope's display refresh on a headless canvas: a full redraw of a 401-point
-// screen with four traces, and the incremental tick that draws one tick's new samples.
+// screen with four traces, and the incremental tick that draws one tick's new samples; and of
+// the same screen leaving the window as CSV and as an SVG picture.
 
 #include "core/ZvModel.h"
 #include "instruments/scope/TZvScopeF.h"
 #include "platform/Canvas.h"
+#include "platform/SvgCanvas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,39 @@ void BM_ScopeNewSegments(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * samples);
 }
 BENCHMARK(BM_ScopeNewSegments)->Arg(10)->Arg(100);
+
+// Export Data of a full screen: 401 rows of time and four traces.
+void BM_ScopeScreenCsv(benchmark::State& state) {
+    ScopeModel model;
+    while (!model.Scope->SweepPending())
+        model.Advance();
+    std::ostringstream csv;
+    for (auto _ : state) {
+        csv.seekp(0);
+        model.Scope->WriteScreenData(csv);
+        benchmark::DoNotOptimize(csv.tellp());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(csv.tellp()));
+}
+BENCHMARK(BM_ScopeScreenCsv);
+
+// Export Picture as SVG: the screen drawn again on the vector canvas and the document made.
+void BM_ScopeScreenSvg(benchmark::State& state) {
+    ScopeModel model;
+    platform::RasterCanvas canvas(400, 320);
+    model.Scope->SetCanvas(&canvas);
+    while (!model.Scope->SweepPending())
+        model.Advance();
+    model.Scope->UpdateDisplay();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string svg = platform::SvgDocument(model.Scope->ScreenPicture());
+        bytes = svg.size();
+        benchmark::DoNotOptimize(svg.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes));
+}
+BENCHMARK(BM_ScopeScreenSvg);
 
 // Both axis strips of the four-channel screen, sized and drawn, as every full redraw does.
 void BM_ScopeAxisStrips(benchmark::State& state) {

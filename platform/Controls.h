@@ -419,6 +419,8 @@ struct Image : Control {
 
 struct MenuItem : Control {
     std::string ShortCut;
+    // The shortcut works in the item's own window only (a plot's Ctrl+C), not from every one.
+    bool WindowShortCut = false;
     bool Checked = false;
     Event OnClick;
     void SetChecked(bool on) { Set(Checked, on); }

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+struct Picture;
+
 // An open or save dialog's settings; on OK the dialog leaves the chosen path in FileName.
 struct FileDialog {
     std::string Description;
@@ -37,6 +39,11 @@ public:
     // file; headless nothing is kept and every key reads empty.
     virtual std::string ReadSetting(const std::string& /*key*/) const { return {}; }
     virtual void WriteSetting(const std::string& /*key*/, const std::string& /*value*/) {}
+    // A picture's pixels as the bytes of a PNG file; empty where no image can be made
+    // (headless).
+    virtual std::string PicturePng(const Picture&) { return {}; }
+    // Puts the picture on the clipboard as an image; headless there is no clipboard.
+    virtual void CopyPicture(const Picture&) {}
     // The one modal path: shows a form modally and returns once it is hidden again.
     virtual void ShowModal(Form&) {}
     // An engine window came into being: owner is the object of class kind whose Window is

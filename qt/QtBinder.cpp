@@ -660,9 +660,11 @@ protected:
         if (a->text() != ToQString(c.Caption)) a->setText(ToQString(c.Caption));
         const QKeySequence key(ToQString(c.ShortCut), QKeySequence::PortableText);
         if (a->shortcut() != key) a->setShortcut(key);
-        // A menu's shortcut works from every window of the workbench, whatever has the focus.
-        if (a->shortcutContext() != Qt::ApplicationShortcut)
-            a->setShortcutContext(Qt::ApplicationShortcut);
+        // A menu's shortcut works from every window of the workbench, whatever has the focus;
+        // a window's own (a plot's copy) only in that window.
+        const Qt::ShortcutContext context =
+            c.WindowShortCut ? Qt::WidgetWithChildrenShortcut : Qt::ApplicationShortcut;
+        if (a->shortcutContext() != context) a->setShortcutContext(context);
         // Checkable only while checked: an unchecked item shows no check box.
         if (a->isCheckable() != c.Checked) a->setCheckable(c.Checked);
         if (a->isChecked() != c.Checked) a->setChecked(c.Checked);

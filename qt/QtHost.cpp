@@ -1,8 +1,11 @@
 #include "qt/QtHost.h"
 
+#include "qt/QtPicture.h"
 #include "qt/QtText.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
@@ -76,6 +79,19 @@ bool QtHost::RunOpenDialog(platform::FileDialog& dialog) {
 
 bool QtHost::RunSaveDialog(platform::FileDialog& dialog) {
     return RunDialog(dialog, QFileDialog::AcceptSave);
+}
+
+std::string QtHost::PicturePng(const platform::Picture& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!PictureImage(picture).save(&buffer, "PNG")) return {};
+    return bytes.toStdString();
+}
+
+void QtHost::CopyPicture(const platform::Picture& picture) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(PictureImage(picture));
 }
 
 QtHost::QtHost() {

@@ -38,6 +38,8 @@ public:
     void WriteSetting(const std::string& key, const std::string& value) override;
     bool RunOpenDialog(platform::FileDialog& dialog) override;
     bool RunSaveDialog(platform::FileDialog& dialog) override;
+    std::string PicturePng(const platform::Picture& picture) override;
+    void CopyPicture(const platform::Picture& picture) override;
     void ShowModal(platform::Form& form) override;
     void FormCreated(platform::Form& form, const std::type_info& kind, void* owner) override;
     void FormDestroyed(platform::Form& form) override;

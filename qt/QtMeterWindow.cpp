@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -61,6 +62,13 @@ QtMeterWindow::QtMeterWindow(TZvMeterF& meter, QWidget* parent)
     column->addStretch();
     // The engine sets the height; hidden panels must not hold the window open.
     column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    // The pop-up menu of the window (its edits keep their own).
+    auto* popup = Named(new QMenu(this), "PMMeter");
+    popup->addAction(binder->Bind(m.MIExportData));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(mapToGlobal(at)); });
 
     binder->Bind(m.Window);
     installEventFilter(this);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -393,6 +394,18 @@ void QtScopeWindow::BindScreen() {
     // The canvas keeps its image between paints; only a resize clears it, and FormResize
     // asks for the full redraw then.
     scope->SetCanvas(&screen->Canvas());
+
+    // The right button's pop-up menu; the left button keeps the cursors.
+    popup = Named(new QMenu(this), "PMScreen");
+    popup->addAction(binder->Bind(scope->MIExportData));
+    popup->addAction(binder->Bind(scope->MIExportPicture));
+    QAction* copy = binder->Bind(scope->MICopyPicture);
+    popup->addAction(copy);
+    // Ctrl+C anywhere in the window but an edit, which copies its own text.
+    addAction(copy);
+    screen->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(screen, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup->popup(screen->mapToGlobal(at)); });
 }
 
 QtChannelDialog::QtChannelDialog(TZvAddDialogF& d, QWidget* parent) : QDialog(parent) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class QMenu;
 class QTableWidget;
 class QtBinder;
 class QtPaintBox;
@@ -25,6 +26,7 @@ public:
     TZvScopeF* Scope() const { return scope; }
     QtPaintBox* Screen() const { return screen; }
     QWidget* CursorWindow() const { return cursorWindow; }
+    QMenu* PopupMenu() const { return popup; }
 
 private:
     void BuildBar(QWidget* bar);
@@ -38,6 +40,7 @@ private:
     QtBinder* binder;
     QtPaintBox* screen = nullptr;
     QWidget* cursorWindow = nullptr;
+    QMenu* popup = nullptr;
 };
 
 // The channel dialog "Add/Remove Channels", shown through the host's ShowModal.

@@ -299,6 +299,11 @@ void QtXferWindow::BuildPopupMenu() {
     popup->addAction(binder->Bind(x.MIAnnotations));
     popup->addSeparator();
     popup->addAction(binder->Bind(x.MIExportData));
+    popup->addAction(binder->Bind(x.MIExportPicture));
+    QAction* copy = binder->Bind(x.MICopyPicture);
+    popup->addAction(copy);
+    // Ctrl+C anywhere in the window but an edit, which copies its own text.
+    addAction(copy);
     connect(popup, &QMenu::aboutToShow, this, [this] { x.PMStoreShowPopup(); });
 }
 

@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+  # The GUI tests render exported SVG pictures.
+  qt6-svg-dev
   clang libclang-rt-14-dev
   # The install tests: validators of the desktop files, the manual pages, the MIME database,
   # and dpkg-shlibdeps for cpack -G DEB.

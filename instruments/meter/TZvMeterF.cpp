@@ -68,6 +68,7 @@ TZvMeterF::TZvMeterF(platform::Form* owner, const std::string& name, ZvBenchTop*
 }
 
 void TZvMeterF::BuildControls() {
+    SetUpExportItems();
     SBShowSetup.Hint = "Show Setup";
     SetupGroup.Add(SBShowSetup);
     SBShowSetup.AllowAllUp = true;

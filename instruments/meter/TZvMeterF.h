@@ -89,6 +89,13 @@ public:
     // True while a number edit's text is shown in the active-border colour.
     bool NumberEditHighlighted(const platform::Edit& edit) const;
 
+    // The pop-up menu's "Export Data...": the reading as the command line's CSV, one header
+    // "Name (Units)" a value and one row (WriteReading).
+    void MIExportDataClick();
+    void WriteReading(std::ostream& csv) const;
+    platform::MenuItem MIExportData;
+    platform::FileDialog SDExport{"CSV files", "*.csv", "csv", "", ""};
+
     ZvMeterType Type() const { return Measurement.Type(); }
     bool Transfer() const { return Measurement.Transfer(); }
     bool UseDB() const { return Measurement.UseDB; }
@@ -152,6 +159,7 @@ private:
     static constexpr int NumberEditCount = 8;
 
     void BuildControls();
+    void SetUpExportItems();
     void FillVariableBoxes();
     void SelectType(ZvMeterType type);
     void SelectCoupling(bool ac);

@@ -44,6 +44,7 @@ std::string ConstLabel(const ZvConst& c) {
 } // namespace
 
 void TZvScopeF::SetUpControls() {
+    SetUpExportItems();
     CBSingleShot.Caption = "S-Shot";
     CBSingleShot.Hint = "Single Shot";
     CBSingleShot.OnClick = [this] { Acquisition.SingleShot = CBSingleShot.Checked; };

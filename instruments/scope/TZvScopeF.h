@@ -12,6 +12,7 @@
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
 #include "platform/Host.h"
+#include "platform/Picture.h"
 
 #include <array>
 #include <functional>
@@ -218,6 +219,20 @@ public:
     bool SGConstsKeyPress(char key);
     void SGConstsDblClick();
 
+    // The screen's pop-up menu (right button): its data, its picture, the picture copied.
+    // The screen's samples as plotted: time, or in X-Y mode the X channel, then each showing
+    // trace, under "Name (Units)" headers; values in display units, in the shortest text
+    // that reads back as the stored sample.
+    void WriteScreenData(std::ostream& csv) const;
+    // What the plot area shows: the screen, and the scale summary under it when shown.
+    platform::Picture ScreenPicture();
+    void MIExportDataClick();
+    void MIExportPictureClick();
+    void MICopyPictureClick();
+    platform::MenuItem MIExportData, MIExportPicture, MICopyPicture;
+    platform::FileDialog SDExport{"CSV files", "*.csv", "csv", "", ""};
+    platform::FileDialog SDPicture{"Pictures", "*.png *.svg", "png", "", ""};
+
     platform::Form* Owner;
     ZvBenchTop* Bench;
     ScopeAcquisition Acquisition;
@@ -339,6 +354,7 @@ public:
 
 private:
     void SetUpControls();
+    void SetUpExportItems();
     bool HasConstantsTab() const { return Name == "MainScope"; }
 
     void DrawCursorLine(int cursor, platform::PenStyle style);

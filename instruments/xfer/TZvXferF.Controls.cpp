@@ -76,6 +76,7 @@ void TZvXferF::SetUpControls() {
     MIShow.Caption = "Show";
     MIScreen.Caption = "Screen";
     MIExportData.Caption = "Export Data...";
+    SetUpExportItems();
     MISplit.Caption = "Split";
     MISingle.Caption = "Single";
     MICurrent.Caption = "Current";

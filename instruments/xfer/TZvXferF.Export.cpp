@@ -1,26 +1,29 @@
-// The analyzer's curves leaving the window as data: what is plotted, in the command line's CSV
-// conventions, through the one safe write.
+// The analyzer's curves leaving the window: as data, what is plotted in the command line's CSV
+// conventions; as a picture, what the plot area shows. Files go through the one safe write.
 
 #include "instruments/xfer/TZvXferF.h"
 
-#include "core/ZvUtils.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SafeWrite.h"
+#include "instruments/PlotExport.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <ostream>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-// As the command line writes numbers.
-void WriteNumber(std::ostream& out, double v) {
-    char text[MaxShortestChars];
-    out.write(text, WriteShortest(v, text) - text);
-}
+// Between the split view's plots, as the splitter's handle parts them.
+constexpr int SplitGap = 4;
 
 } // namespace
+
+void TZvXferF::SetUpExportItems() {
+    MIExportPicture.Caption = "Export Picture...";
+    MICopyPicture.Caption = "Copy Picture";
+    MICopyPicture.ShortCut = "Ctrl+C";
+    MICopyPicture.WindowShortCut = true;
+    MIExportPicture.OnClick = [this] { MIExportPictureClick(); };
+    MICopyPicture.OnClick = [this] { MICopyPictureClick(); };
+}
 
 void TZvXferF::WriteShownCurves(std::ostream& csv) {
     std::vector<int> slots;
@@ -42,15 +45,15 @@ void TZvXferF::WriteShownCurves(std::ostream& csv) {
         const double f = Measurement.BinFrequency(k);
         if (f < FreqMin) continue;
         if (f > FreqMax) break;
-        WriteNumber(csv, f);
+        WriteCsvNumber(csv, f);
         for (int slot : slots) {
             csv << ',';
-            WriteNumber(csv, Measurement.BinGain(slot, k));
+            WriteCsvNumber(csv, Measurement.BinGain(slot, k));
             csv << ',';
-            WriteNumber(csv, Measurement.BinPhase(slot, k));
+            WriteCsvNumber(csv, Measurement.BinPhase(slot, k));
             if (Measurement.Averaged(slot)) {
                 csv << ',';
-                WriteNumber(csv, Measurement.BinCoherence(slot, k));
+                WriteCsvNumber(csv, Measurement.BinCoherence(slot, k));
             }
         }
         csv << '\n';
@@ -59,19 +62,76 @@ void TZvXferF::WriteShownCurves(std::ostream& csv) {
 
 void TZvXferF::MIExportDataClick() {
     SDExport.FileName = "*.csv";
-    if (!platform::CurrentHost().RunSaveDialog(SDExport)) return;
-    const std::string path = SDExport.FileName;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        platform::CurrentMessageSink().Show("File Exsits", path + " already exists. Overwrite?",
-                                            ZvButtons::OkCancel) != ZvAnswer::Ok)
-        return;
-    platform::SafeWriterStream file(path);
-    std::string error = file.Writer().Error();
-    if (error.empty()) {
-        WriteShownCurves(file);
-        if (!file.flush()) error = platform::StreamError(file);
+    const std::string path = ChooseExportFile(SDExport);
+    if (!path.empty()) WriteExportFile(path, [this](std::ostream& out) { WriteShownCurves(out); });
+}
+
+namespace {
+// A strip's width where it shows, else none.
+int ShownWidth(const platform::AxisStrip& strip) {
+    return strip.Visible && strip.Canvas ? strip.Canvas->Width() : 0;
+}
+int ShownHeight(const platform::AxisStrip& strip) {
+    return strip.Visible && strip.Canvas ? strip.Canvas->Height() : 0;
+}
+} // namespace
+
+platform::Picture TZvXferF::PlotPicture() {
+    platform::Picture p;
+    p.Background = BackgroundColour;
+    const platform::Colour bg = BackgroundColour;
+    // Each axis strip beside or under its plot, as the window lays them out.
+    auto strip = [&p, bg](platform::AxisStrip& s, int left, int top) {
+        if (s.Visible) p.AddPlot(s.Canvas, left, top, bg);
+    };
+    int width = 0;
+    if (!IsSplit()) {
+        const int left = ShownWidth(PBGainAxis);
+        strip(PBGainAxis, 0, 0);
+        p.AddPlot(PBScreen.Canvas, left, 0, bg);
+        strip(PBPhaseAxis, left + PBScreen.Width(), 0);
+        strip(PBFreqAxis, 0, PBScreen.Height());
+        // The frequency strip may run past the plot row's end, as past the window's edge.
+        width = left + PBScreen.Width() + ShownWidth(PBPhaseAxis);
+    } else {
+        const int upper = PBTopScreen.Height();
+        const int lowerTop = upper > 0 ? upper + SplitGap : 0;
+        strip(PBTopAxis, 0, 0);
+        p.AddPlot(PBTopScreen.Canvas, ShownWidth(PBTopAxis), 0, bg);
+        strip(PBBottomAxis, 0, lowerTop);
+        p.AddPlot(PBBottomScreen.Canvas, ShownWidth(PBBottomAxis), lowerTop, bg);
+        const int below = lowerTop + PBBottomScreen.Height();
+        strip(PBSplitFreqAxis, 0, below);
+        width = std::max(ShownWidth(PBTopAxis) + PBTopScreen.Width(),
+                         ShownWidth(PBBottomAxis) + PBBottomScreen.Width());
+        // The scale labels under the plots, each centred on its own line.
+        const platform::Canvas* metrics =
+            PBTopScreen.Canvas ? PBTopScreen.Canvas : PBBottomScreen.Canvas;
+        const int line = (metrics ? metrics->TextHeight("Hz") : 13) + 2;
+        int top = below + ShownHeight(PBSplitFreqAxis);
+        for (const platform::Label* label : {&LScales3, &LScales, &LScales2}) {
+            const std::string text = label->Caption;
+            p.AddStrip(0, top, width, line, [text](platform::Canvas& c) {
+                c.FontColour = platform::Black;
+                c.TextOut((c.Width() - c.TextWidth(text)) / 2, 1, text);
+            });
+            top += line;
+        }
     }
-    if (error.empty()) error = file.Writer().Commit();
-    if (!error.empty()) ShowError("Cannot write " + path + ": " + error);
+    p.Fit(width);
+    p.Redraw = [this] {
+        Redraw = true;
+        UpdateDisplay();
+        // The screen's own canvases want the same drawing again.
+        Redraw = true;
+    };
+    return p;
+}
+
+void TZvXferF::MIExportPictureClick() {
+    ExportPicture(PlotPicture(), SDPicture);
+}
+
+void TZvXferF::MICopyPictureClick() {
+    platform::CurrentHost().CopyPicture(PlotPicture());
 }

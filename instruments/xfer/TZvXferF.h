@@ -14,6 +14,7 @@
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
 #include "platform/Host.h"
+#include "platform/Picture.h"
 
 #include <array>
 #include <iosfwd>
@@ -223,6 +224,12 @@ public:
     // "Hz", then per shown curve its gain, phase and (for an average) coherence, one row per
     // bin in the plotted band; numbers in their shortest exact text, as the command line's.
     void WriteShownCurves(std::ostream& csv);
+    // What the plot area shows: the plot, or in split view both plots and their scale labels.
+    platform::Picture PlotPicture();
+    // Asks for a file and writes PlotPicture there, PNG or SVG by its name.
+    void MIExportPictureClick();
+    // PlotPicture to the clipboard (Ctrl+C in the window).
+    void MICopyPictureClick();
     void MIOpenLoopClick() { MarkPairLoop(ZvLoopKind::Open); }
     void MIClosedLoopClick() { MarkPairLoop(ZvLoopKind::Closed); }
     void MINoLoopClick() { MarkPairLoop(ZvLoopKind::None); }
@@ -346,13 +353,15 @@ public:
     platform::MenuItem MISaveAs, MIMemory1, MIMemory2, MIMemory3, MIMemory4;
     platform::MenuItem MIShow, MICurrent, MIMemory1B, MIMemory2B, MIMemory3B, MIMemory4B;
     platform::MenuItem MIScreen, MISplit, MISingle;
-    platform::MenuItem MIExportData;
+    platform::MenuItem MIExportData, MIExportPicture, MICopyPicture;
     // "Loop" marks the selected pair as an open or a closed loop; "Annotations" toggles them.
     platform::MenuItem MILoop, MIOpenLoop, MIClosedLoop, MINoLoop, MIAnnotations;
     platform::FileDialog SDExport{"CSV files", "*.csv", "csv", "", ""};
+    platform::FileDialog SDPicture{"Pictures", "*.png *.svg", "png", "", ""};
 
 private:
     void SetUpControls();
+    void SetUpExportItems();
     void AddVarToSelectors(const ZvVar& var);
     // Halts the measurement and releases Run, as a changed record length or sample time does.
     void Halt();
