@@ -32,16 +32,20 @@ public:
         for (std::size_t i = 0; i < Vars.size(); ++i)
             Vars[i]->Value = std::sin(6.2831852 * 50 * t + static_cast<double>(i));
     }
+    // Shows the scope on Screen and steps until it holds a full sweep.
+    void FillScreen() {
+        Scope->SetCanvas(&Screen);
+        while (!Scope->SweepPending())
+            Advance();
+    }
     std::vector<ZvVar*> Vars;
     TZvScopeF* Scope;
+    platform::RasterCanvas Screen{400, 320};
 };
 
 void BM_ScopeFullRedraw(benchmark::State& state) {
     ScopeModel model;
-    platform::RasterCanvas canvas(400, 320);
-    model.Scope->SetCanvas(&canvas);
-    while (!model.Scope->SweepPending())
-        model.Advance();
+    model.FillScreen();
     for (auto _ : state) {
         model.Scope->Redraw = true;
         model.Scope->UpdateDisplay();
@@ -52,10 +56,7 @@ BENCHMARK(BM_ScopeFullRedraw);
 // The new segments of one tick: n samples per showing channel, drawn on top of what is there.
 void BM_ScopeNewSegments(benchmark::State& state) {
     ScopeModel model;
-    platform::RasterCanvas canvas(400, 320);
-    model.Scope->SetCanvas(&canvas);
-    while (!model.Scope->SweepPending())
-        model.Advance();
+    model.FillScreen();
     model.Scope->UpdateDisplay();
     const int samples = static_cast<int>(state.range(0));
     for (auto _ : state)
@@ -82,10 +83,7 @@ BENCHMARK(BM_ScopeScreenCsv);
 // Export Picture as SVG: the screen drawn again on the vector canvas and the document made.
 void BM_ScopeScreenSvg(benchmark::State& state) {
     ScopeModel model;
-    platform::RasterCanvas canvas(400, 320);
-    model.Scope->SetCanvas(&canvas);
-    while (!model.Scope->SweepPending())
-        model.Advance();
+    model.FillScreen();
     model.Scope->UpdateDisplay();
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -130,6 +130,14 @@ void AppFixture::Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+bool DrawOneSweep(ZvModel& model) {
+    for (int events = 0; !model.AnyScopeSweepPending() && events < 200000; ++events)
+        model.Advance();
+    if (!model.AnyScopeSweepPending()) return false;
+    model.RefreshInstruments();
+    return !model.AnyScopeSweepPending();
+}
+
 bool MeasureToTheEnd(ZvModel& model, TZvXferF& x) {
     for (long events = 0; events < 5'000'000 && x.IsMeasuring(); ++events) {
         model.Advance();

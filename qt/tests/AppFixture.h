@@ -125,3 +125,6 @@ template <class W = QWidget> W* Child(const QWidget* window, const char* name) {
 // Events as the run loop performs them, with the display timer's refresh in between, until
 // the analyzer's measurement ends; true when it completed.
 bool MeasureToTheEnd(ZvModel& model, TZvXferF& analyzer);
+// Steps the stopped model until the scope holds a full sweep, then draws it as the display
+// timer does; true when it was drawn.
+bool DrawOneSweep(ZvModel& model);

@@ -36,14 +36,6 @@
 
 namespace {
 
-bool DrawOneSweep(ZvModel& model) {
-    for (int events = 0; !model.AnyScopeSweepPending() && events < 200000; ++events)
-        model.Advance();
-    if (!model.AnyScopeSweepPending()) return false;
-    model.RefreshInstruments();
-    return !model.AnyScopeSweepPending();
-}
-
 // The pop-up menu a right click on the widget brings up, and its items as a screen reader
 // names them.
 QMenu* OpenPopup(QWidget* widget, const char* menuName, QStringList& items) {

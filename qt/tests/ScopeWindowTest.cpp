@@ -27,16 +27,6 @@ QAbstractButton* Button(QWidget* window, const char* name) {
     return Child<QAbstractButton>(window, name);
 }
 
-// Steps the stopped model until the scope holds a full sweep, then draws it as the display
-// timer does.
-bool DrawOneSweep(ZvModel& model) {
-    for (int events = 0; !model.AnyScopeSweepPending() && events < 200000; ++events)
-        model.Advance();
-    if (!model.AnyScopeSweepPending()) return false;
-    model.RefreshInstruments();
-    return !model.AnyScopeSweepPending();
-}
-
 } // namespace
 
 class ScopeWindowTest : public QObject {

@@ -78,13 +78,7 @@ TEST_F(MeterExport, HeaderNamesTheReadingWithItsUnits) {
 }
 
 TEST_F(MeterExport, MenuWritesTheChosenFile) {
-    struct SaveHost : ScriptedHost {
-        std::string Path;
-        bool RunSaveDialog(platform::FileDialog& d) override {
-            d.FileName = Path;
-            return true;
-        }
-    } host;
+    SaveDialogHost host;
     TestFolder folder;
     host.Path = folder.Path("reading.csv");
     Model.CmdSignal = Constant(2);

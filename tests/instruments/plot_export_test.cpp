@@ -105,21 +105,10 @@ TEST(ScopeExportData, XYModeWritesTheXChannelFirstAndOnce) {
     ExpectScreenRows(lines, s.Acquisition, {&rig.Ch(0), &rig.Ch(1), &rig.Ch(2)});
 }
 
-struct SaveHost : ScriptedHost {
-    std::string Path;
-    bool RunSaveDialog(platform::FileDialog& d) override {
-        Dialogs.push_back(d.Pattern);
-        if (Path.empty()) return false;
-        d.FileName = Path;
-        return true;
-    }
-    std::vector<std::string> Dialogs;
-};
-
 TEST(ScopeExportData, MenuWritesTheChosenFileAndAsksBeforeOverwriting) {
     ScopeWinRig rig;
     TZvScopeF& s = *rig.Scope;
-    SaveHost host;
+    SaveDialogHost host;
     TestFolder folder;
     rig.RunToFullScreen();
     host.Path = folder.Path("screen.csv");
@@ -327,7 +316,7 @@ TEST(PictureExport, NameChoosesTheFormatAndHeadlessHasNoPng) {
     TZvScopeF& s = *rig.Scope;
     rig.RunToFullScreen();
     s.UpdateDisplay();
-    SaveHost host;
+    SaveDialogHost host;
     TestFolder folder;
     host.Path = folder.Path("screen.SVG");
     s.MIExportPicture.UserClick();

@@ -65,13 +65,7 @@ TEST_F(XferExportTest, ShownCurvesInThePlottedBandWithExactNumbers) {
 }
 
 TEST_F(XferExportTest, TheChosenFileGetsTheseBytesThroughTheSafeWrite) {
-    struct SaveHost : ScriptedHost {
-        std::string Path;
-        bool RunSaveDialog(platform::FileDialog& d) override {
-            d.FileName = Path;
-            return true;
-        }
-    } host;
+    SaveDialogHost host;
     TestFolder folder;
     host.Path = folder.Path("bode.csv");
     x.MIExportDataClick();

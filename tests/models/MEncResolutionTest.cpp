@@ -10,6 +10,7 @@
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "support/RecordingSink.h"
+#include "support/RetuneCases.h"
 
 #include <gtest/gtest.h>
 
@@ -226,27 +227,14 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
 
 // A retuned constant reaches its block at the very next stage, between samples too.
 TEST_F(EncResolution, ARetunedConstantTakesEffectAtTheNextStage) {
-    struct Case {
-        ZvConst* Constant;
-        double Value;
-        std::function<double()> Tuned;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RetuneCase> cases = {
         {m->TSample, 0.0005, [&] { return m->Clock->GetTSample(); }},
         {m->CLoop, 400, [&] { return m->CurrentLoop->FreqHz; }},
         {m->LPF1, 500, [&] { return m->CommandFilter1->W; }},
         {m->LPF2, 500, [&] { return m->CommandFilter2->W; }},
     };
     m->Solver->RunUntil(0.00011);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Constant->Name);
-        ASSERT_FALSE(m->Clock->IsSampleTime());
-        const double before = c.Tuned();
-        c.Constant->SetValue(c.Value);
-        m->StateEquations(m->GetTime());
-        EXPECT_NE(c.Tuned(), before);
-        EXPECT_FALSE(c.Constant->Changed);
-    }
+    ExpectRetunedAtTheNextStage(*m, cases);
 }
 
 } // namespace

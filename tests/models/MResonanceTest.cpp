@@ -10,6 +10,7 @@
 #include "instruments/wavegen/TZvWaveGenF.h"
 #include "instruments/xfer/TZvXferF.h"
 #include "support/RecordingSink.h"
+#include "support/RetuneCases.h"
 
 #include <gtest/gtest.h>
 
@@ -228,12 +229,7 @@ TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
 
 // A retuned constant reaches its block at the very next stage, between samples too.
 TEST_F(Resonance, ARetunedConstantTakesEffectAtTheNextStage) {
-    struct Case {
-        ZvConst* Constant;
-        double Value;
-        std::function<double()> Tuned;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RetuneCase> cases = {
         {m->KS, 3000, [&] { return m->Mechanism->kS; }},
         {m->KCV, 0.25, [&] { return m->Mechanism->kCV; }},
         {m->JM, 0.0004, [&] { return m->Mechanism->jM; }},
@@ -244,15 +240,7 @@ TEST_F(Resonance, ARetunedConstantTakesEffectAtTheNextStage) {
         {m->CLoop, 400, [&] { return m->CurrentLoop->FreqHz; }},
     };
     m->Solver->RunUntil(0.00011);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Constant->Name);
-        ASSERT_FALSE(m->Clock->IsSampleTime());
-        const double before = c.Tuned();
-        c.Constant->SetValue(c.Value);
-        m->StateEquations(m->GetTime());
-        EXPECT_NE(c.Tuned(), before);
-        EXPECT_FALSE(c.Constant->Changed);
-    }
+    ExpectRetunedAtTheNextStage(*m, cases);
 }
 
 } // namespace

@@ -63,3 +63,16 @@ private:
     std::map<std::type_index, std::function<void(void*)>> created;
     std::map<const platform::Form*, Entry> live;
 };
+
+// A scripted host whose save dialog chooses Path (cancelled while it is empty) and records
+// the pattern of every dialog it was shown with.
+struct SaveDialogHost : ScriptedHost {
+    std::string Path;
+    std::vector<std::string> Dialogs;
+    bool RunSaveDialog(platform::FileDialog& d) override {
+        Dialogs.push_back(d.Pattern);
+        if (Path.empty()) return false;
+        d.FileName = Path;
+        return true;
+    }
+};
