@@ -216,7 +216,9 @@ TEST(AxisStrips, ScopeTimeCountsFromTheTrigger) {
         s.SetTriggerPosition(c.position);
         ASSERT_EQ(s.ShowsTriggerMarker(), c.triggered);
         const double perDivision = s.Acquisition.TimeChannel->XScale;
-        platform::RasterCanvas strip(c.width, s.TimeStripBreadth(strip));
+        // Text sizes are the headless canvas's whatever its size.
+        const platform::RasterCanvas metrics(1, 1);
+        platform::RasterCanvas strip(c.width, s.TimeStripBreadth(metrics));
         s.DrawTimeStrip(strip);
         const std::string what = std::to_string(c.position) + " " + std::to_string(c.width);
         ExpectApart(strip, what);
@@ -245,7 +247,8 @@ TEST(AxisStrips, ScopeXYModeLabelsTheXChannel) {
     ASSERT_TRUE(s.Acquisition.XYMode);
     ZvChannel& x = rig.Ch(0);
     x.SetXOffset(1.5);
-    platform::RasterCanvas strip(ScopeWinRig::W, s.TimeStripBreadth(strip));
+    const platform::RasterCanvas metrics(1, 1);
+    platform::RasterCanvas strip(ScopeWinRig::W, s.TimeStripBreadth(metrics));
     s.DrawTimeStrip(strip);
     ExpectApart(strip, "X-Y");
     int numbers = 0;
