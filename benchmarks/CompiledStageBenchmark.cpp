@@ -1,22 +1,18 @@
 // One model of each family run with its compiled stage and with the solver's virtual stage,
-// each with its default instruments, in short alternating turns keeping the best turn of each:
-// on a shared machine two separate benchmarks can run at different processor speeds, the
-// ratio of alternating turns does not.
+// each with its default instruments, in alternating turns.
 
+#include "AlternatingTurns.h"
+#include "RunWithInstruments.h"
 #include "core/ZvModel.h"
 #include "core/ZvSolver.h"
-#include "RunWithInstruments.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace {
 
 void BM_CompiledToVirtualStage(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     constexpr double turn = 0.002;
     const int index = static_cast<int>(state.range(0));
     std::unique_ptr<ZvModel> compiled(LoadModel(index, nullptr));
@@ -29,17 +25,9 @@ void BM_CompiledToVirtualStage(benchmark::State& state) {
     }
     referenceRk->Compiled.reset();
     state.SetLabel(compiled->Title);
-    double bestCompiled = 1e9;
-    double bestVirtual = 1e9;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        RunWithInstruments(*compiled, turn);
-        const auto t1 = Clock::now();
-        RunWithInstruments(*reference, turn);
-        const auto t2 = Clock::now();
-        bestCompiled = std::min(bestCompiled, std::chrono::duration<double>(t1 - t0).count());
-        bestVirtual = std::min(bestVirtual, std::chrono::duration<double>(t2 - t1).count());
-    }
+    const auto [bestCompiled, bestVirtual] = BestAlternatingTurns(
+        state, [&] { RunWithInstruments(*compiled, turn); },
+        [&] { RunWithInstruments(*reference, turn); });
     state.counters["compiled_sim_s_per_s"] = turn / bestCompiled;
     state.counters["virtual_sim_s_per_s"] = turn / bestVirtual;
     state.counters["compiled_to_virtual"] = bestVirtual / bestCompiled;

@@ -3,15 +3,14 @@
 // this machine), the ratio of the two, and the cost of one Bode measurement of the model at
 // order 14.
 
+#include "AlternatingTurns.h"
+#include "RunWithInstruments.h"
 #include "core/ZvMath.h"
 #include "core/ZvModel.h"
 #include "instruments/xfer/TZvXferF.h"
-#include "RunWithInstruments.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -131,25 +130,18 @@ void BM_TachEncoderFlatLoop(benchmark::State& state) {
 // shared with other work the two separate benchmarks above can run at different speeds of the
 // processor, which this ratio does not.
 void BM_TachEncoderEngineToFlatRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     constexpr double turn = 0.002;
     std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
     FlatTachEncoder flat;
     benchmark::DoNotOptimize(&flat);
-    double bestEngine = 1e9;
-    double bestFlat = 1e9;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        RunWithInstruments(*model, turn);
-        const auto t1 = Clock::now();
-        const double start = flat.time;
-        while (flat.time < start + turn)
-            flat.Step();
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(flat.x[0]);
-        bestEngine = std::min(bestEngine, std::chrono::duration<double>(t1 - t0).count());
-        bestFlat = std::min(bestFlat, std::chrono::duration<double>(t2 - t1).count());
-    }
+    const auto [bestEngine, bestFlat] = BestAlternatingTurns(
+        state, [&] { RunWithInstruments(*model, turn); },
+        [&] {
+            const double start = flat.time;
+            while (flat.time < start + turn)
+                flat.Step();
+            benchmark::DoNotOptimize(flat.x[0]);
+        });
     state.counters["engine_sim_s_per_s"] = turn / bestEngine;
     state.counters["flat_sim_s_per_s"] = turn / bestFlat;
     state.counters["engine_to_flat"] = bestFlat / bestEngine;
