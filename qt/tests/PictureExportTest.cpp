@@ -125,6 +125,12 @@ double Covered(const QImage& a, const QImage& b, QRgb background) {
     return drawn ? double(found) / drawn : 0;
 }
 
+// How much of either image's drawing the other has (the smaller share): the one drawing in
+// both, nothing missing on either side.
+double CoveredBothWays(const QImage& a, const QImage& b, QRgb background) {
+    return std::min(Covered(a, b, background), Covered(b, a, background));
+}
+
 QImage RenderedSvg(const QByteArray& svg, QSize size) {
     QSvgRenderer renderer(svg);
     QImage image(size, QImage::Format_RGB32);
@@ -191,10 +197,8 @@ private slots:
         // The screen's part only: the scale lines' text may fall on other pixels.
         const QImage renderedScreen = rendered.copy(0, 0, shown.width(), shown.height());
         const QRgb white = qRgb(255, 255, 255);
-        const double svgHasScreen = Covered(shown, renderedScreen, white);
-        const double screenHasSvg = Covered(renderedScreen, shown, white);
-        QVERIFY2(svgHasScreen > 0.97, qPrintable(QString::number(svgHasScreen)));
-        QVERIFY2(screenHasSvg > 0.97, qPrintable(QString::number(screenHasSvg)));
+        const double same = CoveredBothWays(shown, renderedScreen, white);
+        QVERIFY2(same > 0.97, qPrintable(QString::number(same)));
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 
@@ -242,10 +246,8 @@ private slots:
             const QImage shown = plot->Canvas().Image();
             const QImage part = rendered.copy(0, top, shown.width(), shown.height());
             const QRgb background = ToQRgb(x.BackgroundColour);
-            const double svgHasPlot = Covered(shown, part, background);
-            const double plotHasSvg = Covered(part, shown, background);
-            QVERIFY2(svgHasPlot > 0.97, qPrintable(QString::number(svgHasPlot)));
-            QVERIFY2(plotHasSvg > 0.97, qPrintable(QString::number(plotHasSvg)));
+            const double same = CoveredBothWays(shown, part, background);
+            QVERIFY2(same > 0.97, qPrintable(QString::number(same)));
         }
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
