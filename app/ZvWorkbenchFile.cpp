@@ -159,7 +159,7 @@ public:
         if (!Model) return true;
         if (OtherModel == ZvOtherModel::Ask) return ZvRecordTarget::MayChangeModel(title);
         ShowError("Not loaded: " + Path + " is a workbench file for the model \"" + title +
-                  "\", not for \"" + (Model ? Model->Title : std::string()) + "\".");
+                  "\", not for \"" + Model->Title + "\".");
         return false;
     }
     bool ChangeModel(int index) override {
