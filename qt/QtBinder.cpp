@@ -746,6 +746,9 @@ private:
 class AxisStripBinding : public Binding {
 public:
     AxisStripBinding(platform::AxisStrip& c, QtPaintBox* w) : Binding(w, c.Changed), c(c), w(w) {
+        // As long as the plot beside it, as broad as the engine says.
+        w->setSizePolicy(c.Vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                         c.Vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed);
         c.Canvas = &w->Canvas();
         Mirror();
     }

@@ -75,7 +75,8 @@ public:
     QWidget* Bind(platform::Panel& control, QWidget* widget = nullptr);
     // Hands the control the box's canvas for as long as both live.
     QtPaintBox* Bind(platform::PaintBox& control, QtPaintBox* widget);
-    // A paint box the engine sizes: its fixed width (vertical strip) or height is the Breadth.
+    // A paint box the engine sizes: its fixed width (vertical strip) or height is the Breadth;
+    // it stretches along the other direction.
     QtPaintBox* Bind(platform::AxisStrip& control, QtPaintBox* widget);
     QProgressBar* Bind(platform::ProgressBar& control, QProgressBar* widget = nullptr);
     // One radio button per item, laid out in the box.

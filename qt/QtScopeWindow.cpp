@@ -159,8 +159,6 @@ QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
         {&s.PBValueAxis, "PBValueAxis", 0, 1}, {&s.PBTimeAxis, "PBTimeAxis", 1, 2}};
     for (const auto& [strip, name, row, span] : strips) {
         auto* box = Named(new QtPaintBox(this, TZvScopeF::ScreenColour), name);
-        box->setSizePolicy(strip->Vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding,
-                           strip->Vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed);
         binder->Bind(*strip, box);
         box->OnResize = [this](int, int) { scope->PBScreenPaint(); };
         screenGrid->addWidget(box, row, 0, 1, span);

@@ -187,8 +187,6 @@ QtPaintBox* QtXferWindow::BuildPlot(ZvXferPlot& plot, const char* name) {
 
 QtPaintBox* QtXferWindow::BuildStrip(platform::AxisStrip& strip, const char* name) {
     auto* box = Named(new QtPaintBox(nullptr, x.BackgroundColour), name);
-    box->setSizePolicy(strip.Vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding,
-                       strip.Vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     binder->Bind(strip, box);
     box->OnResize = [this](int, int) { x.PBScreenPaint(); };
     return box;
