@@ -60,6 +60,12 @@ MEncResolution::MEncResolution(platform::Form* owner, const std::string& title) 
     UseCompiledStage(*this);
 }
 
+// Inline: the plant after the sample runs at every stage.
+[[gnu::always_inline]] inline void MEncResolution::DrivePlant(double t) {
+    DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
+    pE->Value = pC->Value - V.pM->Value;
+}
+
 void MEncResolution::StateEquations(double t) {
     // Nearly every stage changes no constant and takes no sample: it needs only the command
     // and the plant. The other stages go the whole way.
@@ -67,8 +73,7 @@ void MEncResolution::StateEquations(double t) {
         Clock->IsSampleTime())
         return AllEquations(t);
     V.vC->Value = CommandRpm(*Xfer, *WaveGen) * RpmToRadPerSec;
-    DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
-    pE->Value = pC->Value - V.pM->Value;
+    DrivePlant(t);
 }
 
 void MEncResolution::AllEquations(double t) {
@@ -94,6 +99,5 @@ void MEncResolution::AllEquations(double t) {
         if (UseLPF2->Index == 1) V.iC->Value = CommandFilter2->Calc(V.iC->Value);
         HoldTime = t + 0.01 * TCalc->Value * TSample->Value;
     }
-    DriveMotor(V, *CurrentLoop, t, HoldTime, KT->Value, J->Value);
-    pE->Value = pC->Value - V.pM->Value;
+    DrivePlant(t);
 }

@@ -59,4 +59,6 @@ public:
 private:
     // The equations in full, for the stages that retune a block or take a sample.
     [[gnu::noinline]] void AllEquations(double t);
+    // The motor driven by the current loop, then the position error.
+    void DrivePlant(double t);
 };

@@ -106,4 +106,3 @@ void MResonance::AllEquations(double t) {
     }
     DriveMechanism(t);
 }
-
