@@ -4,6 +4,7 @@
 #include "app/TZvControlPanelF.h"
 #include "core/ZvModel.h"
 #include "platform/Host.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <deque>
@@ -195,31 +196,7 @@ private:
     platform::Host* previous;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        static int serial = 0;
-        Path = fs::temp_directory_path() /
-               ("zelvo-app-test-" + std::to_string(std::random_device{}()) + "-" +
-                std::to_string(++serial));
-        fs::remove_all(Path);
-        fs::create_directories(Path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Path))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    fs::path Path;
-};
+using ::TempFolder;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

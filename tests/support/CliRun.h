@@ -3,6 +3,7 @@
 
 #include "cli/ZvCommands.h"
 #include "support/RecordingSink.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 struct CliResult {
@@ -41,20 +41,11 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // A folder of the test's own, removed with everything in it when the test ends.
 class TestFolder {
 public:
-    TestFolder()
-        : dir(std::filesystem::temp_directory_path() /
-              ("zelvo-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(dir);
-    }
-    ~TestFolder() { std::filesystem::remove_all(dir); }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    std::string Path(const char* name) const { return (dir / name).string(); }
-    const std::filesystem::path& Dir() const { return dir; }
+    std::string Path(const char* name) const { return folder.File(name); }
+    const std::filesystem::path& Dir() const { return folder.Path; }
 
 private:
-    std::filesystem::path dir;
+    TempFolder folder;
 };
 
 // A test of the tool: its messages recorded, and a folder of its own for the files it writes.
