@@ -14,6 +14,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include <span>
+#include <utility>
+
 namespace {
 
 struct PlotSizes {
@@ -80,16 +83,14 @@ private slots:
         TZvScopeF& s = app.Scope();
         TZvXferF& x = app.Analyzer();
         QVERIFY(x.IsSplit());
-        for (const char* strip : ScopeStrips) {
-            QtPaintBox* box = Box(app, s, strip);
-            QVERIFY2(box->isVisible(), strip);
-            QVERIFY2(HasInk(box), strip);
-        }
-        for (const char* strip : SplitStrips) {
-            QtPaintBox* box = Box(app, x, strip);
-            QVERIFY2(box->isVisible(), strip);
-            QVERIFY2(HasInk(box), strip);
-        }
+        const std::pair<const ZvInstrument*, std::span<const char* const>> strips[] = {
+            {&s, ScopeStrips}, {&x, SplitStrips}};
+        for (const auto& [owner, names] : strips)
+            for (const char* strip : names) {
+                QtPaintBox* box = Box(app, *owner, strip);
+                QVERIFY2(box->isVisible(), strip);
+                QVERIFY2(HasInk(box), strip);
+            }
         // The strips take their breadth from the plots and nothing else.
         QTRY_COMPARE(Box(app, s, "PBValueAxis")->width(), s.PBValueAxis.Breadth);
         const PlotSizes labelled = Sizes(app);
@@ -104,10 +105,9 @@ private slots:
         QCOMPARE(QSettings().value(QString::fromLatin1(prefs::AxisLabelsKey)).toString(),
                  QStringLiteral("0"));
         Settle(app);
-        for (const char* strip : ScopeStrips)
-            QVERIFY(!Box(app, s, strip)->isVisible());
-        for (const char* strip : SplitStrips)
-            QVERIFY(!Box(app, x, strip)->isVisible());
+        for (const auto& [owner, names] : strips)
+            for (const char* strip : names)
+                QVERIFY2(!Box(app, *owner, strip)->isVisible(), strip);
         QTRY_VERIFY(Sizes(app) == bench);
         QCOMPARE(s.ScreenWidth, bench.Scope.width());
 
