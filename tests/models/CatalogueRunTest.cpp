@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string>
+#include <memory>
 
 namespace {
 
@@ -22,13 +21,6 @@ TEST_P(CatalogueRun, TwoSecondsWithDefaultsStayFinite) {
     EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 
-std::string TestName(const ::testing::TestParamInfo<int>& info) {
-    std::string name;
-    for (char c : ModelTitle(info.param))
-        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Models, CatalogueRun, ::testing::Range(0, ModelCount), TestName);
+INSTANTIATE_TEST_SUITE_P(Models, CatalogueRun, ::testing::Range(0, ModelCount), CatalogueTestName);
 
 } // namespace

@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cctype>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -104,11 +102,6 @@ TEST_P(CompiledStage, EveryVariableBitForBitAsTheVirtualStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CompiledStage, ::testing::Range(0, ModelCount),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name;
-                             for (char c : ModelTitle(info.param))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
-                         });
+                         model_rig::CatalogueTestName);
 
 } // namespace

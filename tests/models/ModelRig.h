@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -29,6 +30,14 @@ inline std::unique_ptr<ZvModel> Load(const std::string& title) {
     const int index = FindModel(title);
     EXPECT_GE(index, 0) << title;
     return std::unique_ptr<ZvModel>(index < 0 ? nullptr : LoadModel(index, nullptr));
+}
+
+// The name of a test over catalogue indexes: the model's title without its spaces and signs.
+inline std::string CatalogueTestName(const ::testing::TestParamInfo<int>& info) {
+    std::string name;
+    for (char c : ModelTitle(info.param))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
 }
 
 // A fixture holding a fresh catalogue model of class M, with the message boxes recorded.
