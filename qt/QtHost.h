@@ -3,7 +3,8 @@
 // date and time (the one place the desktop locale is used), the executable's folder, the
 // user's settings, the file dialogs, and the one lifecycle of every engine window: when the
 // engine announces a form, the host builds its widget with the builder registered for the
-// form's owner class; when the form goes, so does the widget. ShowModal shows a form's widget modally until the form hides.
+// form's owner class; when the form goes, so does the widget. ShowModal shows a form's widget
+// modally until the form hides.
 
 #include "platform/Host.h"
 
