@@ -82,6 +82,10 @@ bool TZvScopeF::ShowsTriggerMarker() const {
     return t.Source && t.Source != Acquisition.TimeChannel && !t.IsContinuous() && !rolling;
 }
 
+double TZvScopeF::TimeStripTrigger() const {
+    return ShowsTriggerMarker() ? Acquisition.Trigger->Position : -1;
+}
+
 int TZvScopeF::ValueStripBreadth(const platform::Canvas& c) const {
     int breadth = Tick + 2;
     for (const ValueColumn& column : ValueColumns(*this, c))
@@ -125,9 +129,9 @@ void TZvScopeF::DrawTimeStrip(platform::Canvas& c) const {
         precision = PlotTicks::Precision(h->XScale, h->XOffset);
         for (int i = 0; i < Acquisition.ChannelCount; ++i)
             if (Acquisition.Channels[i] == h && ChannelColour(i) >= 0) colour = ChannelColour(i);
-    } else if (ShowsTriggerMarker()) {
+    } else if (const double trigger = TimeStripTrigger(); trigger >= 0) {
         // Time 0 is the trigger, the pre-trigger percentage across the screen.
-        const double before = Acquisition.Trigger->Position / 10;
+        const double before = trigger / 10;
         first = -before * h->XScale;
         precision = PlotTicks::Precision(h->XScale, first);
     }
@@ -152,6 +156,7 @@ void TZvScopeF::DrawTimeStrip(platform::Canvas& c) const {
 
 void TZvScopeF::DrawAxisStrips() {
     if (!AxisLabels || !Acquisition.TimeChannel) return;
+    StripsTrigger = TimeStripTrigger();
     if (platform::Canvas* c = PBValueAxis.Canvas) {
         PBValueAxis.SetBreadth(ValueStripBreadth(*c));
         DrawValueStrip(*c);

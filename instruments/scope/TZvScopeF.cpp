@@ -71,7 +71,7 @@ void TZvScopeF::UpdateDisplay() {
     }
 
     if (Redraw || Acquisition.ScreenRestarted) {
-        DrawAxisStrips();
+        if (Redraw || TimeStripTrigger() != StripsTrigger) DrawAxisStrips();
         DrawBackground();
         Redraw = false;
         LastDrawn = Acquisition.ScreenStart;

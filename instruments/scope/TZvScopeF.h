@@ -137,6 +137,9 @@ public:
     int TimeStripBreadth(const platform::Canvas& c) const;
     // The trigger marker shows: a source other than time, neither continuous nor rolling.
     bool ShowsTriggerMarker() const;
+    // The trigger's place across the screen in percent, where the time strip counts from; -1
+    // without a marker.
+    double TimeStripTrigger() const;
 
     // Keep the window's controls in step with the settings.
     void FillWindowLists();
@@ -286,6 +289,9 @@ public:
     // the bar at the bottom.
     platform::PageControl PCControls;
     bool AxisLabels = true;
+    // The TimeStripTrigger() the strips were last drawn for: the trigger reaches them with the
+    // next screen, every other change they show through Redraw.
+    double StripsTrigger = -1;
     platform::AxisStrip PBValueAxis;
     platform::AxisStrip PBTimeAxis;
     platform::Panel PScales;
