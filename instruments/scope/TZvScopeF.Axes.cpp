@@ -127,8 +127,7 @@ void TZvScopeF::DrawTimeStrip(platform::Canvas& c) const {
     if (Acquisition.XYMode) {
         first = -5 * h->XScale - h->XOffset;
         precision = PlotTicks::Precision(h->XScale, h->XOffset);
-        for (int i = 0; i < Acquisition.ChannelCount; ++i)
-            if (Acquisition.Channels[i] == h && ChannelColour(i) >= 0) colour = ChannelColour(i);
+        colour = ChannelColourOr(h, colour);
     } else if (const double trigger = TimeStripTrigger(); trigger >= 0) {
         // Time 0 is the trigger, the pre-trigger percentage across the screen.
         const double before = trigger / 10;

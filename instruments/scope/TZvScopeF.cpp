@@ -56,6 +56,12 @@ int TZvScopeF::ChannelColour(int i) const {
     return ColourTable[DisplayRank[i]].Colour;
 }
 
+int TZvScopeF::ChannelColourOr(const ZvChannel* channel, int fallback) const {
+    for (int i = 0; i < Acquisition.ChannelCount; ++i)
+        if (Acquisition.Channels[i] == channel && ChannelColour(i) >= 0) return ChannelColour(i);
+    return fallback;
+}
+
 void TZvScopeF::UpdateDisplay() {
     if (!Acquisition.TimeChannel) return;
     if (Acquisition.Trigger->TakeFired()) {

@@ -87,6 +87,8 @@ public:
     void AssignColours();
     // Colour of channel i by its display rank; -1 when it is not showing.
     int ChannelColour(int i) const;
+    // Colour of that channel, or fallback when it is none of the showing ones (time included).
+    int ChannelColourOr(const ZvChannel* channel, int fallback) const;
     // The channel on the horizontal axis: the time channel, or in X-Y mode the X channel.
     ZvChannel* HorizontalChannel() const { return Acquisition.HorizontalChannel(); }
 
