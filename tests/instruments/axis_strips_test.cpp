@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -251,7 +252,7 @@ std::vector<std::string> Values(const platform::RasterCanvas& c) {
 // the screen it starts; a screen that changes neither leaves them be.
 TEST(AxisStrips, ScopeStripsFollowTheScalesAndTheTriggersNextScreen) {
     ScopeWinRig rig;
-    rig.WaveA = [](double t) { return std::sin(2 * M_PI * 50 * t); };
+    rig.WaveA = [](double t) { return std::sin(2 * std::numbers::pi * 50 * t); };
     TZvScopeF& s = *rig.Scope;
     platform::RasterCanvas value(60, ScopeWinRig::H), time(ScopeWinRig::W, 20);
     s.PBValueAxis.Canvas = &value;
