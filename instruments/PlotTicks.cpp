@@ -40,11 +40,10 @@ std::string NumberText(double v, double step, double precision) {
     const char* symbol = "";
     // The prefix follows the step, so that every label of an axis shares it; a small step
     // keeps the largest prefix that leaves it at least a tenth (0.5m rather than 500u).
-    const double magnitude = step;
-    const bool small = magnitude < 0.01;
-    if (magnitude >= 1000 || small)
+    const bool small = step < 0.01;
+    if (step >= 1000 || small)
         for (const Prefix& p : Prefixes)
-            if (magnitude >= std::pow(10.0, p.Exponent) * (small ? 0.1 : 1) * (1 - 1e-12) ||
+            if (step >= std::pow(10.0, p.Exponent) * (small ? 0.1 : 1) * (1 - 1e-12) ||
                 p.Exponent == -12) {
                 exponent = p.Exponent;
                 symbol = p.Symbol;
