@@ -126,6 +126,23 @@ void Place(std::vector<Label>& labels, int length, int gap) {
     }
 }
 
+bool Unsized(const platform::Canvas& c) {
+    return c.Width() <= 0 || c.Height() <= 0;
+}
+
+void ClearStrip(platform::Canvas& c, platform::Colour background) {
+    c.Mode = platform::PenMode::Copy;
+    c.BrushColour = background;
+    c.FillRect(0, 0, c.Width(), c.Height());
+}
+
+void TickPen(platform::Canvas& c, platform::Colour colour) {
+    c.PenColour = colour;
+    c.PenWidth = 1;
+    c.Style = platform::PenStyle::Solid;
+    c.Mode = platform::PenMode::Copy;
+}
+
 std::vector<Label> Shown(const std::vector<Label>& labels) {
     std::vector<Label> shown;
     for (const Label& l : labels)
