@@ -115,4 +115,23 @@ void BM_ScopeAxisStrips(benchmark::State& state) {
 }
 BENCHMARK(BM_ScopeAxisStrips);
 
+// The refresh that a new sweep brings, strips shown: the screen starts again, the strips only
+// when what they show changed.
+void BM_ScopeNewSweep(benchmark::State& state) {
+    ScopeModel model;
+    platform::RasterCanvas values(150, 320);
+    platform::RasterCanvas time(550, 20);
+    model.Scope->PBValueAxis.Canvas = &values;
+    model.Scope->PBTimeAxis.Canvas = &time;
+    model.FillScreen();
+    model.Scope->UpdateDisplay();
+    for (auto _ : state) {
+        model.Scope->Acquisition.ScreenRestarted = true;
+        model.Scope->UpdateDisplay();
+        values.Texts.clear();
+        time.Texts.clear();
+    }
+}
+BENCHMARK(BM_ScopeNewSweep);
+
 } // namespace

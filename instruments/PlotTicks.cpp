@@ -40,11 +40,10 @@ std::string NumberText(double v, double step, double precision) {
     const char* symbol = "";
     // The prefix follows the step, so that every label of an axis shares it; a small step
     // keeps the largest prefix that leaves it at least a tenth (0.5m rather than 500u).
-    const double magnitude = step;
-    const bool small = magnitude < 0.01;
-    if (magnitude >= 1000 || small)
+    const bool small = step < 0.01;
+    if (step >= 1000 || small)
         for (const Prefix& p : Prefixes)
-            if (magnitude >= std::pow(10.0, p.Exponent) * (small ? 0.1 : 1) * (1 - 1e-12) ||
+            if (step >= std::pow(10.0, p.Exponent) * (small ? 0.1 : 1) * (1 - 1e-12) ||
                 p.Exponent == -12) {
                 exponent = p.Exponent;
                 symbol = p.Symbol;
@@ -125,6 +124,23 @@ void Place(std::vector<Label>& labels, int length, int gap) {
             break;
         }
     }
+}
+
+bool Unsized(const platform::Canvas& c) {
+    return c.Width() <= 0 || c.Height() <= 0;
+}
+
+void ClearStrip(platform::Canvas& c, platform::Colour background) {
+    c.Mode = platform::PenMode::Copy;
+    c.BrushColour = background;
+    c.FillRect(0, 0, c.Width(), c.Height());
+}
+
+void TickPen(platform::Canvas& c, platform::Colour colour) {
+    c.PenColour = colour;
+    c.PenWidth = 1;
+    c.Style = platform::PenStyle::Solid;
+    c.Mode = platform::PenMode::Copy;
 }
 
 std::vector<Label> Shown(const std::vector<Label>& labels) {

@@ -25,6 +25,17 @@ struct Label {
 
 enum Rank { UnitRank = 0, MajorRank = 1, MinorRank = 2 };
 
+// Tick marks at the plot's side of a strip, and the free pixels around a label.
+constexpr int TickLength = 3;
+constexpr int LabelGap = 4;
+
+// A strip not laid out yet has no pixels to draw on.
+bool Unsized(const platform::Canvas& c);
+// The whole strip in its background.
+void ClearStrip(platform::Canvas& c, platform::Colour background);
+// The tick marks' pen: one pixel, solid, copied.
+void TickPen(platform::Canvas& c, platform::Colour colour);
+
 // Text of a value on an axis whose labelled values are step apart: as many decimals as the
 // step needs and no more, a metric prefix when the step is 1000 or more or below 0.01 (k, M, G,
 // T; m, u, n, p) so that all labels of an axis share it, and a value within a millionth of a

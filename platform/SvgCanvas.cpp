@@ -24,21 +24,22 @@ void Hex(std::string& out, Colour c) {
     }
 }
 
-// name="value" with a leading space.
-void Attr(std::string& out, const char* name, double v) {
+// name="value" with a leading space, the value written by write.
+template <class Value>
+void Attr(std::string& out, const char* name, Value v, void (*write)(std::string&, Value)) {
     out += ' ';
     out += name;
     out += "=\"";
-    Num(out, v);
+    write(out, v);
     out += '"';
 }
 
+void Attr(std::string& out, const char* name, double v) {
+    Attr(out, name, v, Num);
+}
+
 void ColourAttr(std::string& out, const char* name, Colour c) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    Hex(out, c);
-    out += '"';
+    Attr(out, name, c, Hex);
 }
 
 // Across a thick pen the pixels lie k - (width - 1) / 2 from the line, k = 0 .. width - 1: an

@@ -14,9 +14,8 @@
 
 namespace {
 
-// Tick marks at the screen's side of a strip, and the free pixels around a label.
-constexpr int Tick = 3;
-constexpr int Gap = 4;
+using PlotTicks::LabelGap;
+using PlotTicks::TickLength;
 
 struct ValueColumn {
     int Colour;
@@ -42,29 +41,11 @@ std::vector<ValueColumn> ValueColumns(const TZvScopeF& s, const platform::Canvas
                                      textHeight, PlotTicks::MajorRank});
         }
         for (const PlotTicks::Label& l : column.Labels)
-            column.Width = std::max(column.Width, c.TextWidth(l.Text) + Gap);
+            column.Width = std::max(column.Width, c.TextWidth(l.Text) + LabelGap);
         PlotTicks::Place(column.Labels, H, 1);
         columns.push_back(std::move(column));
     }
     return columns;
-}
-
-// A strip not laid out yet has no pixels to draw on.
-bool Empty(const platform::Canvas& c) {
-    return c.Width() <= 0 || c.Height() <= 0;
-}
-
-void ClearStrip(platform::Canvas& c) {
-    c.Mode = platform::PenMode::Copy;
-    c.BrushColour = TZvScopeF::ScreenColour;
-    c.FillRect(0, 0, c.Width(), c.Height());
-}
-
-void TickPen(platform::Canvas& c, int colour) {
-    c.PenColour = static_cast<platform::Colour>(colour);
-    c.PenWidth = 1;
-    c.Style = platform::PenStyle::Solid;
-    c.Mode = platform::PenMode::Copy;
 }
 
 } // namespace
@@ -82,37 +63,41 @@ bool TZvScopeF::ShowsTriggerMarker() const {
     return t.Source && t.Source != Acquisition.TimeChannel && !t.IsContinuous() && !rolling;
 }
 
+double TZvScopeF::TimeStripTrigger() const {
+    return ShowsTriggerMarker() ? Acquisition.Trigger->Position : -1;
+}
+
 int TZvScopeF::ValueStripBreadth(const platform::Canvas& c) const {
-    int breadth = Tick + 2;
+    int breadth = TickLength + 2;
     for (const ValueColumn& column : ValueColumns(*this, c))
         breadth += column.Width;
     return breadth;
 }
 
 int TZvScopeF::TimeStripBreadth(const platform::Canvas& c) const {
-    return Tick + 1 + c.TextHeight("0") + 2;
+    return TickLength + 1 + c.TextHeight("0") + 2;
 }
 
 void TZvScopeF::DrawValueStrip(platform::Canvas& c) const {
-    if (Empty(c)) return;
-    ClearStrip(c);
+    if (PlotTicks::Unsized(c)) return;
+    PlotTicks::ClearStrip(c, ScreenColour);
     int x = 0;
     for (const ValueColumn& column : ValueColumns(*this, c)) {
         c.FontColour = static_cast<platform::Colour>(column.Colour);
         x += column.Width;
-        PlotTicks::Draw(c, column.Labels, true, x - Gap / 2, true);
+        PlotTicks::Draw(c, column.Labels, true, x - LabelGap / 2, true);
     }
-    TickPen(c, GridColour);
+    PlotTicks::TickPen(c, static_cast<platform::Colour>(GridColour));
     for (int i = 1; i <= 7; ++i) {
         const int row = GridRow(ScreenHeight, i);
-        c.MoveTo(c.Width() - Tick, row);
+        c.MoveTo(c.Width() - TickLength, row);
         c.LineTo(c.Width(), row);
     }
 }
 
 void TZvScopeF::DrawTimeStrip(platform::Canvas& c) const {
-    if (Empty(c)) return;
-    ClearStrip(c);
+    if (PlotTicks::Unsized(c)) return;
+    PlotTicks::ClearStrip(c, ScreenColour);
     const int left = PBValueAxis.Visible ? PBValueAxis.Breadth : 0;
     const int W = ScreenWidth;
     const ZvChannel* h = Acquisition.XYMode ? HorizontalChannel() : Acquisition.TimeChannel;
@@ -123,11 +108,10 @@ void TZvScopeF::DrawTimeStrip(platform::Canvas& c) const {
     if (Acquisition.XYMode) {
         first = -5 * h->XScale - h->XOffset;
         precision = PlotTicks::Precision(h->XScale, h->XOffset);
-        for (int i = 0; i < Acquisition.ChannelCount; ++i)
-            if (Acquisition.Channels[i] == h && ChannelColour(i) >= 0) colour = ChannelColour(i);
-    } else if (ShowsTriggerMarker()) {
+        colour = ChannelColourOr(h, colour);
+    } else if (const double trigger = TimeStripTrigger(); trigger >= 0) {
         // Time 0 is the trigger, the pre-trigger percentage across the screen.
-        const double before = Acquisition.Trigger->Position / 10;
+        const double before = trigger / 10;
         first = -before * h->XScale;
         precision = PlotTicks::Precision(h->XScale, first);
     }
@@ -139,19 +123,20 @@ void TZvScopeF::DrawTimeStrip(platform::Canvas& c) const {
         const std::string text = PlotTicks::NumberText(first + i * h->XScale, h->XScale, precision);
         labels.push_back({text, left + GridColumn(W, i), c.TextWidth(text), PlotTicks::MajorRank});
     }
-    PlotTicks::Place(labels, c.Width(), Gap);
+    PlotTicks::Place(labels, c.Width(), LabelGap);
     c.FontColour = static_cast<platform::Colour>(colour);
-    PlotTicks::Draw(c, labels, false, Tick + 1, false);
-    TickPen(c, GridColour);
+    PlotTicks::Draw(c, labels, false, TickLength + 1, false);
+    PlotTicks::TickPen(c, static_cast<platform::Colour>(GridColour));
     for (int i = 1; i <= 9; ++i) {
         const int x = left + GridColumn(W, i);
         c.MoveTo(x, 0);
-        c.LineTo(x, Tick);
+        c.LineTo(x, TickLength);
     }
 }
 
 void TZvScopeF::DrawAxisStrips() {
     if (!AxisLabels || !Acquisition.TimeChannel) return;
+    StripsTrigger = TimeStripTrigger();
     if (platform::Canvas* c = PBValueAxis.Canvas) {
         PBValueAxis.SetBreadth(ValueStripBreadth(*c));
         DrawValueStrip(*c);

@@ -82,10 +82,7 @@ void TZvScopeF::DrawBackground() {
 
     ZvChannel* source = Acquisition.Trigger->Source;
     if (ShowsTriggerMarker()) {
-        int colour = ColourTable[0].Colour;
-        for (int i = 0; i < Acquisition.ChannelCount; ++i)
-            if (Acquisition.Channels[i] == source && ChannelColour(i) >= 0)
-                colour = ChannelColour(i);
+        const int colour = ChannelColourOr(source, ColourTable[0].Colour);
         const int x = TriggerMarkerX(Acquisition.Trigger->Position, W);
         const int y =
             TriggerMarkerY(Acquisition.Trigger->Level, source->YOffset, source->YScale, H);

@@ -23,7 +23,10 @@ void WriteSample(std::ostream& out, float v) {
 std::string WithoutTabs(const std::string& line) {
     std::string s;
     for (char c : line)
-        s += c == '\t' ? std::string("  ") : std::string(1, c);
+        if (c == '\t')
+            s += "  ";
+        else
+            s += c;
     return s;
 }
 

@@ -118,12 +118,7 @@ void TZvScopeF::LoadChannelRecord(const ZvFields& fields, const std::string& lin
     c->SetXOffset(StrToNumberOr(fields[9], c->XOffset));
     FillCmBHoriz();
     FillHoriz();
-    FillCmBVert();
-    FillVert();
-    RefreshCursorGrid();
-    RefreshScaleDisplay();
-    Relayout();
-    Redraw = true;
+    ChannelsChanged();
 }
 
 void TZvScopeF::LoadTriggerRecord(const ZvFields& fields, const std::string& line) {

@@ -56,6 +56,12 @@ int TZvScopeF::ChannelColour(int i) const {
     return ColourTable[DisplayRank[i]].Colour;
 }
 
+int TZvScopeF::ChannelColourOr(const ZvChannel* channel, int fallback) const {
+    for (int i = 0; i < Acquisition.ChannelCount; ++i)
+        if (Acquisition.Channels[i] == channel && ChannelColour(i) >= 0) return ChannelColour(i);
+    return fallback;
+}
+
 void TZvScopeF::UpdateDisplay() {
     if (!Acquisition.TimeChannel) return;
     if (Acquisition.Trigger->TakeFired()) {
@@ -71,7 +77,7 @@ void TZvScopeF::UpdateDisplay() {
     }
 
     if (Redraw || Acquisition.ScreenRestarted) {
-        DrawAxisStrips();
+        if (Redraw || TimeStripTrigger() != StripsTrigger) DrawAxisStrips();
         DrawBackground();
         Redraw = false;
         LastDrawn = Acquisition.ScreenStart;

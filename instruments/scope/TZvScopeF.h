@@ -87,6 +87,8 @@ public:
     void AssignColours();
     // Colour of channel i by its display rank; -1 when it is not showing.
     int ChannelColour(int i) const;
+    // Colour of that channel, or fallback when it is none of the showing ones (time included).
+    int ChannelColourOr(const ZvChannel* channel, int fallback) const;
     // The channel on the horizontal axis: the time channel, or in X-Y mode the X channel.
     ZvChannel* HorizontalChannel() const { return Acquisition.HorizontalChannel(); }
 
@@ -137,6 +139,9 @@ public:
     int TimeStripBreadth(const platform::Canvas& c) const;
     // The trigger marker shows: a source other than time, neither continuous nor rolling.
     bool ShowsTriggerMarker() const;
+    // The trigger's place across the screen in percent, where the time strip counts from; -1
+    // without a marker.
+    double TimeStripTrigger() const;
 
     // Keep the window's controls in step with the settings.
     void FillWindowLists();
@@ -286,6 +291,9 @@ public:
     // the bar at the bottom.
     platform::PageControl PCControls;
     bool AxisLabels = true;
+    // The TimeStripTrigger() the strips were last drawn for: the trigger reaches them with the
+    // next screen, every other change they show through Redraw.
+    double StripsTrigger = -1;
     platform::AxisStrip PBValueAxis;
     platform::AxisStrip PBTimeAxis;
     platform::Panel PScales;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,58 @@ TEST(AxisStrips, ScopeTimeCountsFromTheTrigger) {
         }
         EXPECT_GE(numbers, 2) << what;
     }
+}
+
+std::vector<std::string> Values(const platform::RasterCanvas& c) {
+    std::vector<std::string> v;
+    for (const auto& t : c.Texts)
+        v.push_back(t.Value);
+    return v;
+}
+
+// The window's strips show what a fresh drawing would: scales at once, the trigger's place from
+// the screen it starts; a screen that changes neither leaves them be.
+TEST(AxisStrips, ScopeStripsFollowTheScalesAndTheTriggersNextScreen) {
+    ScopeWinRig rig;
+    rig.WaveA = [](double t) { return std::sin(2 * std::numbers::pi * 50 * t); };
+    TZvScopeF& s = *rig.Scope;
+    platform::RasterCanvas value(60, ScopeWinRig::H), time(ScopeWinRig::W, 20);
+    s.PBValueAxis.Canvas = &value;
+    s.PBTimeAxis.Canvas = &time;
+    s.SetTriggerChannel("a");
+    s.SetNormalMode();
+    s.SetTriggerPosition(20);
+    s.UpdateDisplay();
+    const auto fresh = [&s](bool vertical) {
+        platform::RasterCanvas c(vertical ? 60 : ScopeWinRig::W, vertical ? ScopeWinRig::H : 20);
+        vertical ? s.DrawValueStrip(c) : s.DrawTimeStrip(c);
+        return Values(c);
+    };
+    const auto nextScreen = [&] {
+        for (int i = 0; i < 100000 && !s.Acquisition.ScreenRestarted; ++i)
+            rig.Model.Advance();
+        ASSERT_TRUE(s.Acquisition.ScreenRestarted);
+    };
+    const std::vector<std::string> at20 = Values(time);
+    ASSERT_EQ(at20, fresh(false));
+
+    s.SetTriggerPosition(50);
+    time.Texts.clear();
+    nextScreen();
+    s.UpdateDisplay();
+    EXPECT_NE(Values(time), at20);
+    EXPECT_EQ(Values(time), fresh(false));
+
+    value.Texts.clear();
+    time.Texts.clear();
+    nextScreen();
+    s.UpdateDisplay();
+    EXPECT_TRUE(value.Texts.empty() && time.Texts.empty()) << "nothing they show changed";
+
+    s.EVertScale.UserType("0.5");
+    s.EVertScale.UserExit();
+    s.UpdateDisplay();
+    EXPECT_EQ(Values(value), fresh(true));
 }
 
 TEST(AxisStrips, ScopeXYModeLabelsTheXChannel) {
