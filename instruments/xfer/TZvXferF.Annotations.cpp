@@ -18,7 +18,6 @@ constexpr int TickHalfWidth = 3;
 
 const char* const OpenLoopRows[] = {"GM (dB)", "GM at (Hz)", "PM (deg)", "PM at (Hz)"};
 const char* const ClosedLoopRows[] = {"BW (Hz)", "Peak (dB)", "Peak at (Hz)"};
-const char* const NoneInRange = "none in range";
 // Wide enough for NoneInRange in the grid's font.
 constexpr int NoneColumnWidth = 96;
 
