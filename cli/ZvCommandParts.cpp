@@ -71,6 +71,12 @@ bool Number(const std::string& text, double& value) {
     return false;
 }
 
+bool Integer(const std::string& text, int& value) {
+    if (ParseInt(text, value)) return true;
+    ShowError("Cannot convert \"" + text + "\" to an Integer");
+    return false;
+}
+
 bool NumberOption(const Arguments& a, const std::string& name, double& value) {
     const std::string* text = a.Last(name);
     return !text || Number(*text, value);
@@ -137,10 +143,7 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     };
     if (o.Order) {
         int n = 0;
-        if (!ParseInt(*o.Order, n)) {
-            ShowError("Cannot convert \"" + *o.Order + "\" to an Integer");
-            return nullptr;
-        }
+        if (!Integer(*o.Order, n)) return nullptr;
         fillSetup();
         if (!setup.OrderAccepted(n)) return nullptr;
         if (!Silently([&] { return m.SetOrder(n) && m.Order == n; })) return nullptr;
@@ -155,11 +158,8 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     }
     if (o.Average) {
         int n = 0;
-        if (!ParseInt(*o.Average, n)) {
-            ShowError("Cannot convert \"" + *o.Average + "\" to an Integer");
-            return nullptr;
-        }
-        if (!xfer->Measurement.SetAverages(n)) return nullptr;
+        if (!Integer(*o.Average, n)) return nullptr;
+        if (!m.SetAverages(n)) return nullptr;
     }
     // A measurement the clock cannot reach the end of would run for ever.
     const double lasts = m.Averages * (m.tStartDelay + std::ldexp(m.tSample, m.Order));
@@ -171,7 +171,7 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     // The named or the first measurement button's pair, when the model shows one; else the
     // selection.
     int button = 1;
-    for (int n = 1; o.Button && n <= 10; ++n)
+    for (int n = 1; o.Button && n <= TZvXferF::ButtonCount; ++n)
         if (xfer->ChannelButton(n).Visible && xfer->ChannelButton(n).Caption == o.Button) {
             button = n;
             break;

@@ -36,6 +36,7 @@ bool Parse(const std::vector<std::string>& args, const std::vector<std::string>&
 
 // The program's number syntax, with the conversion message on failure.
 bool Number(const std::string& text, double& value);
+bool Integer(const std::string& text, int& value);
 bool NumberOption(const Arguments& a, const std::string& name, double& value);
 
 // An empty name cannot be a file; "-" is how to ask for standard output.

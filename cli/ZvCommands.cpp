@@ -178,7 +178,6 @@ std::string CsvField(const LoopReading& r, double value) {
 }
 
 void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
-    const char* const none = "none in range";
     if (closed) {
         const ClosedLoopFigures f = MeasureClosedLoop(xfer.Measurement, 0);
         if (csv) {
@@ -188,9 +187,9 @@ void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
             return;
         }
         out << "Bandwidth (-3 dB): "
-            << (f.Bandwidth.Found ? LoopFigure(f.Bandwidth.Hz) + " Hz" : none) << "\nPeak: "
+            << (f.Bandwidth.Found ? LoopFigure(f.Bandwidth.Hz) + " Hz" : NoneInRange) << "\nPeak: "
             << (f.Peak.Found ? LoopFigure(f.Peak.Value) + " dB at " + LoopFigure(f.Peak.Hz) + " Hz"
-                             : none)
+                             : NoneInRange)
             << '\n';
         return;
     }
@@ -204,11 +203,11 @@ void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
     out << "Gain margin: "
         << (m.Gain.Found ? LoopFigure(m.Gain.Value) + " dB at " + LoopFigure(m.Gain.Hz) +
                                " Hz (phase crossover)"
-                         : none)
+                         : NoneInRange)
         << "\nPhase margin: "
         << (m.Phase.Found ? LoopFigure(m.Phase.Value) + " deg at " + LoopFigure(m.Phase.Hz) +
                                 " Hz (gain crossover)"
-                          : none)
+                          : NoneInRange)
         << '\n';
 }
 } // namespace

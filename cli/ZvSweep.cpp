@@ -384,7 +384,6 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (jobs == 0) jobs = 1;
 
-    std::size_t total = 1;
     for (const auto& [key, value] : a.Options) {
         if (key != "--vary") continue;
         SweepAxis axis;
@@ -394,12 +393,11 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 UsageError("--vary " + axis.Name + " is given twice");
                 return Usage;
             }
-        if (axis.Values.size() > static_cast<std::size_t>(-1) / total) {
+        plan.Axes.push_back(std::move(axis));
+        if (PointCount(plan) == 0) {
             ShowError("The sweep has too many points.");
             return Failed;
         }
-        total *= axis.Values.size();
-        plan.Axes.push_back(std::move(axis));
     }
     if (plan.Axes.empty()) {
         UsageError("sweep needs at least one --vary NAME=VALUES");
@@ -408,6 +406,7 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
     // Every value and option is tried here, where its message stops the sweep before any run.
     if (!CheckSweep(plan)) return Failed;
+    const std::size_t total = PointCount(plan);
 
     CsvTarget csv(a.Last("--csv"), out);
     if (!csv.Opened()) return Failed;

@@ -45,3 +45,5 @@ ClosedLoopFigures MeasureClosedLoop(XferMeasurement& m, int slot);
 
 // A figure as the readings show it: four significant digits.
 std::string LoopFigure(double v);
+// What the readings show for a figure not Found.
+inline constexpr const char* NoneInRange = "none in range";

@@ -18,7 +18,6 @@ constexpr int TickHalfWidth = 3;
 
 const char* const OpenLoopRows[] = {"GM (dB)", "GM at (Hz)", "PM (deg)", "PM at (Hz)"};
 const char* const ClosedLoopRows[] = {"BW (Hz)", "Peak (dB)", "Peak at (Hz)"};
-const char* const NoneInRange = "none in range";
 // Wide enough for NoneInRange in the grid's font.
 constexpr int NoneColumnWidth = 96;
 
@@ -182,7 +181,7 @@ void TZvXferF::DrawLoopMarkers(int slot, int textLine) {
     }
     const int line = textLine * gain->TextHeight("0");
     if (loop == ZvLoopKind::Open) {
-        const OpenLoopMargins m = MeasureOpenLoop(Measurement, slot);
+        const OpenLoopMargins& m = OpenLoopOf(slot);
         if (inBand(m.Gain)) {
             // From 0 dB down to the gain at the phase crossover.
             const int x = column(m.Gain.Hz);
@@ -209,7 +208,7 @@ void TZvXferF::DrawLoopMarkers(int slot, int textLine) {
                  "PM " + LoopFigure(m.Phase.Value) + " deg");
         }
     } else if (loop == ZvLoopKind::Closed) {
-        const ClosedLoopFigures f = MeasureClosedLoop(Measurement, slot);
+        const ClosedLoopFigures& f = ClosedLoopOf(slot);
         if (inBand(f.Bandwidth)) {
             const int x = column(f.Bandwidth.Hz);
             const int y = gainRows.Pixel(f.Bandwidth.Value);
@@ -273,14 +272,33 @@ void TZvXferF::ShowLoopReadout(ZvLoopKind loop, int firstRow) {
         if (hz) grid.SetCell(1, firstRow + row + 1, r.Found ? LoopFigure(r.Hz) : "");
     };
     if (loop == ZvLoopKind::Open) {
-        const OpenLoopMargins m = MeasureOpenLoop(Measurement, slot);
+        const OpenLoopMargins& m = OpenLoopOf(slot);
         show(0, m.Gain, m.Gain.Value, true);
         show(2, m.Phase, m.Phase.Value, true);
     } else if (loop == ZvLoopKind::Closed) {
-        const ClosedLoopFigures f = MeasureClosedLoop(Measurement, slot);
+        const ClosedLoopFigures& f = ClosedLoopOf(slot);
         show(0, f.Bandwidth, f.Bandwidth.Hz, false);
         show(1, f.Peak, f.Peak.Value, true);
     }
     for (int row = firstRow; row < grid.RowCount && grid.ColCount > 2; ++row)
         grid.SetCell(2, row, "");
+}
+
+void TZvXferF::ForgetLoopFigures() {
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        OpenLoopCache[slot].reset();
+        ClosedLoopCache[slot].reset();
+    }
+}
+
+const OpenLoopMargins& TZvXferF::OpenLoopOf(int slot) {
+    std::optional<OpenLoopMargins>& m = OpenLoopCache[slot];
+    if (!m) m = MeasureOpenLoop(Measurement, slot);
+    return *m;
+}
+
+const ClosedLoopFigures& TZvXferF::ClosedLoopOf(int slot) {
+    std::optional<ClosedLoopFigures>& f = ClosedLoopCache[slot];
+    if (!f) f = MeasureClosedLoop(Measurement, slot);
+    return *f;
 }

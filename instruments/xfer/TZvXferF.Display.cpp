@@ -37,6 +37,7 @@ std::string ScaleLabel(double scale, double offset, const char* unit) {
 
 void TZvXferF::UpdateDisplay() {
     if (Redraw) {
+        ForgetLoopFigures();
         ClearPlot(*GainScreen);
         if (PhaseScreen != GainScreen) ClearPlot(*PhaseScreen);
         if (ShowGrid) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -422,4 +423,12 @@ private:
     // from row firstRow on: in the first cursor's column, a second cursor's left empty.
     static std::span<const char* const> LoopRowTitles(ZvLoopKind loop);
     void ShowLoopReadout(ZvLoopKind loop, int firstRow);
+    // Each slot's loop figures, read off its bins when first wanted after a redraw was asked
+    // for: whatever changes a slot's records or the pair asks for one, while the cursor
+    // window's readout is refreshed at every display refresh.
+    std::optional<OpenLoopMargins> OpenLoopCache[SlotCount];
+    std::optional<ClosedLoopFigures> ClosedLoopCache[SlotCount];
+    void ForgetLoopFigures();
+    const OpenLoopMargins& OpenLoopOf(int slot);
+    const ClosedLoopFigures& ClosedLoopOf(int slot);
 };

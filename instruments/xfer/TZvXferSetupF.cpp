@@ -215,10 +215,7 @@ void TZvXferSetupF::EOffsetExit() {
 
 void TZvXferSetupF::ApplyAverages(double v) {
     // The analyzer's own limits and message.
-    if (v >= 1 && v <= XferMeasurement::MaxAverages)
-        Averages = static_cast<int>(v);
-    else
-        ShowError("Averages must be from 1 to 64");
+    if (XferMeasurement::AveragesInRange(v)) Averages = static_cast<int>(v);
     EAverages.SetText(FormatNumber(Averages));
 }
 
@@ -227,12 +224,12 @@ void TZvXferSetupF::EAveragesExit() {
 }
 
 void TZvXferSetupF::BAveragesDownClick() {
-    const int n = TruncateToInt(StrToNumberOr(EAverages.Text, Averages), 1, 64, Averages);
+    const int n = TruncateToInt(StrToNumberOr(EAverages.Text, Averages), 1, XferMeasurement::MaxAverages, Averages);
     ApplyAverages(n > 1 ? n / 2 : 1);
 }
 
 void TZvXferSetupF::BAveragesUpClick() {
-    const int n = TruncateToInt(StrToNumberOr(EAverages.Text, Averages), 1, 64, Averages);
+    const int n = TruncateToInt(StrToNumberOr(EAverages.Text, Averages), 1, XferMeasurement::MaxAverages, Averages);
     ApplyAverages(std::min(2 * n, XferMeasurement::MaxAverages));
 }
 

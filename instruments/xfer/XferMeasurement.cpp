@@ -254,11 +254,14 @@ void XferMeasurement::SetExOffset(double o) {
     Excitation = std::clamp(Excitation, o - ExAmplitude / 2, o + ExAmplitude / 2);
 }
 
+bool XferMeasurement::AveragesInRange(double n) {
+    if (n >= 1 && n <= MaxAverages) return true;
+    ShowError("Averages must be from 1 to 64");
+    return false;
+}
+
 bool XferMeasurement::SetAverages(int n) {
-    if (n < 1 || n > MaxAverages) {
-        ShowError("Averages must be from 1 to 64");
-        return false;
-    }
+    if (!AveragesInRange(n)) return false;
     Averages = n;
     return true;
 }

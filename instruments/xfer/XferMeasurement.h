@@ -58,6 +58,8 @@ public:
     // default) gives the single record's numbers exactly. Takes effect at the next start.
     bool SetAverages(int n);
     static constexpr int MaxAverages = 64;
+    // 1 to MaxAverages; false after the Error box otherwise.
+    static bool AveragesInRange(double n);
 
     ZvXferChannel* FindChannel(const std::string& name) const;
     // Position in Channels; -1 when none has that name.

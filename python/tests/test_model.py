@@ -210,3 +210,10 @@ def test_ctrl_c_stops_a_run_and_leaves_the_model_where_it_got(zelvo):
     reached = m.time
     assert 0 < reached < 3600
     assert m.run(0.01).time[0] == reached
+
+
+def test_vars_as_text_are_the_names_the_command_line_takes(zelvo):
+    m = zelvo.Model(TITLE)
+    assert m.run(0.01, vars="vC,,vF").names == ["vC", "vF"]
+    s = zelvo.sweep(TITLE, vary={"KVP": [0.5]}, until=0.01, vars="vF,vC")
+    assert s[0].names == ["vF", "vC"]

@@ -51,6 +51,13 @@ def _text(value):
     raise TypeError(f"a constant takes a number or a text, not {type(value).__name__}")
 
 
+def _names(vars):
+    # Bare variable names, as a list or as --vars takes them ("a,b").
+    if isinstance(vars, str):
+        return [v for v in vars.split(",") if v]
+    return list(vars or [])
+
+
 def _shown(text):
     try:
         return float(text)
@@ -215,10 +222,8 @@ class Model:
         the main scope's sample interval) at the first solver step at or after it. vars: bare
         names (a list, or "a,b"); all variables by default. Raises Overflow with the rows before
         an infinite or NaN value."""
-        if isinstance(vars, str):
-            vars = [v for v in vars.split(",") if v]
         raw = self._bench.run(float(until), None if every is None else float(every),
-                              list(vars or []))
+                              _names(vars))
         result = _result(raw)
         if raw["overflow"]:
             raise Overflow(_message(raw), result)
@@ -323,16 +328,13 @@ def sweep(title, vary, until=None, bode=False, jobs=None, executor=None, load=No
             axes.append((name, _zelvo.vary_values(name, values)))
         else:
             axes.append((name, [_text(v) for v in values]))
-    vars = options.get("vars")
-    if isinstance(vars, str):
-        vars = [v for v in vars.split(",") if v]
     every = options.get("every")
     order = options.get("order")
     tsample = options.get("tsample")
     request = {
         "title": title, "configure": configure, "axes": axes, "bode": bool(bode),
         "until": float(until or 0), "every": None if every is None else _text(every),
-        "vars": list(vars or []), "input": options.get("input"), "output": options.get("output"),
+        "vars": _names(options.get("vars")), "input": options.get("input"), "output": options.get("output"),
         "order": None if order is None else str(int(order)),
         "tsample": None if tsample is None else _text(tsample),
     }

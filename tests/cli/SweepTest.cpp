@@ -119,6 +119,10 @@ TEST(SweepValues, MalformedVaryIsReported) {
 
 TEST_F(SweepTest, RefusedValueStopsBeforeAnyRunWithTheConstantsMessage) {
     const std::string csv = Path("never.csv");
+    // 256^8 points: more than a count can hold.
+    std::vector<std::string> huge = {Title, "--until", "1", "--csv", csv};
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H"})
+        huge.insert(huge.end(), {"--vary", std::string(name) + "=1:256:1"});
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -131,6 +135,7 @@ TEST_F(SweepTest, RefusedValueStopsBeforeAnyRunWithTheConstantsMessage) {
         {{Title, "--vary", "KXX=1", "--until", "1", "--csv", csv}, "Constant KXX not found."},
         {{Title, "--vary", "KVP=1", "--until", "1", "--vars", "vX", "--csv", csv},
          "Variable vX not found."},
+        {huge, "The sweep has too many points."},
     };
     const int refusedSet = Cli({"run", Title, "--until", "1", "--set", "KVP=abc"}).Status;
     EXPECT_NE(refusedSet, 0);

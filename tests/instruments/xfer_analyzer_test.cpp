@@ -543,20 +543,18 @@ TEST_F(XferMeasurementTest, SpectrumCaptureAfterACompletedMeasurementStartsNow) 
 }
 
 TEST_F(XferAnalyzerTest, AutoFrequencyFitsTheAxisToSampleTimeAndOrder) {
-    x.SetTSample(0.0005);
-    x.AutoFrequency();
-    EXPECT_EQ(x.FreqMax, 500);
-    EXPECT_DOUBLE_EQ(x.FreqMin, 2);
-    EXPECT_EQ(x.EFreqMin.Text, FormatNumber(2));
-    // Far below the old minimum: the maximum must not be held up by it.
-    x.SetTSample(1);
-    x.AutoFrequency();
-    EXPECT_EQ(x.FreqMax, 0.25);
-    EXPECT_DOUBLE_EQ(x.FreqMin, 0.001);
-    x.SetTSample(0.0005);
-    x.AutoFrequency();
-    EXPECT_EQ(x.FreqMax, 500);
-    EXPECT_DOUBLE_EQ(x.FreqMin, 2);
+    struct Case {
+        double tSample, freqMax, freqMin;
+    };
+    // In turn: the second's maximum lies far below the first's minimum and must not be held
+    // up by it; the third comes back.
+    for (const Case& c : {Case{0.0005, 500, 2}, Case{1, 0.25, 0.001}, Case{0.0005, 500, 2}}) {
+        x.SetTSample(c.tSample);
+        x.AutoFrequency();
+        EXPECT_EQ(x.FreqMax, c.freqMax) << c.tSample;
+        EXPECT_DOUBLE_EQ(x.FreqMin, c.freqMin) << c.tSample;
+        EXPECT_EQ(x.EFreqMin.Text, FormatNumber(c.freqMin)) << c.tSample;
+    }
 }
 
 TEST_F(XferAnalyzerTest, FrequencyAndScaleSetters) {

@@ -150,6 +150,23 @@ TEST_F(XferAnnotationsTest, ACrossoverOutsideTheBandIsNoneInRange) {
                              [](const auto& t) { return t.Value.starts_with("PM"); }));
 }
 
+// The read-out, refreshed with the display, follows a measurement that replaces the curve and
+// the trace the cursors are moved to.
+TEST_F(XferAnnotationsTest, TheReadOutFollowsANewMeasurementAndTheCursorsTrace) {
+    Show(DelayedIntegrator, "Open");
+    ASSERT_EQ(Cell(1, 3), "13.98");
+    x.StoreToMemory(1);
+    ASSERT_TRUE(r.Measure());
+    x.UpdateDisplay();
+    const OpenLoopMargins now = MeasureOpenLoop(x.Measurement, 0);
+    EXPECT_EQ(Cell(1, 3), now.Gain.Found ? LoopFigure(now.Gain.Value) : "none in range");
+    EXPECT_NE(Cell(1, 3), "13.98");
+    x.Cursors.RBColor1Click();
+    x.UpdateDisplay();
+    EXPECT_EQ(Cell(1, 3), "13.98");
+    EXPECT_EQ(Cell(1, 6), "50");
+}
+
 // Off, nothing of them is drawn or listed: the plots and the read-out are those of a curve
 // that is no loop, pixel for pixel.
 TEST_F(XferAnnotationsTest, AnnotationsOffGiveThePlotsWithoutThem) {
