@@ -12,27 +12,10 @@
 
 namespace {
 
-// Tick marks at the plot's side of a strip, and the free pixels around a label.
-constexpr int Tick = 3;
-constexpr int Gap = 4;
-
-// A strip not laid out yet has no pixels to draw on.
-bool Empty(const platform::Canvas& c) {
-    return c.Width() <= 0 || c.Height() <= 0;
-}
-
-void ClearStrip(platform::Canvas& c, platform::Colour background) {
-    c.Mode = platform::PenMode::Copy;
-    c.BrushColour = background;
-    c.FillRect(0, 0, c.Width(), c.Height());
-}
-
-void TickPen(platform::Canvas& c, platform::Colour colour) {
-    c.PenColour = colour;
-    c.PenWidth = 1;
-    c.Style = platform::PenStyle::Solid;
-    c.Mode = platform::PenMode::Copy;
-}
+using PlotTicks::ClearStrip;
+using PlotTicks::TickPen;
+constexpr int Tick = PlotTicks::TickLength;
+constexpr int Gap = PlotTicks::LabelGap;
 
 } // namespace
 
@@ -81,7 +64,7 @@ int TZvXferF::FrequencyStripBreadth(const platform::Canvas& c) const {
 }
 
 void TZvXferF::DrawValueStrip(platform::Canvas& c, bool phase, bool rightOfPlot) const {
-    if (Empty(c)) return;
+    if (PlotTicks::Unsized(c)) return;
     ClearStrip(c, BackgroundColour);
     const int h = c.Height();
     c.FontColour = platform::Black;
@@ -99,7 +82,7 @@ void TZvXferF::DrawValueStrip(platform::Canvas& c, bool phase, bool rightOfPlot)
 }
 
 void TZvXferF::DrawFrequencyStrip(platform::Canvas& c, int plotLeft) const {
-    if (Empty(c)) return;
+    if (PlotTicks::Unsized(c)) return;
     ClearStrip(c, BackgroundColour);
     const int w = GainScreen->Width();
     std::vector<PlotTicks::Label> labels = PlotTicks::DecadeLabels(FreqMin, FreqMax, w);
