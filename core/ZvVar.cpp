@@ -60,5 +60,9 @@ int ZvVarVector::CountVisible() const {
 }
 
 std::string Label(const ZvVar& var) {
-    return var.Units.empty() ? var.Name : var.Name + " (" + var.Units + ")";
+    return Label(var.Name, var.Units);
+}
+
+std::string Label(const std::string& name, const std::string& units) {
+    return units.empty() ? name : name + " (" + units + ")";
 }

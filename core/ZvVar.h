@@ -80,3 +80,4 @@ private:
 
 // "Name (Units)", or the bare name when there are no units.
 std::string Label(const ZvVar& var);
+std::string Label(const std::string& name, const std::string& units);

@@ -23,10 +23,6 @@ const char* TypeName(ZvMeterType type) {
     return "";
 }
 
-std::string Header(const std::string& name, const std::string& units) {
-    return units.empty() ? name : name + " (" + units + ")";
-}
-
 } // namespace
 
 void TZvMeterF::SetUpExportItems() {
@@ -50,9 +46,9 @@ void TZvMeterF::WriteReading(std::ostream& csv) const {
         if (Transfer() && UseDB()) units = "dB";
     }
     const std::string prefix = name.empty() ? std::string() : name + " ";
-    csv << Header(prefix + TypeName(type), units);
+    csv << Label(prefix + TypeName(type), units);
     const bool harmonic = type == ZvMeterType::Harmonic;
-    if (harmonic) csv << ',' << Header(prefix + "Phase", "deg");
+    if (harmonic) csv << ',' << Label(prefix + "Phase", "deg");
     csv << '\n';
     WriteCsvNumber(csv, Measurement.Reading());
     if (harmonic) {
