@@ -182,7 +182,7 @@ TEST(AxisStrips, ScopeValuesInEachChannelsColourOnItsDivisions) {
         // Channel a in black with its units, then b in blue; b has no units.
         Texts a, b;
         for (const auto& t : strip.Texts)
-            (t.Ink == s.ColourTable[0].Colour ? a : b).push_back(t);
+            (t.Ink == static_cast<platform::Colour>(s.ColourTable[0].Colour) ? a : b).push_back(t);
         ASSERT_FALSE(a.empty() || b.empty()) << what;
         EXPECT_EQ(a.front().Value, "V") << what;
         for (const auto& t : b)

@@ -87,8 +87,10 @@ TEST(ScopeExportData, TheScreenAsPlottedTimeFirst) {
     // Shortest text of the float the scope keeps, not of the double it widens to.
     EXPECT_EQ(Fields(lines[3])[2], "-3");
     for (const std::string& line : lines)
-        for (const std::string& field : Fields(line))
-            if (line != lines[0]) EXPECT_LE(SignificantDigits(field), 9) << line;
+        for (const std::string& field : Fields(line)) {
+            if (line == lines[0]) continue;
+            EXPECT_LE(SignificantDigits(field), 9) << line;
+        }
 }
 
 TEST(ScopeExportData, XYModeWritesTheXChannelFirstAndOnce) {

@@ -131,11 +131,12 @@ TEST(PlotTicks, PlacingThinsEvenlyAndLowerRanksWin) {
         for (const Label& l : shown) {
             EXPECT_GE(l.Start, 0) << c.what;
             EXPECT_LE(l.Start + l.Size, c.length) << c.what;
-            for (const Label& m : shown)
-                if (&l != &m)
-                    EXPECT_TRUE(l.Start + l.Size + c.gap <= m.Start ||
-                                m.Start + m.Size + c.gap <= l.Start)
-                        << c.what << ": " << l.At << " and " << m.At;
+            for (const Label& m : shown) {
+                if (&l == &m) continue;
+                EXPECT_TRUE(l.Start + l.Size + c.gap <= m.Start ||
+                            m.Start + m.Size + c.gap <= l.Start)
+                    << c.what << ": " << l.At << " and " << m.At;
+            }
         }
     }
 }
