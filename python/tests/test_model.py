@@ -174,7 +174,8 @@ def test_a_run_lets_other_threads_go_on_and_refuses_a_second_call_meanwhile(zelv
     import threading
     m = zelvo.Model(TITLE)
     results = []
-    worker = threading.Thread(target=lambda: results.append(m.run(30, every=30)))
+    # Long enough (a second or so) that the checking thread gets its turn on a loaded machine.
+    worker = threading.Thread(target=lambda: results.append(m.run(300, every=300)))
     worker.start()
     refused = None
     while worker.is_alive() and refused is None:
@@ -184,7 +185,7 @@ def test_a_run_lets_other_threads_go_on_and_refuses_a_second_call_meanwhile(zelv
             refused = error
     worker.join()
     assert str(refused) == "The model is in use by another thread."
-    assert results and m.time >= 30
+    assert results and m.time >= 300
     assert m.constants["KVP"] == 0.72
 
 
