@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/tools/build.sh"
 cd "$root"
-ctest --preset release
+ctest --preset "${ZELVO_PRESET:-release}"

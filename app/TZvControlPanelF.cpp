@@ -1,8 +1,8 @@
 #include "app/TZvControlPanelF.h"
 
 #include "app/ZvDataFiles.h"
-#include "core/WindowArrangement.h"
-#include "instruments/meter/TZvMeterF.h"
+#include "windows/WindowArrangement.h"
+#include "windows/meter/TZvMeterF.h"
 
 #include "platform/MessageBoxes.h"
 
@@ -17,14 +17,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-#define ZV_OVERFLOW_TEXT                                                                           \
-    "An overflow occurred, posibly because the state equation solver became unstable.\nThe "       \
-    "model will be automatically stopped.  Also, it is recommended that you reset the state "      \
-    "variables."
-const char* const OverflowQuestion = ZV_OVERFLOW_TEXT "\n\nReset Variables?";
-const char* const OverflowMessage = ZV_OVERFLOW_TEXT;
-#undef ZV_OVERFLOW_TEXT
 
 namespace {
 const char* const CloseQuestion = "Parameter values have changed since the last File Save.\rThose "
@@ -122,7 +114,13 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
 }
 
 TZvControlPanelF::~TZvControlPanelF() {
+    DropModel();
+}
+
+void TZvControlPanelF::DropModel() {
+    Windows.reset();
     delete Model;
+    Model = nullptr;
 }
 
 void TZvControlPanelF::FormCreate() {
@@ -146,7 +144,7 @@ void TZvControlPanelF::FormCreate() {
     std::vector<std::string> titles;
     FillModelList(titles);
     ModelCmB.SetItems(std::move(titles));
-    SetModel(CreateModel(0, &Window));
+    SetModel(CreateModel(0));
     RestoreLayout();
     ODMain.InitialDir = SDMain.InitialDir = ExecutableFolder();
     platform::Host& host = platform::CurrentHost();
@@ -185,12 +183,14 @@ void TZvControlPanelF::ShowTitle(const std::string& title) {
 }
 
 void TZvControlPanelF::SetModel(ZvModel* model) {
+    Windows.reset();
     Model = model;
     if (Model) {
+        Windows = std::make_unique<ZvBenchWindows>(*Model->Bench, &Window);
         ShowAxisLabels();
-        Model->Bench->AnnounceInstruments();
+        Windows->Announce();
         FillScreen();
-        Model->ShowInstruments();
+        Windows->Show();
     }
     SBShowModelBMP.SetEnabled(Model && !Model->BitmapFile.empty());
     BShowModelTXT.SetVisible(Model && !Model->TextFile.empty());
@@ -234,14 +234,13 @@ bool TZvControlPanelF::QueryDiscardChanges() {
         return false;
     }
     RememberLayout();
-    delete Model;
-    Model = nullptr;
+    DropModel();
     return true;
 }
 
 bool TZvControlPanelF::ChangeModel(int index) {
     if (!QueryDiscardChanges()) return false;
-    SetModel(CreateModel(index, &Window));
+    SetModel(CreateModel(index));
     return true;
 }
 
@@ -252,8 +251,8 @@ void TZvControlPanelF::FillScreen() {
     const int h = Window.Height;
     Window.SetBounds(0, 0, W, h);
     if (!Model) return;
-    Model->ArrangeWindows(0, h, W, static_cast<int>(0.82 * H - h));
-    Model->CascadeWaveGens(0, static_cast<int>(0.82 * H), W, static_cast<int>(0.18 * H));
+    Windows->Arrange(0, h, W, static_cast<int>(0.82 * H - h));
+    Windows->CascadeWaveGens(0, static_cast<int>(0.82 * H), W, static_cast<int>(0.18 * H));
 }
 
 std::string TZvControlPanelF::ExecutableFolder() const {
@@ -314,7 +313,7 @@ void TZvControlPanelF::Timer1Timer() {
     if (!Model) return;
     // Putting the title back under the user's keystrokes would splice it into what they type.
     if (!ModelCmB.Editing && ModelCmB.Text != Model->Title) ShowTitle(Model->Title);
-    Model->RefreshInstruments();
+    Windows->Refresh();
 }
 
 void TZvControlPanelF::TSplashTimer() {
@@ -420,10 +419,7 @@ void TZvControlPanelF::MIAxisLabelsClick() {
 }
 
 void TZvControlPanelF::ShowAxisLabels() {
-    if (!Model) return;
-    for (const auto* instruments : {&Model->Bench->Scopes, &Model->Bench->Xfers})
-        for (ZvInstrument* i : *instruments)
-            i->ShowAxisLabels(MIAxisLabels.Checked);
+    if (Windows) Windows->ShowAxisLabels(MIAxisLabels.Checked);
 }
 
 void TZvControlPanelF::MIResizeWhenLoadingClick() {
@@ -470,16 +466,6 @@ void TZvControlPanelF::MirrorRecent() {
 }
 
 namespace {
-// Every window the model itself makes, with the keyword of its records. Meters are left out:
-// they are made later, each under a name of its own, so no place of theirs is ever put back.
-template <class F> void ForEachWindow(ZvBenchTop& bench, F&& f) {
-    const std::pair<const char*, std::vector<ZvInstrument*>*> kinds[] = {
-        {"Scope", &bench.Scopes}, {"Xfer", &bench.Xfers}, {"WaveGen", &bench.WaveGens}};
-    for (const auto& [kind, instruments] : kinds)
-        for (ZvInstrument* instrument : *instruments)
-            f(kind, *instrument);
-}
-
 ZvRect BoundsOf(const platform::Form& w) {
     return ZvRect{w.Left, w.Top, w.Width, w.Height};
 }
@@ -494,8 +480,10 @@ void TZvControlPanelF::RememberLayout() {
     };
     keep(prefs::MainWindowKey, Window);
     if (!Model) return;
-    ForEachWindow(*Model->Bench, [&](const char* kind, ZvInstrument& instrument) {
-        keep(prefs::WindowKey(Model->Title, kind, instrument.Name), instrument.Window);
+    // Meters are left out: they are made later, each under a name of its own, so no place of
+    // theirs is ever put back.
+    Windows->ForEachModelWindow([&](const char* kind, ZvInstrumentWindow& w) {
+        keep(prefs::WindowKey(Model->Title, kind, w.Name), w.Window);
     });
 }
 
@@ -512,8 +500,8 @@ void TZvControlPanelF::RestoreLayout() {
     // model chosen later starts below it.
     restore(prefs::MainWindowKey, Window, true);
     if (!Model) return;
-    ForEachWindow(*Model->Bench, [&](const char* kind, ZvInstrument& instrument) {
-        restore(prefs::WindowKey(Model->Title, kind, instrument.Name), instrument.Window, false);
+    Windows->ForEachModelWindow([&](const char* kind, ZvInstrumentWindow& w) {
+        restore(prefs::WindowKey(Model->Title, kind, w.Name), w.Window, false);
     });
 }
 
@@ -527,30 +515,25 @@ void TZvControlPanelF::MIRedoClick() {
 
 void TZvControlPanelF::MIAddMeterClick() {
     if (!Model) return;
-    std::vector<ZvInstrument*>& meters = Model->Bench->Meters;
-    if (meters.size() >= MaxMeters) {
+    if (MeterBenchFull(*Model->Bench)) {
         ShowError("Too many meters");
         return;
     }
     if (!CreateMeter) return;
     const platform::Host& host = platform::CurrentHost();
-    const std::string name = MainMenuMeterName(host.ShortDate(), host.ShortTime());
-    ZvInstrument* meter = CreateMeter(*Model->Bench, name, &Window);
-    // The bench owns every instrument, whoever made it.
-    if (meter && std::find(meters.begin(), meters.end(), meter) == meters.end())
-        Model->Bench->AddMeter(meter);
+    CreateMeter(*Windows, MainMenuMeterName(host.ShortDate(), host.ShortTime()));
 }
 
 void TZvControlPanelF::MIForCaptureClick() {
     if (!Model) return;
-    Model->SetXferSizes(256, 256);
-    Model->SetScopeSizes(256, 256);
+    Windows->SetXferSizes(256, 256);
+    Windows->SetScopeSizes(256, 256);
 }
 
 void TZvControlPanelF::MIForWideCaptureClick() {
     if (!Model) return;
-    Model->SetXferSizes(400, 256);
-    Model->SetScopeSizes(400, 256);
+    Windows->SetXferSizes(400, 256);
+    Windows->SetScopeSizes(400, 256);
 }
 
 void TZvControlPanelF::About1Click() {

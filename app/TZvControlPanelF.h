@@ -8,29 +8,25 @@
 #include "app/ZvSmallWindows.h"
 #include "app/ZvWorkbenchFile.h"
 #include "core/ZvModel.h"
-#include "instruments/meter/TZvMeterF.h"
+#include "instruments/meter/MeterMeasurement.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Host.h"
+#include "windows/ZvBenchWindows.h"
 
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-// Asked when a run blows up.
-extern const char* const OverflowQuestion;
-// The same report without the question, for the command-line tool, which cannot ask.
-extern const char* const OverflowMessage;
-
 class TZvControlPanelF : public ZvRecordTarget {
 public:
-    // Creates a meter window on bench, named name, registered with the bench and open on its
-    // set-up page; null when none can be created.
+    // Creates a meter named name on the bench of windows, with its window open on its set-up
+    // page; null when none can be created.
     using MeterFactory =
-        std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name, platform::Form*)>;
+        std::function<ZvInstrumentWindow*(ZvBenchWindows& windows, const std::string& name)>;
 
-    static constexpr int MaxMeters = TZvMeterF::MaxMetersPerBench;
+    static constexpr int MaxMeters = MeterMeasurement::MaxMetersPerBench;
     static constexpr int EventsPerIdleCall = 25;
     static constexpr int MaxRecentFiles = static_cast<int>(prefs::MaxRecentFiles);
 
@@ -91,6 +87,8 @@ public:
     const std::vector<std::string>& RecentFiles() const { return Recent; }
 
     ZvModel* CurrentModel() override { return Model; }
+    // The current model's windows; null without a model.
+    ZvBenchWindows* CurrentWindows() { return Windows.get(); }
     bool ChangeModel(int index) override;
 
     platform::Form Window;
@@ -159,7 +157,11 @@ private:
     void RememberLayout();
     void RestoreLayout();
 
+    // Deletes the model, its windows first.
+    void DropModel();
+
     ZvModel* Model = nullptr;
+    std::unique_ptr<ZvBenchWindows> Windows;
     ZvModelFactory CreateModel;
     MeterFactory CreateMeter;
     std::vector<std::string> Recent;

@@ -3,7 +3,7 @@
 // folder last used for workbench files and the workbenches opened or saved last. The host
 // keeps them (the desktop's settings); none of it goes into a workbench file.
 
-#include "core/WindowArrangement.h"
+#include "windows/WindowArrangement.h"
 
 #include <cstddef>
 #include <string>

@@ -167,7 +167,7 @@ public:
             AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok)
             return false;
         Model.reset();
-        Model.reset(Factory(index, nullptr));
+        Model.reset(Factory(index));
         return true;
     }
 

@@ -56,7 +56,7 @@ extern const char* const LineTooLong;
 // The question before unsaved constant changes are lost by a model change.
 extern const char* const DiscardChangesQuestion;
 
-using ZvModelFactory = std::function<ZvModel*(int index, platform::Form* owner)>;
+using ZvModelFactory = std::function<ZvModel*(int index)>;
 
 // What a load does with a file for another catalogue model: ask as File > Load does, or refuse
 // it with a message that says why (for tools that cannot ask).

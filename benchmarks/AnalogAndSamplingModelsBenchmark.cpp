@@ -11,7 +11,7 @@
 namespace {
 
 void BM_ModelStep(benchmark::State& state, const char* title) {
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel(title), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(title)));
     RK& rk = static_cast<RK&>(*model->Solver);
     for (auto _ : state) {
         rk.Step(model->Bench->Time);

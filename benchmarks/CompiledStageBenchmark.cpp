@@ -15,8 +15,8 @@ namespace {
 void BM_CompiledToVirtualStage(benchmark::State& state) {
     constexpr double turn = 0.002;
     const int index = static_cast<int>(state.range(0));
-    std::unique_ptr<ZvModel> compiled(LoadModel(index, nullptr));
-    std::unique_ptr<ZvModel> reference(LoadModel(index, nullptr));
+    std::unique_ptr<ZvModel> compiled(LoadModel(index));
+    std::unique_ptr<ZvModel> reference(LoadModel(index));
     auto* rk = compiled ? dynamic_cast<RK*>(compiled->Solver) : nullptr;
     auto* referenceRk = reference ? dynamic_cast<RK*>(reference->Solver) : nullptr;
     if (!rk || !referenceRk || !rk->RunsCompiledStage()) {

@@ -5,7 +5,7 @@
 
 #include "cli/ZvBatch.h"
 #include "core/ZvModel.h"
-#include "instruments/scope/TZvScopeF.h"
+#include "instruments/scope/ScopeAcquisition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +41,12 @@ private:
 };
 
 struct CsvBench {
-    explicit CsvBench(const char* title) : Model(LoadModel(FindModel(title), nullptr)), Out(&Sink) {
+    explicit CsvBench(const char* title) : Model(LoadModel(FindModel(title))), Out(&Sink) {
         batch::SelectVariables(*Model, {}, Vars);
         for (ZvInstrument* i : Model->Bench->Scopes)
-            if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
-                Every = scope->Acquisition.SampleInterval;
+            if (auto* scope = dynamic_cast<ScopeAcquisition*>(i);
+                scope && scope->Name == "MainScope")
+                Every = scope->SampleInterval;
     }
     // Runs `span` simulated seconds from the present state; returns the seconds simulated.
     double Turn(double span, bool rows) {

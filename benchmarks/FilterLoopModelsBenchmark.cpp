@@ -10,7 +10,7 @@
 namespace {
 
 void BM_ModelStep(benchmark::State& state) {
-    std::unique_ptr<ZvModel> model(LoadModel(static_cast<int>(state.range(0)), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(static_cast<int>(state.range(0))));
     if (!model) {
         state.SkipWithError("model not in the catalogue");
         return;

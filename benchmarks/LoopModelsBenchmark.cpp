@@ -10,7 +10,7 @@
 namespace {
 
 void RunModel(benchmark::State& state, const char* title) {
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel(title), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(title)));
     double until = 0;
     for (auto _ : state) {
         until += 0.001;

@@ -7,7 +7,7 @@
 #include "RunWithInstruments.h"
 #include "core/ZvMath.h"
 #include "core/ZvModel.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ constexpr double Chunk = 0.01;
 const char* const Title = "4-1 Digital PI Controller";
 
 void BM_TachEncoderWithScope(benchmark::State& state) {
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title)));
     double simulated = 0;
     for (auto _ : state) {
         const double start = model->GetTime();
@@ -131,7 +131,7 @@ void BM_TachEncoderFlatLoop(benchmark::State& state) {
 // processor, which this ratio does not.
 void BM_TachEncoderEngineToFlatRatio(benchmark::State& state) {
     constexpr double turn = 0.002;
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title)));
     FlatTachEncoder flat;
     benchmark::DoNotOptimize(&flat);
     const auto [bestEngine, bestFlat] = BestAlternatingTurns(
@@ -149,15 +149,15 @@ void BM_TachEncoderEngineToFlatRatio(benchmark::State& state) {
 
 void BM_TachEncoderBodeOrder14(benchmark::State& state) {
     for (auto _ : state) {
-        std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
-        auto* xfer = dynamic_cast<TZvXferF*>(model->Bench->Xfers.front());
+        std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title)));
+        auto* xfer = dynamic_cast<XferMeasurement*>(model->Bench->Xfers.front());
         xfer->SetOrder(14);
-        xfer->PressRun();
-        while (!xfer->Measurement.MeasurementComplete()) {
+        xfer->Start();
+        while (!xfer->MeasurementComplete()) {
             model->Advance();
-            if (model->AnyScopeSweepPending()) model->RefreshInstruments();
+            model->Bench->ReleaseSweeps();
         }
-        benchmark::DoNotOptimize(xfer->Measurement.BinGain(0, 1));
+        benchmark::DoNotOptimize(xfer->BinGain(0, 1));
     }
 }
 

@@ -9,6 +9,6 @@ inline void RunWithInstruments(ZvModel& model, double span) {
     const double until = model.GetTime() + span;
     while (model.GetTime() < until) {
         model.Advance();
-        if (model.AnyScopeSweepPending()) model.RefreshInstruments();
+        model.Bench->ReleaseSweeps();
     }
 }

@@ -3,13 +3,15 @@
 // the same screen leaving the window as CSV and as an SVG picture.
 
 #include "core/ZvModel.h"
-#include "instruments/scope/TZvScopeF.h"
+#include "instruments/scope/ScopeAcquisition.h"
 #include "platform/Canvas.h"
 #include "platform/SvgCanvas.h"
+#include "windows/scope/TZvScopeF.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +28,9 @@ public:
             name += std::to_string(i);
             Vars.push_back(new ZvVar(Bench, name, "V", 1, 0, 1.0, true, false));
         }
-        Scope = new TZvScopeF(nullptr, nullptr, 401, 802, "MainScope", Bench);
+        Acq = new ScopeAcquisition(Bench, nullptr, 401, 802, "MainScope");
+        Window = std::make_unique<TZvScopeF>(*Acq, nullptr);
+        Scope = Window.get();
     }
     void StateEquations(double t) override {
         for (std::size_t i = 0; i < Vars.size(); ++i)
@@ -35,10 +39,13 @@ public:
     // Shows the scope on Screen and steps until it holds a full sweep.
     void FillScreen() {
         Scope->SetCanvas(&Screen);
-        while (!Scope->SweepPending())
+        while (!Acq->SweepPending())
             Advance();
     }
     std::vector<ZvVar*> Vars;
+    // The bench's scope, and its window, which goes before the bench.
+    ScopeAcquisition* Acq;
+    std::unique_ptr<TZvScopeF> Window;
     TZvScopeF* Scope;
     platform::RasterCanvas Screen{400, 320};
 };
@@ -68,7 +75,7 @@ BENCHMARK(BM_ScopeNewSegments)->Arg(10)->Arg(100);
 // Export Data of a full screen: 401 rows of time and four traces.
 void BM_ScopeScreenCsv(benchmark::State& state) {
     ScopeModel model;
-    while (!model.Scope->SweepPending())
+    while (!model.Acq->SweepPending())
         model.Advance();
     std::ostringstream csv;
     for (auto _ : state) {
@@ -104,7 +111,7 @@ void BM_ScopeAxisStrips(benchmark::State& state) {
     model.Scope->SetCanvas(&canvas);
     model.Scope->PBValueAxis.Canvas = &values;
     model.Scope->PBTimeAxis.Canvas = &time;
-    while (!model.Scope->SweepPending())
+    while (!model.Acq->SweepPending())
         model.Advance();
     for (auto _ : state) {
         model.Scope->DrawAxisStrips();

@@ -3,8 +3,8 @@
 
 #include "core/ZvBenchTop.h"
 #include "core/ZvVar.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "platform/Canvas.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,29 +18,30 @@ void BM_XferRedraw(benchmark::State& state) {
     new ZvTimeVar(&bench, "Time", "sec", 0.01, 1.0);
     new ZvVar(&bench, "u", "", 1, 0, 1.0, true, false);
     new ZvVar(&bench, "y", "", 1, 0, 1.0, true, false);
-    auto* x = new TZvXferF(nullptr, order, &bench);
+    // The bench owns the measurement; the window, made after it, goes first.
+    TZvXferF x(*new XferMeasurement(bench, order), nullptr);
     platform::RasterCanvas top(400, 200), bottom(400, 200);
-    x->PBTopScreen.Canvas = &top;
-    x->PBBottomScreen.Canvas = &bottom;
+    x.PBTopScreen.Canvas = &top;
+    x.PBBottomScreen.Canvas = &bottom;
     for (int slot = 0; slot < TZvXferF::SlotCount; ++slot) {
-        if (slot > 0) x->StoreToMemory(slot);
-        for (int k = 0; k < x->Measurement.Points; ++k) {
-            x->Measurement.InputChannel->Re[slot][k] = 1;
-            x->Measurement.InputChannel->Im[slot][k] = 0;
-            x->Measurement.OutputChannel->Re[slot][k] =
+        if (slot > 0) x.StoreToMemory(slot);
+        for (int k = 0; k < x.Measurement.Points; ++k) {
+            x.Measurement.InputChannel->Re[slot][k] = 1;
+            x.Measurement.InputChannel->Im[slot][k] = 0;
+            x.Measurement.OutputChannel->Re[slot][k] =
                 static_cast<float>(1 / (1 + 0.01 * k * (slot + 1)));
-            x->Measurement.OutputChannel->Im[slot][k] = static_cast<float>(-0.02 * k);
+            x.Measurement.OutputChannel->Im[slot][k] = static_cast<float>(-0.02 * k);
         }
-        x->Measurement.InputChannel->Status[slot] = x->Measurement.OutputChannel->Status[slot] =
+        x.Measurement.InputChannel->Status[slot] = x.Measurement.OutputChannel->Status[slot] =
             ZvXferChannel::Transformed;
-        x->TraceBox(slot).SetEnabled(true);
-        x->TraceBox(slot).SetChecked(true);
+        x.TraceBox(slot).SetEnabled(true);
+        x.TraceBox(slot).SetChecked(true);
     }
-    x->Measurement.MeasureState = XferMeasurement::Complete;
+    x.Measurement.MeasureState = XferMeasurement::Complete;
 
     for (auto _ : state) {
-        x->Redraw = true;
-        x->UpdateDisplay();
+        x.Redraw = true;
+        x.UpdateDisplay();
         benchmark::DoNotOptimize(top.Pixel(200, 100));
     }
 }

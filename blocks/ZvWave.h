@@ -1,6 +1,6 @@
 #pragma once
-// A periodic waveform of the simulated time, evaluated at every solver stage. Generator
-// windows own one each; models read it through the window.
+// A periodic waveform of the simulated time, evaluated at every solver stage. Each waveform
+// generator on the bench has one; models read its output directly.
 
 #include "core/ZvLibraryClass.h"
 

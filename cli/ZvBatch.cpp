@@ -1,10 +1,8 @@
 #include "cli/ZvBatch.h"
 
-#include "app/TZvControlPanelF.h"
-
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "platform/MessageBoxes.h"
 
 #include <bit>
@@ -183,7 +181,7 @@ Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows) {
                 // The desktop loop pauses until a refresh draws a completed sweep; here nothing
                 // is drawn, so the sweep is released at once and acquisition goes on.
                 bench.SampleInstruments();
-                if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
+                bench.ReleaseSweeps();
             }
         }
         // The caller reports why the output failed; computing on would only waste the time.
@@ -195,10 +193,9 @@ Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows) {
     return Ok;
 }
 
-Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
+Status Measure(ZvModel& model, XferMeasurement& m, void (*progress)(int percent)) {
     ZvBenchTop& bench = *model.Bench;
-    const XferMeasurement& m = xfer.Measurement;
-    xfer.PressRun();
+    m.Start();
     int shown = -1;
     while (!m.MeasurementComplete()) {
         if (!m.IsMeasuring()) {
@@ -210,7 +207,7 @@ Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent)) {
             ShowError(OverflowMessage);
             return Overflow;
         }
-        if (bench.AnyScopeSweepPending()) bench.RefreshInstruments();
+        bench.ReleaseSweeps();
         if (progress && m.ProgressPercent() != shown) progress(shown = m.ProgressPercent());
     }
     return Ok;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class TZvXferF;
+class XferMeasurement;
 class ZvModel;
 
 namespace batch {
@@ -89,7 +89,8 @@ Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows);
 // RunRows written as CSV: the header, then each row as the shortest texts of its values.
 Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv);
 
-// Presses the analyzer's Run and advances the model until the measurement is complete.
-Status Measure(ZvModel& model, TZvXferF& xfer, void (*progress)(int percent));
+// Starts the analyzer's measurement as its Run button does and advances the model until it is
+// complete.
+Status Measure(ZvModel& model, XferMeasurement& xfer, void (*progress)(int percent));
 
 } // namespace batch

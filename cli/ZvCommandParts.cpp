@@ -3,9 +3,8 @@
 #include "app/ZvWorkbenchFile.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
-#include "instruments/xfer/TZvXferSetupF.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
@@ -95,7 +94,7 @@ std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
         ShowWarning("Could not find model " + title);
         return nullptr;
     }
-    return std::unique_ptr<ZvModel>(LoadModel(index, nullptr));
+    return std::unique_ptr<ZvModel>(LoadModel(index));
 }
 
 bool Configure(std::unique_ptr<ZvModel>& model,
@@ -111,8 +110,8 @@ bool Configure(std::unique_ptr<ZvModel>& model,
 
 double DefaultSampleInterval(ZvModel& model) {
     for (ZvInstrument* i : model.Bench->Scopes)
-        if (auto* scope = dynamic_cast<TZvScopeF*>(i); scope && scope->Name == "MainScope")
-            return scope->Acquisition.SampleInterval;
+        if (auto* scope = dynamic_cast<ScopeAcquisition*>(i); scope && scope->Name == "MainScope")
+            return scope->SampleInterval;
     return 0;
 }
 
@@ -123,36 +122,26 @@ bool UntilReachable(const ZvModel& model, double until, const char* option) {
     return false;
 }
 
-TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
-    TZvXferF* xfer = nullptr;
+XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
+    XferMeasurement* xfer = nullptr;
     for (ZvInstrument* i : model.Bench->Xfers)
-        if (!xfer) xfer = dynamic_cast<TZvXferF*>(i);
+        if (!xfer) xfer = dynamic_cast<XferMeasurement*>(i);
     if (!xfer) {
         ShowError("The model \"" + model.Title + "\" has no analyzer.");
         return nullptr;
     }
     // Exactly the set-up dialog's checks; its warnings do not refuse a value.
-    XferMeasurement& m = xfer->Measurement;
-    TZvXferSetupF setup;
-    auto fillSetup = [&] {
-        setup.MinOrder = m.MinOrder;
-        setup.MaxOrder = m.MaxOrder;
-        setup.Order = m.Order;
-        setup.tSample = m.tSample;
-        setup.tEndDelay = m.tEndDelay;
-    };
+    XferMeasurement& m = *xfer;
     if (o.Order) {
         int n = 0;
         if (!Integer(*o.Order, n)) return nullptr;
-        fillSetup();
-        if (!setup.OrderAccepted(n)) return nullptr;
+        if (!m.OrderAccepted(n)) return nullptr;
         if (!Silently([&] { return m.SetOrder(n) && m.Order == n; })) return nullptr;
     }
     if (o.TSample) {
         double tSample = 0;
         if (!Number(*o.TSample, tSample)) return nullptr;
-        fillSetup();
-        if (!setup.SampleTimeAccepted(tSample)) return nullptr;
+        if (!m.SampleTimeAccepted(tSample)) return nullptr;
         if (!Silently([&] { return m.SetTSample(tSample) && m.tSample == tSample; }))
             return nullptr;
     }
@@ -170,29 +159,22 @@ TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     }
     // The named or the first measurement button's pair, when the model shows one; else the
     // selection.
-    int button = 1;
-    for (int n = 1; o.Button && n <= TZvXferF::ButtonCount; ++n)
-        if (xfer->ChannelButton(n).Visible && xfer->ChannelButton(n).Caption == o.Button) {
-            button = n;
-            break;
-        }
-    if (o.Input ? !m.SelectPair(*o.Input, *o.Output)
-                : (xfer->ChannelButton(button).Visible && !xfer->SelectButtonPair(button)))
+    const int named = o.Button ? m.FindPair(o.Button) : 0;
+    const int pair = named > 0 ? named : 1;
+    if (o.Input ? !m.SelectPair(*o.Input, *o.Output) : (m.PairShown(pair) && !m.SelectPair(pair)))
         return nullptr;
     return xfer;
 }
 
-Bin ReadBin(TZvXferF& xfer, int k) {
-    XferMeasurement& m = xfer.Measurement;
+Bin ReadBin(XferMeasurement& m, int k) {
     return {m.BinFrequency(k), m.BinGain(0, k), m.BinPhase(0, k)};
 }
 
-void WriteBins(TZvXferF& xfer, std::ostream& csv) {
-    XferMeasurement& m = xfer.Measurement;
+void WriteBins(XferMeasurement& m, std::ostream& csv) {
     const bool averaged = m.Averaged(0);
     csv << (averaged ? "Hz,Gain dB,Phase deg,Coherence\n" : "Hz,Gain dB,Phase deg\n");
     for (int k = 1; k <= m.BinCount(); ++k) {
-        const Bin bin = ReadBin(xfer, k);
+        const Bin bin = ReadBin(m, k);
         csv << FormatValue(bin.Hz) << ',' << FormatValue(bin.GainDb) << ','
             << FormatValue(bin.PhaseDeg);
         if (averaged) csv << ',' << FormatValue(m.BinCoherence(0, k));

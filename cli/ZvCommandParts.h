@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class TZvXferF;
+class XferMeasurement;
 class ZvModel;
 
 namespace batch {
@@ -71,7 +71,7 @@ struct BodeOptions {
 
 // The model's analyzer with the options applied as the set-up dialog applies them; null after
 // the message when the model has none or an option is refused.
-TZvXferF* SetUpAnalyzer(ZvModel& model, const BodeOptions& options);
+XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& options);
 
 // One bin of the finished measurement, as the CSV gives it.
 struct Bin {
@@ -79,10 +79,10 @@ struct Bin {
     double GainDb;
     double PhaseDeg;
 };
-Bin ReadBin(TZvXferF& xfer, int k);
+Bin ReadBin(XferMeasurement& xfer, int k);
 
 // "Hz,Gain dB,Phase deg" and one row per bin 1 .. N/2 of the finished measurement; an average
 // of several records adds its "Coherence".
-void WriteBins(TZvXferF& xfer, std::ostream& csv);
+void WriteBins(XferMeasurement& xfer, std::ostream& csv);
 
 } // namespace batch

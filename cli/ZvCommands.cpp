@@ -9,9 +9,8 @@
 #include "cli/ZvSweep.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
-#include "instruments/scope/TZvScopeF.h"
 #include "instruments/xfer/LoopMargins.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeWrite.h"
 
@@ -177,9 +176,9 @@ std::string CsvField(const LoopReading& r, double value) {
     return r.Found ? FormatValue(value) : std::string();
 }
 
-void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
+void WriteMargins(XferMeasurement& xfer, bool closed, bool csv, std::ostream& out) {
     if (closed) {
-        const ClosedLoopFigures f = MeasureClosedLoop(xfer.Measurement, 0);
+        const ClosedLoopFigures f = MeasureClosedLoop(xfer, 0);
         if (csv) {
             out << "Bandwidth Hz,Peak dB,Peak Hz\n"
                 << CsvField(f.Bandwidth, f.Bandwidth.Hz) << ',' << CsvField(f.Peak, f.Peak.Value)
@@ -193,7 +192,7 @@ void WriteMargins(TZvXferF& xfer, bool closed, bool csv, std::ostream& out) {
             << '\n';
         return;
     }
-    const OpenLoopMargins m = MeasureOpenLoop(xfer.Measurement, 0);
+    const OpenLoopMargins m = MeasureOpenLoop(xfer, 0);
     if (csv) {
         out << "Gain margin dB,Phase crossover Hz,Phase margin deg,Gain crossover Hz\n"
             << CsvField(m.Gain, m.Gain.Value) << ',' << CsvField(m.Gain, m.Gain.Hz) << ','
@@ -216,10 +215,11 @@ namespace {
 // What bode and margins share: the bode options, the model and its analyzer set up from them,
 // the output opened (so a name that cannot be written fails before the measurement), the
 // measurement, then write. button names the measurement button whose pair is the default.
-int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
-                     const std::string& usage, const std::vector<std::string>& flags,
-                     std::ostream& out, const char* (*button)(const Arguments&),
-                     const std::function<void(TZvXferF&, const Arguments&, std::ostream&)>& write) {
+int MeasureThenWrite(
+    const char* command, const std::vector<std::string>& args, const std::string& usage,
+    const std::vector<std::string>& flags, std::ostream& out,
+    const char* (*button)(const Arguments&),
+    const std::function<void(XferMeasurement&, const Arguments&, std::ostream&)>& write) {
     Arguments a;
     if (!Parse(args,
                {"--input", "--output", "--order", "--tsample", "--average", "--load", "--set",
@@ -243,8 +243,9 @@ int MeasureThenWrite(const char* command, const std::vector<std::string>& args,
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a.Options)) return Failed;
-    TZvXferF* xfer = SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
-                                            a.Last("--average"), button(a)});
+    XferMeasurement* xfer =
+        SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
+                               a.Last("--average"), button(a)});
     if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);
@@ -262,7 +263,7 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     return MeasureThenWrite(
         "bode", args, BodeUsage, {}, out,
         [](const Arguments&) { return static_cast<const char*>(nullptr); },
-        [](TZvXferF& xfer, const Arguments&, std::ostream& csv) { WriteBins(xfer, csv); });
+        [](XferMeasurement& xfer, const Arguments&, std::ostream& csv) { WriteBins(xfer, csv); });
 }
 
 int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
@@ -270,7 +271,7 @@ int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
     return MeasureThenWrite(
         "margins", args, MarginsUsage, {"--closed"}, out,
         [](const Arguments& a) { return a.Has("--closed") ? "Closed" : "Open"; },
-        [](TZvXferF& xfer, const Arguments& a, std::ostream& target) {
+        [](XferMeasurement& xfer, const Arguments& a, std::ostream& target) {
             WriteMargins(xfer, a.Has("--closed"), a.Last("--csv") != nullptr, target);
         });
 }

@@ -6,8 +6,7 @@
 #include "cli/ZvCsvTarget.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>

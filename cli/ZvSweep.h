@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-class TZvXferF;
+class XferMeasurement;
 class ZvModel;
 
 namespace batch {
@@ -50,7 +50,7 @@ bool CheckSweep(const SweepPlan& plan);
 struct SweepBench {
     std::unique_ptr<ZvModel> Model;
     RunOptions Run;
-    TZvXferF* Xfer = nullptr;
+    XferMeasurement* Xfer = nullptr;
 };
 bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench);
 

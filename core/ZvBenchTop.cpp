@@ -1,6 +1,5 @@
 #include "core/ZvBenchTop.h"
 
-#include "core/WindowArrangement.h"
 #include "core/ZvUtils.h"
 #include "platform/MessageBoxes.h"
 
@@ -79,8 +78,13 @@ bool ZvBenchTop::AnyScopeSweepPending() const {
 
 bool ZvBenchTop::AnyAnalyzerRunning() const {
     for (ZvInstrument* x : Xfers)
-        if (x->IsRunning()) return true;
+        if (x->Measuring()) return true;
     return false;
+}
+
+void ZvBenchTop::ReleaseSweeps() {
+    for (ZvInstrument* s : Scopes)
+        if (s->SweepPending()) s->SweepShown();
 }
 
 bool ZvBenchTop::VarsFinite() const {
@@ -92,30 +96,6 @@ bool ZvBenchTop::VarsFinite() const {
 void ZvBenchTop::StartInstruments() {
     for (ZvInstrument* s : Scopes)
         s->ResumeIfStopped();
-}
-
-void ZvBenchTop::RefreshInstruments() {
-    for (auto* list : {&Scopes, &Xfers, &Meters})
-        for (ZvInstrument* i : *list)
-            i->UpdateDisplay();
-}
-
-void ZvBenchTop::ShowInstruments() {
-    for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
-        for (ZvInstrument* i : *list)
-            i->ShowInstrument();
-}
-
-void ZvBenchTop::AnnounceInstruments() {
-    for (auto* list : {&WaveGens, &Xfers, &Scopes, &Meters})
-        for (ZvInstrument* i : *list)
-            i->Announce();
-}
-
-void ZvBenchTop::HideInstruments() {
-    for (auto* list : {&Scopes, &Meters, &Xfers, &WaveGens})
-        for (ZvInstrument* i : *list)
-            i->HideInstrument();
 }
 
 void ZvBenchTop::ResetVars() {
@@ -130,8 +110,7 @@ void ZvBenchTop::SetConstantFromText(ZvConst& c, const std::string& text) {
 }
 
 void ZvBenchTop::ShowConstantValue(const ZvConst& c) {
-    for (ZvInstrument* s : Scopes)
-        s->SetConstRowText(c);
+    if (ShowInConstantViews) ShowInConstantViews(c);
     if (ConstForms) ConstForms->ShowValueText(c);
 }
 
@@ -198,39 +177,4 @@ void ZvBenchTop::RecordsLoaded() {
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
         for (ZvInstrument* i : *list)
             i->RecordsLoaded();
-}
-
-void ZvBenchTop::ArrangeWindows(int left, int top, int width, int height) {
-    WindowArrangement a = ArrangeWindowRects(
-        static_cast<int>(Scopes.size()), static_cast<int>(Xfers.size()), left, top, width, height);
-    for (std::size_t k = 0; k < a.Scopes.size(); ++k) {
-        const ZvRect& r = a.Scopes[k];
-        Scopes[k]->Window.SetBounds(r.Left, r.Top, r.Width, r.Height);
-        if (a.MoveCursorWindows) Scopes[k]->PlaceCursorWindow(r.Left, r.Top);
-    }
-    for (std::size_t k = 0; k < a.Xfers.size(); ++k) {
-        const ZvRect& r = a.Xfers[k];
-        Xfers[k]->Window.SetBounds(r.Left, r.Top, r.Width, r.Height);
-        if (!a.Scopes.empty())
-            Xfers[k]->SetUpperPlotHeight(ArrangedUpperPlotHeight(Xfers[k]->Window.ClientHeight()));
-    }
-}
-
-void ZvBenchTop::SetScopeSizes(int w, int h) {
-    for (ZvInstrument* s : Scopes)
-        s->Window.SetSize(w, h);
-}
-
-void ZvBenchTop::SetXferSizes(int w, int h) {
-    for (ZvInstrument* x : Xfers) {
-        x->Window.SetSize(w, h);
-        x->SetUpperPlotHeight(SizedUpperPlotHeight(h));
-    }
-}
-
-void ZvBenchTop::CascadeWaveGens(int left, int top, int width, int height) {
-    std::vector<ZvRect> rects =
-        WaveGenRects(static_cast<int>(WaveGens.size()), left, top, width, height);
-    for (std::size_t k = 0; k < rects.size(); ++k)
-        WaveGens[k]->Window.SetBounds(rects[k].Left, rects[k].Top, rects[k].Width, rects[k].Height);
 }

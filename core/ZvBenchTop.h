@@ -1,6 +1,7 @@
 #pragma once
 // The workbench of one model: owns its variables, constants, stage objects, instruments and
-// undo history, holds simulated time, and applies operations to all of them at once.
+// undo history, holds simulated time, and applies operations to all of them at once. Windows
+// are no business of the bench: they are attached to its instruments from above.
 
 #include "core/ZvConst.h"
 #include "core/ZvConstForms.h"
@@ -53,17 +54,14 @@ public:
     bool SampleInstruments();
     bool AnyScopeSweepPending() const;
     bool AnyAnalyzerRunning() const;
+    // Where nothing draws, a completed sweep is shown at once and acquisition goes on.
+    void ReleaseSweeps();
     // False when a variable holds an infinity or NaN. Every variable an instrument or the
     // command line can record is one of these, so this covers all of them; it is a short loop
     // over the registered list, cheap enough for once per event.
     bool VarsFinite() const;
 
     void StartInstruments();
-    void RefreshInstruments();
-    void ShowInstruments();
-    // Tells the toolkit of every instrument's window (once each), before they are shown.
-    void AnnounceInstruments();
-    void HideInstruments();
 
     void ResetVars();
     void RestoreDefaults();
@@ -74,15 +72,13 @@ public:
     // Every view of c (its row in each constants grid, its adjust dialog) shows c's
     // ValueText, whatever changed it.
     void ShowConstantValue(const ZvConst& c);
+    // The views of the constants other than their adjust dialogs (the scopes' constants
+    // grids), installed by whoever shows them.
+    std::function<void(const ZvConst&)> ShowInConstantViews;
 
     void Save(std::ostream& file);
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes);
     void RecordsLoaded();
-
-    void ArrangeWindows(int left, int top, int width, int height);
-    void SetScopeSizes(int w, int h);
-    void SetXferSizes(int w, int h);
-    void CascadeWaveGens(int left, int top, int width, int height);
 
     ZvUndo* Undo;
     bool ParametersSaved = true;
@@ -98,8 +94,8 @@ public:
     ZvVarVector Vars;
     ZvConstVector Consts;
 
-    // Creates a meter window named by a "Meter" record; set by whoever knows the meter class.
-    // Returns null when no meter can be created.
+    // Creates the meter a "Meter" record names; set by whoever knows the meter class. Returns
+    // null when no meter can be created.
     std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)> CreateMeter;
 
     // The constants' adjust dialogs, installed by the application; none on a bare bench.

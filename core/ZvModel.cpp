@@ -9,6 +9,14 @@
 
 const char* const ZvApplicationTitle = "Zelvo--Lamxbook, 2nd Edition";
 
+#define ZV_OVERFLOW_TEXT                                                                           \
+    "An overflow occurred, posibly because the state equation solver became unstable.\nThe "       \
+    "model will be automatically stopped.  Also, it is recommended that you reset the state "      \
+    "variables."
+const char* const OverflowQuestion = ZV_OVERFLOW_TEXT "\n\nReset Variables?";
+const char* const OverflowMessage = ZV_OVERFLOW_TEXT;
+#undef ZV_OVERFLOW_TEXT
+
 ZvModel::ZvModel(std::string title) : Title(std::move(title)) {
     try {
         Bench = new ZvBenchTop;

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-struct Form;
-}
-
 // Written into every workbench file and checked when one is loaded.
 extern const char* const ZvApplicationTitle;
+
+// Asked when a run blows up.
+extern const char* const OverflowQuestion;
+// The same report without the question, for tools that cannot ask.
+extern const char* const OverflowMessage;
 
 class ZvModel {
 public:
@@ -23,11 +24,8 @@ public:
     ZvModel(const ZvModel&) = delete;
     ZvModel& operator=(const ZvModel&) = delete;
     virtual void StartInstruments() { Bench->StartInstruments(); }
-    virtual void RefreshInstruments() { Bench->RefreshInstruments(); }
     virtual double GetTime() { return Bench->Time; }
     virtual void StateEquations(double t) = 0;
-    virtual void ShowInstruments() { Bench->ShowInstruments(); }
-    virtual void HideInstruments() { Bench->HideInstruments(); }
 
     // One event of the run loop: run to the next instrument event and sample. False asks the
     // run loop to stop. An event takes at most MaxStepsPerEvent steps.
@@ -35,9 +33,7 @@ public:
     static constexpr int MaxStepsPerEvent = 1 << 16;
     // The last Advance left a variable infinite or NaN. Algebraic variables count as well as
     // states: a recorded NaN must stop the run, not be reported as a result.
-    bool Overflowed() const {
-        return Solver && (!Solver->StatesFinite() || !Bench->VarsFinite());
-    }
+    bool Overflowed() const { return Solver && (!Solver->StatesFinite() || !Bench->VarsFinite()); }
     // The latest time a step still moves the clock forward exactly: beyond it an added step is
     // lost to rounding and simulated time stands still.
     double ClockReach() const;
@@ -48,14 +44,6 @@ public:
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) {
         Bench->LoadRecord(fields, line, loadSizes);
     }
-    void ArrangeWindows(int left, int top, int width, int height) {
-        Bench->ArrangeWindows(left, top, width, height);
-    }
-    void CascadeWaveGens(int left, int top, int width, int height) {
-        Bench->CascadeWaveGens(left, top, width, height);
-    }
-    void SetXferSizes(int w, int h) { Bench->SetXferSizes(w, h); }
-    void SetScopeSizes(int w, int h) { Bench->SetScopeSizes(w, h); }
 
     std::string ButtonCaption;
     std::string FileName;
@@ -69,7 +57,8 @@ public:
 // The catalogue; defined beside the model classes it creates.
 constexpr int ModelCount = 15;
 std::string ModelTitle(int index);
-// A new model of the class at index, or null after the Fatal Error box.
-ZvModel* LoadModel(int index, platform::Form* owner);
+// A new model of the class at index, its instruments on its bench and no window, or null after
+// the Fatal Error box.
+ZvModel* LoadModel(int index);
 int FindModel(const std::string& title);
 void FillModelList(std::vector<std::string>& list);

@@ -5,13 +5,12 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
+class ScopeAcquisition;
 class ZvWave;
 
 class MAlias2 : public ZvModel {
 public:
-    MAlias2(platform::Form* owner, const std::string& title);
+    MAlias2(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvWave>;
@@ -20,8 +19,8 @@ public:
     ZvTimeVar* Time;
     ZvVar* vC;
     ZvVar* vSample;
-    TZvWaveGenF* WaveGen;
-    TZvScopeF* Scope;
+    ZvWave* WaveGen;
+    ScopeAcquisition* Scope;
 
     double NextSampleTime = 0;
 };

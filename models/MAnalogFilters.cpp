@@ -1,13 +1,13 @@
 #include "models/MAnalogFilters.h"
 
 #include "blocks/ZvContinuous.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
-MAnalogFilters::MAnalogFilters(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MAnalogFilters::MAnalogFilters(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 5e-5, this, 50);
     OnePoleFreq = new ZvConst(Bench, "1-Pole Freq", "Hz", 45, 0, 10000);
     TwoPoleFreq = new ZvConst(Bench, "2-Pole Freq", "Hz", 45, 0, 10000);
@@ -24,9 +24,9 @@ MAnalogFilters::MAnalogFilters(platform::Form* owner, const std::string& title) 
     LowPass1 = new ZvLowPass1(Bench, 100, 0);
     LowPass2 = new ZvLowPass2(Bench, 100, 0.2, 0);
     // No measurement preset: the first two variables are selected.
-    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, {});
-    WaveGen = CreateGenerator(owner, Bench);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
+    Xfer = CreateAnalyzer(Bench, 13, 10, 0.0005, {});
+    WaveGen = CreateGenerator(Bench);
+    Scope = CreateMainScope(Bench, TriggerMode::Normal);
     Scope->SetTriggerPosition(20);
     TextFile = "Lamx09-01.txt";
     UseCompiledStage(*this);

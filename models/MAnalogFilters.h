@@ -5,17 +5,16 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvLowPass1;
 class ZvLowPass2;
 class ZvNotch;
-class ZvWave;
 
 class MAnalogFilters : public ZvModel {
 public:
-    MAnalogFilters(platform::Form* owner, const std::string& title);
+    MAnalogFilters(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvNotch, ZvLowPass1, ZvLowPass2, ZvWave>;
@@ -33,7 +32,7 @@ public:
     ZvNotch* NotchFilter;
     ZvLowPass1* LowPass1;
     ZvLowPass2* LowPass2;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
-    TZvScopeF* Scope;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
+    ScopeAcquisition* Scope;
 };

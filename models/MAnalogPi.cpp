@@ -1,9 +1,9 @@
 #include "models/MAnalogPi.h"
 
 #include "blocks/ZvContinuous.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 #include "platform/MessageBoxes.h"
@@ -11,12 +11,12 @@
 #include <exception>
 
 namespace {
-const ZvMeasurement Measurements[2] = {{"Closed", "Command", "Response"},
-                                       {"Open", "Error", "Feedback"}};
+const ZvMeasurement Measurements[2] = {{"Closed", "Command", "Response", ZvLoopKind::Closed},
+                                       {"Open", "Error", "Feedback", ZvLoopKind::Open}};
 } // namespace
 
 // Its own box spells the unit "MAnalogPI", unlike the catalogue; the failure still propagates.
-MAnalogPi::MAnalogPi(platform::Form* owner, const std::string& title) try : ZvModel(title) {
+MAnalogPi::MAnalogPi(const std::string& title) try : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KP = new ZvConst(Bench, "KP", "", 0.6, 0, 1000000);
     KI = new ZvConst(Bench, "KI", "", 100, 0, 10000);
@@ -35,9 +35,9 @@ MAnalogPi::MAnalogPi(platform::Form* owner, const std::string& title) try : ZvMo
     Control = new ZvVar(Bench, "Control", "", 5, 0, 1.0, false, false);
     PowerFilter = new ZvLowPass2(Bench, 900, 0.707, 0);
     FeedbackFilter = new ZvLowPass2(Bench, 900, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, Measurements);
-    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
+    Xfer = CreateAnalyzer(Bench, 13, 10, 0.0005, Measurements);
+    WaveGen = CreateSquareSource(Bench, 10, 10);
+    Scope = CreateMainScope(Bench, TriggerMode::Normal);
     BitmapFile = "Lamx03-01.bmp";
     TextFile = "Lamx03-01.txt";
     UseCompiledStage(*this);

@@ -5,15 +5,14 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
-class ZvLowPass2;
+class ScopeAcquisition;
 class ZvWave;
+class XferMeasurement;
+class ZvLowPass2;
 
 class MAnalogPi : public ZvModel {
 public:
-    MAnalogPi(platform::Form* owner, const std::string& title);
+    MAnalogPi(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvLowPass2, ZvWave>;
@@ -37,7 +36,7 @@ public:
     ZvVar* Control;
     ZvLowPass2* PowerFilter;
     ZvLowPass2* FeedbackFilter;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
-    TZvScopeF* Scope;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
+    ScopeAcquisition* Scope;
 };

@@ -1,9 +1,9 @@
 #include "models/MAnalogVelocityPI.h"
 
 #include "blocks/ZvContinuous.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -13,8 +13,7 @@ constexpr double CurrentLimit = 20.0;
 constexpr double ClampThreshold = 24.0;
 } // namespace
 
-MAnalogVelocityPI::MAnalogVelocityPI(platform::Form* owner, const std::string& title)
-    : ZvModel(title) {
+MAnalogVelocityPI::MAnalogVelocityPI(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
     KVI = new ZvConst(Bench, "KVI", "", 100, 0, 10000);
@@ -29,9 +28,9 @@ MAnalogVelocityPI::MAnalogVelocityPI(platform::Form* owner, const std::string& t
     iC = new ZvVar(Bench, "iC", "Amps", 5, 0, 1.0, false, false);
     iF = new ZvVar(Bench, "iF", "Amps", 5, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 900, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 13, 12, 0.00025, VelocityLoopMeasurements);
-    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
+    Xfer = CreateAnalyzer(Bench, 13, 12, 0.00025, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(Bench, 10, 10);
+    Scope = CreateMainScope(Bench, TriggerMode::Normal);
     BitmapFile = "SeminarAnalogVelocityPI.bmp";
     UseCompiledStage(*this);
 }

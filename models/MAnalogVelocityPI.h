@@ -5,15 +5,14 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
-class ZvLowPass2;
+class ScopeAcquisition;
 class ZvWave;
+class XferMeasurement;
+class ZvLowPass2;
 
 class MAnalogVelocityPI : public ZvModel {
 public:
-    MAnalogVelocityPI(platform::Form* owner, const std::string& title);
+    MAnalogVelocityPI(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave>;
@@ -31,7 +30,7 @@ public:
     ZvVar* iC;
     ZvVar* iF;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
-    TZvScopeF* Scope;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
+    ScopeAcquisition* Scope;
 };

@@ -1,13 +1,13 @@
 #include "models/MDigitalFilters.h"
 
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
-MDigitalFilters::MDigitalFilters(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MDigitalFilters::MDigitalFilters(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 5e-5, this, 50);
     OnePoleFreq = new ZvConst(Bench, "1-Pole Freq", "Hz", 45, 0, 10000);
     TwoPoleFreq = new ZvConst(Bench, "2-Pole Freq", "Hz", 45, 0, 10000);
@@ -27,9 +27,9 @@ MDigitalFilters::MDigitalFilters(platform::Form* owner, const std::string& title
     vNotch = new ZvVar(Bench, "vNotch", "volts", 1, 0, 1.0, false, false);
     vC = new ZvVar(Bench, "vC", "volts", 1, 0, 1.0, false, false);
     // No measurement preset: the first two variables are selected.
-    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, {});
-    WaveGen = CreateGenerator(owner, Bench);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal);
+    Xfer = CreateAnalyzer(Bench, 13, 10, 0.0005, {});
+    WaveGen = CreateGenerator(Bench);
+    Scope = CreateMainScope(Bench, TriggerMode::Normal);
     Scope->SetTriggerPosition(20);
     TextFile = "Lamx09-02.txt";
     UseCompiledStage(*this);

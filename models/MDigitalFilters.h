@@ -5,18 +5,17 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDLowPass1;
 class ZvDLowPass2;
 class ZvDNotch;
-class ZvWave;
 
 class MDigitalFilters : public ZvModel {
 public:
-    MDigitalFilters(platform::Form* owner, const std::string& title);
+    MDigitalFilters(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvDController, ZvWave>;
@@ -37,7 +36,7 @@ public:
     ZvVar* vLP2;
     ZvVar* vNotch;
     ZvVar* vC;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
-    TZvScopeF* Scope;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
+    ScopeAcquisition* Scope;
 };

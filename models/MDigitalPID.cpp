@@ -2,12 +2,12 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 
-MDigitalPID::MDigitalPID(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MDigitalPID::MDigitalPID(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
     KVI = new ZvConst(Bench, "KVI", "", 100, 0, 10000);
@@ -24,11 +24,11 @@ MDigitalPID::MDigitalPID(platform::Form* owner, const std::string& title) : ZvMo
     Res = new ZvConst(Bench, "Res", "Lines/rev", 1000, 100, 1e10);
     V = CreateVelocityLoopVars(Bench);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 14, 11, 0.00025, VelocityLoopMeasurements);
-    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
+    Xfer = CreateAnalyzer(Bench, 14, 11, 0.00025, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(Bench, 10, 10);
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPid(Clock, KVI, KVP, KVD, KVFR, FD, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx06-01.bmp";
     TextFile = "Lamx06-01.txt";
     UseCompiledStage(*this);

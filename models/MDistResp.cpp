@@ -2,21 +2,24 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvVar.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 namespace {
 const char* const BodeTypeItems[2] = {"Cmd", "Dist"};
 constexpr int Dist = 1;
-const ZvMeasurement CmdMeasurements[2] = {{"Closed", "vC", "vM"}, {"Open", "vE", "vF"}};
-const ZvMeasurement DistMeasurements[2] = {{"Closed", "tD", "vM"}, {"Open+180", "tM", "tE"}};
+const ZvMeasurement CmdMeasurements[2] = {{"Closed", "vC", "vM", ZvLoopKind::Closed},
+                                          {"Open", "vE", "vF", ZvLoopKind::Open}};
+// The open loop turned by 180 degrees, which the margins do not read.
+const ZvMeasurement DistMeasurements[2] = {{"Closed", "tD", "vM", ZvLoopKind::Closed},
+                                           {"Open+180", "tM", "tE", ZvLoopKind::None}};
 } // namespace
 
-MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MDistResp::MDistResp(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
     KVI = new ZvConst(Bench, "KVI", "", 100, 0, 10000);
@@ -45,12 +48,12 @@ MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(
     V.tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
     DistFilter = new ZvLowPass1(Bench, 20, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 14, 10, 0.0005, CmdMeasurements);
-    CommandSource = CreateSquareSource(owner, Bench, 10, 0, "Command Source");
-    DisturbanceSource = CreateSquareSource(owner, Bench, 10, 1, "Disturbance Source");
+    Xfer = CreateAnalyzer(Bench, 14, 10, 0.0005, CmdMeasurements);
+    CommandSource = CreateSquareSource(Bench, 10, 0, "Command Source");
+    DisturbanceSource = CreateSquareSource(Bench, 10, 1, "Disturbance Source");
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx07-01.bmp";
     TextFile = "Lamx07-01.txt";
     UseCompiledStage(*this);
@@ -59,9 +62,9 @@ MDistResp::MDistResp(platform::Form* owner, const std::string& title) : ZvModel(
 void MDistResp::DefineMeasurements() {
     // Redefining a visible button does not move the analyzer's selection onto it, so the
     // button that was down is pressed again; a pair the user chose elsewhere is left alone.
-    const int down = Xfer->ChannelButton(1).Down ? 1 : Xfer->ChannelButton(2).Down ? 2 : 0;
+    const int down = Xfer->SelectedPair();
     SetMeasurements(*Xfer, BodeType->Index == Dist ? DistMeasurements : CmdMeasurements);
-    if (down != 0) Xfer->SelectButtonPair(down);
+    if (down != 0) Xfer->SelectPair(down);
 }
 
 void MDistResp::StateEquations(double t) {
@@ -78,8 +81,8 @@ void MDistResp::StateEquations(double t) {
             tD->Value = 0;
         }
     } else {
-        V.vC->Value = CommandSource->Output() * RpmToRadPerSec;
-        tD->Value = DisturbanceSource->Output();
+        V.vC->Value = CommandSource->Out * RpmToRadPerSec;
+        tD->Value = DisturbanceSource->Out;
     }
     DistFilter->In = tD->Value;
     if (Clock->IsSampleTime()) {

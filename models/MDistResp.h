@@ -7,18 +7,17 @@
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDPi;
 class ZvLowPass1;
 class ZvLowPass2;
-class ZvWave;
 
 class MDistResp : public ZvModel {
 public:
-    MDistResp(platform::Form* owner, const std::string& title);
+    MDistResp(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvLowPass1, ZvWave, ZvWave, ZvDController>;
@@ -43,12 +42,12 @@ public:
     ZvVar* tD;
     ZvLowPass2* CurrentLoop;
     ZvLowPass1* DistFilter;
-    TZvXferF* Xfer;
-    TZvWaveGenF* CommandSource;
-    TZvWaveGenF* DisturbanceSource;
+    XferMeasurement* Xfer;
+    ZvWave* CommandSource;
+    ZvWave* DisturbanceSource;
     ZvDController* Clock;
     ZvDPi* Controller;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double PreviousPosition = 0;
     double HoldTime = 0;

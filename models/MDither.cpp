@@ -1,9 +1,9 @@
 #include "models/MDither.h"
 
 #include "blocks/ZvSampled.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvUtils.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
+#include "instruments/scope/ScopeAcquisition.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -11,7 +11,7 @@ namespace {
 const char* const QuantizeItems[3] = {"Float", "Round", "Truncate"};
 } // namespace
 
-MDither::MDither(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MDither::MDither(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     Pole = new ZvConst(Bench, "Pole", "", 0.85, 0.001, 0.999);
     TSample = new ZvConst(Bench, "TSample", "Sec", 0.001, 0.0001, 100);
@@ -21,9 +21,9 @@ MDither::MDither(platform::Form* owner, const std::string& title) : ZvModel(titl
     Time = new ZvTimeVar(Bench, "Time", "sec", 0.02, 1.0);
     Input = new ZvVar(Bench, "Input", "", 10, 20, 1.0, true, false);
     Output = new ZvVar(Bench, "Output", "", 10, -20, 1.0, true, false);
-    WaveGen = CreateSquareSource(owner, Bench, 1, 10);
+    WaveGen = CreateSquareSource(Bench, 1, 10);
     Clock = new ZvDController(Bench, 0.001);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "Input");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "Input");
     BitmapFile = "Lamx05-02.bmp";
     TextFile = "Lamx05-02.txt";
     UseCompiledStage(*this);
@@ -39,7 +39,7 @@ void MDither::StateEquations(double) {
         Gain3 = p * p * p;
     }
     if (!Clock->IsSampleTime()) return;
-    Input->Value = WaveGen->Output();
+    Input->Value = WaveGen->Out;
     const double x = Input->Value;
     const double q = Res->Value;
     const double u = InputGain * x;

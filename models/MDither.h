@@ -6,17 +6,16 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class ZvDController;
+class ScopeAcquisition;
 class ZvWave;
+class ZvDController;
 
 class MDither : public ZvModel {
 public:
     // Positions of the "Quantize?" items.
     enum { Float = 0, Round = 1, Truncate = 2 };
 
-    MDither(platform::Form* owner, const std::string& title);
+    MDither(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvWave, ZvDController>;
@@ -29,9 +28,9 @@ public:
     ZvTimeVar* Time;
     ZvVar* Input;
     ZvVar* Output;
-    TZvWaveGenF* WaveGen;
+    ZvWave* WaveGen;
     ZvDController* Clock;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double Y1 = 0;
     double Y2 = 0;

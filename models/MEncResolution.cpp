@@ -2,10 +2,10 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvUtils.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr double PositionDisplay = 0.017453292222222222;
 } // namespace
 
-MEncResolution::MEncResolution(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MEncResolution::MEncResolution(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     Res = new ZvConst(Bench, "Res", "Counts/rev", 4000, 100, 1e10);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
@@ -47,14 +47,14 @@ MEncResolution::MEncResolution(platform::Form* owner, const std::string& title) 
     V.iF = new ZvVar(Bench, "iF", "Amps", 5, -10, 1.0, true, false);
     V.tM = new ZvVar(Bench, "tM", "Nm", 1, 0, 1.0, false, false);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, VelocityLoopMeasurements);
-    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
+    Xfer = CreateAnalyzer(Bench, 13, 10, 0.0005, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(Bench, 10, 10);
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
     FeedbackFilter = new ZvDLowPass1(Clock, 400, 0);
     CommandFilter1 = new ZvDLowPass1(Clock, 400, 0);
     CommandFilter2 = new ZvDLowPass1(Clock, 400, 0);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vF");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "vF");
     BitmapFile = "Lamx13-01.bmp";
     TextFile = "Lamx13-01.txt";
     UseCompiledStage(*this);

@@ -7,18 +7,17 @@
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDLowPass1;
 class ZvDPi;
 class ZvLowPass2;
-class ZvWave;
 
 class MEncResolution : public ZvModel {
 public:
-    MEncResolution(platform::Form* owner, const std::string& title);
+    MEncResolution(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
@@ -44,14 +43,14 @@ public:
     ZvVar* pE;
     ZvVar* pC;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
     ZvDController* Clock;
     ZvDPi* Controller;
     ZvDLowPass1* FeedbackFilter;
     ZvDLowPass1* CommandFilter1;
     ZvDLowPass1* CommandFilter2;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double PreviousPosition = 0;
     double HoldTime = 0;

@@ -2,13 +2,13 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvVar.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 
-MPdff::MPdff(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MPdff::MPdff(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 100);
     KVI = new ZvConst(Bench, "KVI", "", 100, 0, 10000);
@@ -22,11 +22,11 @@ MPdff::MPdff(platform::Form* owner, const std::string& title) : ZvModel(title) {
     V.pF->Offset = -20;
     V.pF->DisplayFactor = 0.15915494580678602;
     CurrentLoop = new ZvLowPass2(Bench, 800, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.0005, {});
-    WaveGen = CreateSquareSource(owner, Bench, 4, 10);
+    Xfer = CreateAnalyzer(Bench, 13, 10, 0.0005, {});
+    WaveGen = CreateSquareSource(Bench, 4, 10);
     Clock = new ZvDController(Bench, TSample->Value);
     Controller = new ZvDPiPlus(Clock, KVI, KVP, KVFR, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx02-01.bmp";
     TextFile = "Lamx02-01.txt";
     UseCompiledStage(*this);

@@ -6,17 +6,16 @@
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDPiPlus;
 class ZvLowPass2;
-class ZvWave;
 
 class MPdff : public ZvModel {
 public:
-    MPdff(platform::Form* owner, const std::string& title);
+    MPdff(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
@@ -29,11 +28,11 @@ public:
     ZvConst* TSample;
     ZvVelocityLoopVars V;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
     ZvDController* Clock;
     ZvDPiPlus* Controller;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double PreviousPosition = 0;
 };

@@ -2,15 +2,15 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 #include <limits>
 
-MPosLoopCascade::MPosLoopCascade(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MPosLoopCascade::MPosLoopCascade(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KP = new ZvConst(Bench, "KP", "mps/m", 250, 0, 1000);
     KVP = new ZvConst(Bench, "KVP", "", 1.2, 0, 1000);
@@ -27,12 +27,12 @@ MPosLoopCascade::MPosLoopCascade(platform::Form* owner, const std::string& title
     V = CreatePositionLoopVars(Bench, true);
     KVPFault = NewBlockState(Bench, "KVP fault", 0);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreatePositionAnalyzer(owner, Bench);
-    CommandSource = CreateProfileCommand(owner, Bench);
-    DisturbanceSource = CreateSquareSource(owner, Bench, 10, 0, "Disturbance Source");
+    Xfer = CreatePositionAnalyzer(Bench);
+    CommandSource = CreateProfileCommand(Bench);
+    DisturbanceSource = CreateSquareSource(Bench, 10, 0, "Disturbance Source");
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPiPlus(Clock, KVI, KVP, KVFR, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vPC");
+    Scope = CreateMainScope(Bench, TriggerMode::Auto, "vPC");
     BitmapFile = "Lamx16-01.bmp";
     TextFile = "Lamx16-01.txt";
     UseCompiledStage(*this);
@@ -43,7 +43,7 @@ void MPosLoopCascade::StateEquations(double t) {
     if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
     if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
     V.vPC->Value = CommandRpm(*Xfer, *CommandSource) * RpmToRadPerSec;
-    V.tD->Value = DisturbanceSource->Output();
+    V.tD->Value = DisturbanceSource->Out;
     if (Clock->IsSampleTime()) {
         const double aPC = SamplePositionLoop(V, Sample, TSample->Value, Res->Value);
         // The acceleration term passes through the velocity controller's KVP, so it is

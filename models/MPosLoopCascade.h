@@ -7,18 +7,17 @@
 #include "core/ZvModel.h"
 #include "models/ZvPositionLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDPiPlus;
 class ZvLowPass2;
 class ZvStateVar;
-class ZvWave;
 
 class MPosLoopCascade : public ZvModel {
 public:
-    MPosLoopCascade(platform::Form* owner, const std::string& title);
+    MPosLoopCascade(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvWave, ZvDController>;
@@ -39,12 +38,12 @@ public:
     // Not a model quantity: made non-finite when KVP = 0, so the run loop stops the model.
     ZvStateVar* KVPFault;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* CommandSource;
-    TZvWaveGenF* DisturbanceSource;
+    XferMeasurement* Xfer;
+    ZvWave* CommandSource;
+    ZvWave* DisturbanceSource;
     ZvDController* Clock;
     ZvDPiPlus* Controller;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     ZvPositionSampleState Sample;
 };

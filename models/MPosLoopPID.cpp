@@ -2,13 +2,13 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
-MPosLoopPID::MPosLoopPID(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MPosLoopPID::MPosLoopPID(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KPD = new ZvConst(Bench, "KPD", "", 1.1, 0, 1000);
     KPP = new ZvConst(Bench, "KPP", "", 10, 0, 1000);
@@ -26,11 +26,11 @@ MPosLoopPID::MPosLoopPID(platform::Form* owner, const std::string& title) : ZvMo
     Res = new ZvConst(Bench, "Res", "lines/rev", 1e10, 6, 2e10);
     V = CreatePositionLoopVars(Bench, false);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreatePositionAnalyzer(owner, Bench);
-    CommandSource = CreateProfileCommand(owner, Bench);
-    DisturbanceSource = CreateSquareSource(owner, Bench, 10, 0, "Disturbance Source");
+    Xfer = CreatePositionAnalyzer(Bench);
+    CommandSource = CreateProfileCommand(Bench);
+    DisturbanceSource = CreateSquareSource(Bench, 10, 0, "Disturbance Source");
     Clock = new ZvDController(Bench, 0.001);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Auto, "vPC");
+    Scope = CreateMainScope(Bench, TriggerMode::Auto, "vPC");
     BitmapFile = "Lamx16-02.bmp";
     TextFile = "Lamx16-02.txt";
     UseCompiledStage(*this);
@@ -40,7 +40,7 @@ void MPosLoopPID::StateEquations(double t) {
     if (TSample->TakeChanged()) Clock->SetTSample(TSample->Value);
     if (CLoop->TakeChanged()) CurrentLoop->SetFreq(CLoop->Value);
     V.vPC->Value = CommandRpm(*Xfer, *CommandSource) * RpmToRadPerSec;
-    V.tD->Value = DisturbanceSource->Output();
+    V.tD->Value = DisturbanceSource->Out;
     if (Clock->IsSampleTime()) {
         const double aPC = SamplePositionLoop(V, Sample, TSample->Value, Res->Value);
         // A plain sum, not scaled by the sample period: KPI's effect depends on TSample.

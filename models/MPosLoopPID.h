@@ -7,16 +7,15 @@
 #include "core/ZvModel.h"
 #include "models/ZvPositionLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvLowPass2;
-class ZvWave;
 
 class MPosLoopPID : public ZvModel {
 public:
-    MPosLoopPID(platform::Form* owner, const std::string& title);
+    MPosLoopPID(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvWave, ZvDController>;
@@ -37,11 +36,11 @@ public:
     ZvConst* Res;
     ZvPositionLoopVars V;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* CommandSource;
-    TZvWaveGenF* DisturbanceSource;
+    XferMeasurement* Xfer;
+    ZvWave* CommandSource;
+    ZvWave* DisturbanceSource;
     ZvDController* Clock;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     ZvPositionSampleState Sample;
     // The sum of sampled position errors and whether the last error was positive.

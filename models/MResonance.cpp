@@ -3,13 +3,13 @@
 #include "blocks/Zv2JMech.h"
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
-MResonance::MResonance(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MResonance::MResonance(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 5e-5, this, 50);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
     KVI = new ZvConst(Bench, "KVI", "", 0, 0, 10000);
@@ -45,13 +45,13 @@ MResonance::MResonance(platform::Form* owner, const std::string& title) : ZvMode
     Mechanism = new Zv2JMech(Bench, 0.001, 0.001, 1000, 1.0, 1.0, 0, 0, 0, 0.0017453292222222223, 0,
                              0, 0, 0.0017453292222222223);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 13, 10, 0.00025, VelocityLoopMeasurements);
-    WaveGen = CreateSquareSource(owner, Bench, 10, 10, "Command Source");
+    Xfer = CreateAnalyzer(Bench, 13, 10, 0.00025, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(Bench, 10, 10, "Command Source");
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPiPlus(Clock, KVI, KVP, KVFR, 20.0, 1.2);
     CommandLowPass = new ZvDLowPass2(Clock, 100, 0.707, 0);
     CommandNotch = new ZvDNotch(Clock, 100, 0.4, 0);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx15-01.bmp";
     TextFile = "Lamx15-01.txt";
     UseCompiledStage(*this);

@@ -6,20 +6,19 @@
 #include "core/ZvCompiledStage.h"
 #include "core/ZvModel.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class Zv2JMech;
 class ZvDController;
 class ZvDLowPass2;
 class ZvDNotch;
 class ZvDPiPlus;
 class ZvLowPass2;
-class ZvWave;
 
 class MResonance : public ZvModel {
 public:
-    MResonance(platform::Form* owner, const std::string& title);
+    MResonance(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<Zv2JMech, ZvLowPass2, ZvWave, ZvDController>;
@@ -54,13 +53,13 @@ public:
     ZvVar* iF;
     Zv2JMech* Mechanism;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
     ZvDController* Clock;
     ZvDPiPlus* Controller;
     ZvDLowPass2* CommandLowPass;
     ZvDNotch* CommandNotch;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double PreviousMotorPosition = 0;
     double PreviousLoadPosition = 0;

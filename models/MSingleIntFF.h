@@ -6,18 +6,17 @@
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDNotch;
 class ZvDPi;
 class ZvLowPass2;
-class ZvWave;
 
 class MSingleIntFF : public ZvModel {
 public:
-    MSingleIntFF(platform::Form* owner, const std::string& title);
+    MSingleIntFF(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
@@ -37,12 +36,12 @@ public:
     ZvConst* Feedback;
     ZvVelocityLoopVars V;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
     ZvDController* Clock;
     ZvDPi* Controller;
     ZvDNotch* InversePC;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double PreviousPosition = 0;
     double PreviousCommand = 0;

@@ -2,12 +2,12 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 
-MTachEncoder::MTachEncoder(platform::Form* owner, const std::string& title) : ZvModel(title) {
+MTachEncoder::MTachEncoder(const std::string& title) : ZvModel(title) {
     Solver = new RK(Bench, 1e-5, this, 50);
     KVP = new ZvConst(Bench, "KVP", "", 0.72, 0, 1000);
     KVI = new ZvConst(Bench, "KVI", "", 100, 0, 10000);
@@ -22,11 +22,11 @@ MTachEncoder::MTachEncoder(platform::Form* owner, const std::string& title) : Zv
     A = new ZvConst(Bench, "a (Inv Trap)", "", 0, 0, 1);
     V = CreateVelocityLoopVars(Bench);
     CurrentLoop = new ZvLowPass2(Bench, 600, 0.707, 0);
-    Xfer = CreateAnalyzer(owner, Bench, 14, 10, 0.0005, VelocityLoopMeasurements);
-    WaveGen = CreateSquareSource(owner, Bench, 10, 10);
+    Xfer = CreateAnalyzer(Bench, 14, 10, 0.0005, VelocityLoopMeasurements);
+    WaveGen = CreateSquareSource(Bench, 10, 10);
     Clock = new ZvDController(Bench, 0.001);
     Controller = new ZvDPi(Clock, KVI, KVP, 20.0, 1.2);
-    Scope = CreateMainScope(owner, Bench, TriggerMode::Normal, "vC");
+    Scope = CreateMainScope(Bench, TriggerMode::Normal, "vC");
     BitmapFile = "Lamx04-01.bmp";
     TextFile = "Lamx04-01.txt";
     UseCompiledStage(*this);

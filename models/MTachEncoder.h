@@ -6,17 +6,16 @@
 #include "core/ZvModel.h"
 #include "models/ZvVelocityLoop.h"
 
-class TZvScopeF;
-class TZvWaveGenF;
-class TZvXferF;
+class ScopeAcquisition;
+class ZvWave;
+class XferMeasurement;
 class ZvDController;
 class ZvDPi;
 class ZvLowPass2;
-class ZvWave;
 
 class MTachEncoder : public ZvModel {
 public:
-    MTachEncoder(platform::Form* owner, const std::string& title);
+    MTachEncoder(const std::string& title);
     void StateEquations(double t) override;
     // The stage objects in the order the bench registers them (a generator's is its ZvWave).
     using StageBlocks = ZvStageBlocks<ZvLowPass2, ZvWave, ZvDController>;
@@ -34,11 +33,11 @@ public:
     ZvConst* A;
     ZvVelocityLoopVars V;
     ZvLowPass2* CurrentLoop;
-    TZvXferF* Xfer;
-    TZvWaveGenF* WaveGen;
+    XferMeasurement* Xfer;
+    ZvWave* WaveGen;
     ZvDController* Clock;
     ZvDPi* Controller;
-    TZvScopeF* Scope;
+    ScopeAcquisition* Scope;
 
     double PreviousPosition = 0;
     double HoldTime = 0;

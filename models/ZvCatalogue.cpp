@@ -1,5 +1,5 @@
 #include "core/ZvModel.h"
-#include "instruments/meter/TZvMeterF.h"
+#include "instruments/meter/MeterMeasurement.h"
 #include "models/MAlias2.h"
 #include "models/MAnalogFilters.h"
 #include "models/MAnalogPi.h"
@@ -20,7 +20,7 @@
 #include <exception>
 
 namespace {
-using Factory = ZvModel* (*)(platform::Form* owner, const std::string& title);
+using Factory = ZvModel* (*)(const std::string& title);
 
 struct CatalogueEntry {
     const char* Title;
@@ -28,8 +28,8 @@ struct CatalogueEntry {
     Factory Create;
 };
 
-template <class Model> ZvModel* Make(platform::Form* owner, const std::string& title) {
-    return new Model(owner, title);
+template <class Model> ZvModel* Make(const std::string& title) {
+    return new Model(title);
 }
 
 // Order is the user's list order and the index stored nowhere else; keep it.
@@ -57,16 +57,16 @@ std::string ModelTitle(int index) {
     return Catalogue[index].Title;
 }
 
-ZvModel* LoadModel(int index, platform::Form* owner) {
+ZvModel* LoadModel(int index) {
     if (index < 0 || index >= ModelCount || !Catalogue[index].Create) {
         ShowFatal("Fault in LoadModel");
         return nullptr;
     }
     const CatalogueEntry& entry = Catalogue[index];
     try {
-        ZvModel* model = entry.Create(owner, entry.Title);
+        ZvModel* model = entry.Create(entry.Title);
         // "Meter" records of a workbench file add meters to the model.
-        model->Bench->CreateMeter = MeterRecordFactory(owner);
+        model->Bench->CreateMeter = MeterRecordFactory();
         return model;
     } catch (const std::exception&) {
         ShowFatal(std::string("Fault in ") + entry.Unit);

@@ -1,20 +1,21 @@
 #include "models/ZvModelParts.h"
 
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/wavegen/WaveSource.h"
 
-const ZvMeasurement VelocityLoopMeasurements[2] = {{"Closed", "vC", "vF"}, {"Open", "vE", "vF"}};
+const ZvMeasurement VelocityLoopMeasurements[2] = {{"Closed", "vC", "vF", ZvLoopKind::Closed},
+                                                   {"Open", "vE", "vF", ZvLoopKind::Open}};
 
-void SetMeasurements(TZvXferF& xfer, std::span<const ZvMeasurement> measurements) {
+void SetMeasurements(XferMeasurement& xfer, std::span<const ZvMeasurement> measurements) {
     int n = 1;
     for (const ZvMeasurement& m : measurements)
-        xfer.SetChannelButton(n++, m.Caption, m.Input, m.Output);
+        xfer.SetPair(n++, m.Caption, m.Input, m.Output, m.Loop);
 }
 
-TZvXferF* CreateAnalyzer(platform::Form* owner, ZvBenchTop* bench, int maxOrder, int order,
-                         double tSample, std::span<const ZvMeasurement> measurements) {
-    auto* xfer = new TZvXferF(owner, maxOrder, bench);
+XferMeasurement* CreateAnalyzer(ZvBenchTop* bench, int maxOrder, int order, double tSample,
+                                std::span<const ZvMeasurement> measurements) {
+    auto* xfer = new XferMeasurement(*bench, maxOrder);
     xfer->SetOrder(order);
     xfer->SetTSample(tSample);
     SetMeasurements(*xfer, measurements);
@@ -22,21 +23,19 @@ TZvXferF* CreateAnalyzer(platform::Form* owner, ZvBenchTop* bench, int maxOrder,
     return xfer;
 }
 
-TZvWaveGenF* CreateGenerator(platform::Form* owner, ZvBenchTop* bench, const char* name) {
-    return new TZvWaveGenF(owner, 50, 0, 0, 1, 50, 1, name, bench);
+ZvWave* CreateGenerator(ZvBenchTop* bench, const char* name) {
+    return &(new WaveSource(bench, 50, 0, 0, 1, 50, 1, name))->Wave();
 }
 
-TZvWaveGenF* CreateSquareSource(platform::Form* owner, ZvBenchTop* bench, double freqHz,
-                                double amplitude, const char* name) {
-    auto* gen = CreateGenerator(owner, bench, name);
-    gen->SetFreqHz(freqHz);
-    gen->SetAmplitude(amplitude);
-    return gen;
+ZvWave* CreateSquareSource(ZvBenchTop* bench, double freqHz, double amplitude, const char* name) {
+    ZvWave* wave = CreateGenerator(bench, name);
+    wave->SetFreqHz(freqHz);
+    wave->SetAmplitude(amplitude);
+    return wave;
 }
 
-TZvScopeF* CreateMainScope(platform::Form* owner, ZvBenchTop* bench, TriggerMode mode,
-                           const char* triggerChannel) {
-    auto* scope = new TZvScopeF(owner, nullptr, 401, 802, "MainScope", bench);
+ScopeAcquisition* CreateMainScope(ZvBenchTop* bench, TriggerMode mode, const char* triggerChannel) {
+    auto* scope = new ScopeAcquisition(bench, nullptr, 401, 802, "MainScope");
     if (mode == TriggerMode::Auto)
         scope->SetAutoMode();
     else

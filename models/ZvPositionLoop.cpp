@@ -1,15 +1,15 @@
 #include "models/ZvPositionLoop.h"
 
 #include "blocks/ZvContinuous.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ZvModelParts.h"
 #include "models/ZvVelocityLoop.h"
 
 namespace {
-const ZvMeasurement PositionMeasurements[1] = {{"Closed", "vPC", "vF"}};
+const ZvMeasurement PositionMeasurements[1] = {{"Closed", "vPC", "vF", ZvLoopKind::Closed}};
 } // namespace
 
 ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCommand) {
@@ -33,14 +33,14 @@ ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCo
     return v;
 }
 
-TZvXferF* CreatePositionAnalyzer(platform::Form* owner, ZvBenchTop* bench) {
-    auto* xfer = CreateAnalyzer(owner, bench, 13, 11, 0.00025, PositionMeasurements);
-    xfer->Measurement.SetExAmplitude(10);
+XferMeasurement* CreatePositionAnalyzer(ZvBenchTop* bench) {
+    auto* xfer = CreateAnalyzer(bench, 13, 11, 0.00025, PositionMeasurements);
+    xfer->SetExAmplitude(10);
     return xfer;
 }
 
-TZvWaveGenF* CreateProfileCommand(platform::Form* owner, ZvBenchTop* bench) {
-    auto* gen = CreateGenerator(owner, bench, "Command Source");
+ZvWave* CreateProfileCommand(ZvBenchTop* bench) {
+    auto* gen = CreateGenerator(bench, "Command Source");
     gen->SetAmplitude(100);
     gen->SetFreqHz(10);
     gen->SetWaveform(ZvWave::Trapezoid);

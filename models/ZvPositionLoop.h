@@ -2,17 +2,13 @@
 // Pieces shared by the two position-loop models: their variables, analyzer and profile
 // command, the position and velocity read at each sample, and the motor with its load torque.
 
-class TZvWaveGenF;
-class TZvXferF;
+class XferMeasurement;
 class ZvBenchTop;
 class ZvLowPass2;
 class ZvStateVar;
 class ZvTimeVar;
 class ZvVar;
-
-namespace platform {
-struct Form;
-}
+class ZvWave;
 
 struct ZvPositionLoopVars {
     ZvTimeVar* Time;
@@ -37,9 +33,9 @@ struct ZvPositionLoopVars {
 ZvPositionLoopVars CreatePositionLoopVars(ZvBenchTop* bench, bool withVelocityCommand);
 
 // The analyzer: largest order 13, order 11, 0.25 ms, 10 RPM of excitation, "Closed" vPC -> vF.
-TZvXferF* CreatePositionAnalyzer(platform::Form* owner, ZvBenchTop* bench);
+XferMeasurement* CreatePositionAnalyzer(ZvBenchTop* bench);
 // "Command Source": a 100 RPM trapezoid move every 0.1 s (0.01 s up, at speed, down).
-TZvWaveGenF* CreateProfileCommand(platform::Form* owner, ZvBenchTop* bench);
+ZvWave* CreateProfileCommand(ZvBenchTop* bench);
 
 // What both loops keep from one sample to the next.
 struct ZvPositionSampleState {

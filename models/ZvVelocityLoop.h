@@ -3,9 +3,9 @@
 // the command source that switches to the analyzer while it excites, and the motor.
 
 #include "blocks/ZvContinuous.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvVar.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 
 #include <cmath>
 
@@ -37,8 +37,8 @@ ZvVelocityLoopVars CreateVelocityLoopVars(ZvBenchTop* bench);
 // Called at every solver stage: inline, so the equations stay straight-line arithmetic.
 
 // The command in RPM: the analyzer's excitation while it measures, else the generator.
-inline double CommandRpm(const TZvXferF& xfer, const TZvWaveGenF& gen) {
-    return xfer.IsExciting() ? xfer.GetExcitation() : gen.Output();
+inline double CommandRpm(const XferMeasurement& xfer, const ZvWave& gen) {
+    return xfer.IsExciting() ? xfer.GetExcitation() : gen.Out;
 }
 
 // A quarter of one encoder line, in radians (0.159... is 1 / 6.2831852).

@@ -8,7 +8,7 @@
 #include "core/ZvConst.h"
 #include "core/ZvModel.h"
 #include "instruments/xfer/LoopMargins.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -128,13 +128,13 @@ py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink
     return result;
 }
 
-py::dict MeasureBins(ZvModel& model, TZvXferF& xfer, batch::RecordingSink& sink) {
+py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink& sink) {
     batch::Status status;
     {
         py::gil_scoped_release release;
         status = batch::Measure(model, xfer, [](int) { StopOnInterrupt(); });
     }
-    const py::ssize_t n = status == batch::Ok ? xfer.Measurement.BinCount() : 0;
+    const py::ssize_t n = status == batch::Ok ? xfer.BinCount() : 0;
     py::array_t<double> hz(n), gain(n), phase(n);
     for (py::ssize_t k = 0; k < n; ++k) {
         const batch::Bin bin = batch::ReadBin(xfer, static_cast<int>(k) + 1);
@@ -144,10 +144,10 @@ py::dict MeasureBins(ZvModel& model, TZvXferF& xfer, batch::RecordingSink& sink)
     }
     // As the CLI's Coherence column: only an average of several records has one.
     py::object coherence = py::none();
-    if (n > 0 && xfer.Measurement.Averaged(0)) {
+    if (n > 0 && xfer.Averaged(0)) {
         py::array_t<double> c(n);
         for (py::ssize_t k = 0; k < n; ++k)
-            c.mutable_at(k) = xfer.Measurement.BinCoherence(0, static_cast<int>(k) + 1);
+            c.mutable_at(k) = xfer.BinCoherence(0, static_cast<int>(k) + 1);
         coherence = c;
     }
     py::dict result;
@@ -294,7 +294,7 @@ public:
         const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample),
                                          averageText = Text(average);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-        TZvXferF* xfer =
+        XferMeasurement* xfer =
             batch::SetUpAnalyzer(*model, {given(input), given(output), given(orderText),
                                           given(tsampleText), given(averageText)});
         if (!xfer) Raise<py::value_error>(sink);

@@ -1,10 +1,10 @@
 #include "qt/QtControlPanel.h"
 
-#include "instruments/meter/TZvMeterF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtHost.h"
 #include "qt/QtIdle.h"
 #include "qt/QtLayout.h"
+#include "windows/meter/TZvMeterF.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,7 +28,9 @@ QtControlPanel::QtControlPanel(QtHost& host, ZvModelFactory models)
       host(host) {
     setObjectName(QStringLiteral("ControlPanel"));
     host.SetMainWindow(this);
-    engine = std::make_unique<TZvControlPanelF>(std::move(models), OpenMeter);
+    engine = std::make_unique<TZvControlPanelF>(
+        std::move(models),
+        [](ZvBenchWindows& windows, const std::string& name) { return windows.OpenMeter(name); });
     binder = new QtBinder(this);
     idle = new QtIdle([this] { return engine->AppIdle(); }, this);
 
@@ -140,8 +142,8 @@ void QtControlPanel::FormCreate(const std::string& startFile) {
     idle->Start();
 }
 
-QWidget* QtControlPanel::InstrumentWindow(const ZvInstrument* instrument) const {
-    return instrument ? host.WindowOf(instrument->Window) : nullptr;
+QWidget* QtControlPanel::InstrumentWindow(const ZvInstrumentWindow* window) const {
+    return window ? host.WindowOf(window->Window) : nullptr;
 }
 
 void QtControlPanel::closeEvent(QCloseEvent* event) {

@@ -28,7 +28,7 @@ public:
     TZvControlPanelF& Engine() { return *engine; }
     QtHost& Host() { return host; }
     // The window of an instrument of the current model; null for none.
-    QWidget* InstrumentWindow(const ZvInstrument* instrument) const;
+    QWidget* InstrumentWindow(const ZvInstrumentWindow* window) const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,9 +1,9 @@
 #include "qt/QtMeterWindow.h"
 
-#include "instruments/meter/TZvMeterF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtLayout.h"
 #include "qt/QtText.h"
+#include "windows/meter/TZvMeterF.h"
 
 #include <QCheckBox>
 #include <QComboBox>

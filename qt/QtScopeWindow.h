@@ -6,7 +6,7 @@
 //
 // The host builds the window when the scope is announced and deletes it when the scope goes.
 
-#include "instruments/scope/TZvScopeF.h"
+#include "windows/scope/TZvScopeF.h"
 
 #include <QDialog>
 #include <QWidget>

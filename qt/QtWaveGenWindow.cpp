@@ -1,8 +1,8 @@
 #include "qt/QtWaveGenWindow.h"
 
-#include "instruments/wavegen/TZvWaveGenF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtLayout.h"
+#include "windows/wavegen/TZvWaveGenF.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "qt/QtXferWindow.h"
 
-#include "instruments/xfer/TZvXferF.h"
 #include "qt/QtBinder.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtLayout.h"
 #include "qt/QtText.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -29,7 +29,7 @@ protected:
 };
 
 double BareRun() {
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel(Title)));
     batch::RunOptions options;
     options.Until = Span;
     options.Every = Span;

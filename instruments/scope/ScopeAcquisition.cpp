@@ -16,16 +16,24 @@ constexpr int MinPointsPerScreen = 4;
 } // namespace
 
 ScopeAcquisition::ScopeAcquisition(ZvBenchTop* bench, ZvTrigger* trigger, int pointsPerScreen,
-                                   int requestedHistory)
-    : Bench(bench), Trigger(trigger) {
+                                   int requestedHistory, std::string name)
+    : ZvInstrument(std::move(name), "Scope", DesignPlacement), Bench(bench), Trigger(trigger) {
+    if (Bench) Bench->AddScope(this);
     try {
         Build(pointsPerScreen, requestedHistory);
         if (TimeChannel) SetScreenSize(DefaultScreenWidth, DefaultScreenHeight);
     } catch (const std::exception&) {
-        delete TimeChannel;
-        TimeChannel = nullptr;
+        Disable();
         ShowFatal("Fault in ZvScope :: ZvScope");
     }
+}
+
+void ScopeAcquisition::Disable() {
+    // The trigger outlives the channel it may refer to.
+    if (Trigger && Trigger->TimeChannel == TimeChannel) Trigger->TimeChannel = nullptr;
+    if (Trigger && Trigger->Source == TimeChannel) Trigger->Source = nullptr;
+    delete TimeChannel;
+    TimeChannel = nullptr;
 }
 
 void ScopeAcquisition::Build(int pointsPerScreen, int requestedHistory) {
@@ -104,6 +112,13 @@ void ScopeAcquisition::SetHorizontalChannel(ZvChannel& channel) {
         c->XMapped = false;
     channel.SetXMapped();
     XYMode = &channel != TimeChannel;
+    if (HorizontalChannelSet) HorizontalChannelSet();
+}
+
+void ScopeAcquisition::LimitShowing() {
+    int showing = 0;
+    for (ZvChannel* c : Channels)
+        if (c->Showing && showing++ >= MaxShowing) c->Hide();
 }
 
 void ScopeAcquisition::SetScreenSize(int width, int height) {
@@ -229,10 +244,69 @@ bool ScopeAcquisition::Step(double t) {
     return true;
 }
 
+// A scope whose construction failed before it had a trigger takes no trigger settings.
+bool ScopeAcquisition::SetTriggerChannel(const std::string& name) {
+    ZvChannel* c = FindChannel(name);
+    if (!c) {
+        ShowError("Trigger Channel Invalid");
+        return false;
+    }
+    if (Trigger) Trigger->SetSource(c);
+    return true;
+}
+
+void ScopeAcquisition::SetTriggerLevel(double level) {
+    if (Trigger) Trigger->SetLevel(level);
+}
+
 double ScopeAcquisition::SetTriggerPosition(double percent) {
     // Written so that a NaN ends at 0 like any other value below the range.
     if (!(percent >= 0)) percent = 0;
     if (percent > 100) percent = 100;
-    Trigger->SetPosition(percent);
+    if (Trigger) Trigger->SetPosition(percent);
     return percent;
+}
+
+void ScopeAcquisition::SetAutoMode() {
+    if (Trigger) Trigger->SetAuto();
+}
+
+void ScopeAcquisition::SetContinuousMode() {
+    if (Trigger) Trigger->SetContinuous();
+}
+
+void ScopeAcquisition::SetNormalMode() {
+    if (Trigger) Trigger->SetNormal();
+}
+
+void ScopeAcquisition::SetRollMode(bool on) {
+    if (Trigger) Trigger->SetRollMode(on);
+}
+
+void ScopeAcquisition::SetPosSlope(bool on) {
+    if (Trigger) Trigger->PosSlope = on;
+}
+
+void ScopeAcquisition::SetInitDelay(bool on) {
+    if (Trigger) Trigger->SetInitDelay(on);
+}
+
+void ScopeAcquisition::SetTInitDelay(double seconds) {
+    if (Trigger) Trigger->SetTInitDelay(seconds);
+}
+
+void ScopeAcquisition::SetCountEvents(bool on) {
+    if (Trigger) Trigger->SetCountEvents(on);
+}
+
+void ScopeAcquisition::SetNumEvents(int n) {
+    if (Trigger) Trigger->SetNumEvents(n);
+}
+
+void ScopeAcquisition::SetDelayAfter(bool on) {
+    if (Trigger) Trigger->SetDelayAfter(on);
+}
+
+void ScopeAcquisition::SetTDelayAfter(double seconds) {
+    if (Trigger) Trigger->SetTDelayAfter(seconds);
 }

@@ -17,10 +17,14 @@ constexpr double FilterWT = 1.227184609375;
 // pi / 16 with pi taken as 3.1415926.
 constexpr double FilterZetaStep = 0.1963495375;
 
+// Where the analyzer's window starts: "wsNormal,410,0,0,302".
+constexpr ZvPlacement WindowPlacement{platform::WindowState::Normal, 0, 0, 302, 410};
+
 } // namespace
 
 XferMeasurement::XferMeasurement(ZvBenchTop& bench, int maxOrder)
-    : Filters{ExcitationSection(FilterWT, std::cos(1 * FilterZetaStep)),
+    : ZvInstrument("MainXFer", "Xfer", WindowPlacement),
+      Filters{ExcitationSection(FilterWT, std::cos(1 * FilterZetaStep)),
               ExcitationSection(FilterWT, std::cos(3 * FilterZetaStep)),
               ExcitationSection(FilterWT, std::cos(5 * FilterZetaStep)),
               ExcitationSection(FilterWT, std::cos(7 * FilterZetaStep))},
@@ -37,6 +41,8 @@ XferMeasurement::XferMeasurement(ZvBenchTop& bench, int maxOrder)
         ++ChannelCount;
     }
     if (ChannelCount < 2) ShowFatal("Xfer initialized with fewer than 2 variables");
+    AutoFrequency();
+    Bench.AddXfer(this);
 }
 
 void XferMeasurement::AddVar(ZvVar* var) {
@@ -66,39 +72,24 @@ int XferMeasurement::ChannelPosition(const std::string& name) const {
     return -1;
 }
 
-bool XferMeasurement::SelectPair(const std::string& inputName, const std::string& outputName) {
-    ZvXferChannel* input = FindChannel(inputName);
-    if (!input) {
-        ShowError("Cannot find channel " + inputName);
-        return false;
-    }
-    ZvXferChannel* output = FindChannel(outputName);
-    if (!output) {
-        ShowError("Cannot find channel " + outputName);
-        return false;
-    }
-    InputChannel = input;
-    OutputChannel = output;
-    return true;
-}
-
 double XferMeasurement::NextNoise() {
     Seed = (Multiplier * Seed + Increment) % Modulus;
     return (static_cast<double>(Seed) / Modulus - 0.5) * ExAmplitude + ExOffset;
 }
 
-void XferMeasurement::Step(double t) {
-    if (MeasureState == Halted || t < NextSampleInstant) return;
+bool XferMeasurement::Step(double t) {
+    if (MeasureState == Halted || t < NextSampleInstant) return true;
     if (MeasureState == Armed) {
         MeasureState = Collecting;
         SampleIndex = 0;
     }
-    if (MeasureState != Collecting) return;
+    if (MeasureState != Collecting) return true;
     if (SampleIndex >= Points) {
         ShowFatal("Xfer:  Sampling too many points");
         MeasureState = Halted;
-        return;
+        return true;
     }
+    bool completed = false;
     if (t < StartZeroEnd) {
         Excitation = ExOffset;
         // Later records of an average continue the noise: each gets fresh excitation.
@@ -113,13 +104,19 @@ void XferMeasurement::Step(double t) {
         for (const auto& c : Channels)
             c->Sample(SampleIndex);
         ++SampleIndex;
-        if (SampleIndex >= Points) RecordComplete();
+        if (SampleIndex >= Points) {
+            RecordComplete();
+            completed = MeasureState == Complete;
+        }
     }
     NextSampleInstant += tSample;
     // A sample time shorter than a solver step must not hold simulated time still; longer
     // ones keep the running sum.
     if (NextSampleInstant <= t && Bench.Solver && tSample < Bench.Solver->FixedStep())
         NextSampleInstant = std::nextafter(t, HUGE_VAL);
+    // The window shows the new curve once the sample that completed it has been taken.
+    if (completed) Notify(OnComplete);
+    return true;
 }
 
 void XferMeasurement::RecordComplete() {
@@ -139,6 +136,11 @@ void XferMeasurement::RecordComplete() {
     EndZeroStart = Points * tSample + StartZeroEnd - tEndDelay;
     for (const auto& c : Channels)
         c->MarkRaw();
+}
+
+void XferMeasurement::Halt() {
+    MeasureState = Halted;
+    Notify(OnHalt);
 }
 
 bool XferMeasurement::SampleTimeUsable() {
@@ -166,9 +168,11 @@ bool XferMeasurement::Start() {
 }
 
 bool XferMeasurement::SetSpectrum(bool on) {
+    if (on == Spectrum) return true;
     Spectrum = on;
     for (const auto& c : Channels)
         c->Windowed = on;
+    Notify(OnSpectrumChanged);
     if (!SampleTimeUsable()) return false;
     MeasureState = Armed;
     RecordsDone = 0;
@@ -204,6 +208,7 @@ bool XferMeasurement::SetOrder(int n) {
         c->SetOrder(n);
     for (RecordAverage& s : Sums)
         s.Clear();
+    Notify(OnMemoriesCleared);
     return true;
 }
 
@@ -216,6 +221,7 @@ bool XferMeasurement::SetTSample(double t) {
     }
     tSample = t;
     NextSampleInstant = Bench.GetTime();
+    Notify(OnMemoriesCleared);
     return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/ZvPreferences.h"
 
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/wavegen/TZvWaveGenF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,15 +43,15 @@ AppFixture::~AppFixture() {
 }
 
 TZvScopeF& AppFixture::Scope() {
-    return *static_cast<TZvScopeF*>(Bench().Scopes.at(0));
+    return *static_cast<TZvScopeF*>(Windows().Scopes.at(0));
 }
 
 TZvXferF& AppFixture::Analyzer() {
-    return *static_cast<TZvXferF*>(Bench().Xfers.at(0));
+    return *static_cast<TZvXferF*>(Windows().Xfers.at(0));
 }
 
 TZvWaveGenF& AppFixture::Generator() {
-    return *static_cast<TZvWaveGenF*>(Bench().WaveGens.at(0));
+    return *static_cast<TZvWaveGenF*>(Windows().WaveGens.at(0));
 }
 
 bool AppFixture::ChooseModel(const char* title) {
@@ -130,19 +130,19 @@ void AppFixture::Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool DrawOneSweep(ZvModel& model) {
+bool DrawOneSweep(ZvModel& model, ZvBenchWindows& windows) {
     for (int events = 0; !model.AnyScopeSweepPending() && events < 200000; ++events)
         model.Advance();
     if (!model.AnyScopeSweepPending()) return false;
-    model.RefreshInstruments();
+    windows.Refresh();
     return !model.AnyScopeSweepPending();
 }
 
-bool MeasureToTheEnd(ZvModel& model, TZvXferF& x) {
+bool MeasureToTheEnd(ZvModel& model, ZvBenchWindows& windows, TZvXferF& x) {
     for (long events = 0; events < 5'000'000 && x.IsMeasuring(); ++events) {
         model.Advance();
-        if (model.AnyScopeSweepPending() || events % 400 == 0) model.RefreshInstruments();
+        if (model.AnyScopeSweepPending() || events % 400 == 0) windows.Refresh();
     }
-    model.RefreshInstruments();
+    windows.Refresh();
     return x.Measurement.MeasurementComplete();
 }

@@ -81,6 +81,8 @@ public:
     TZvControlPanelF& Engine() { return Panel.Engine(); }
     ZvModel& Model() { return *Engine().CurrentModel(); }
     ZvBenchTop& Bench() { return *Model().Bench; }
+    // The current model's windows.
+    ZvBenchWindows& Windows() { return *Engine().CurrentWindows(); }
     TZvScopeF& Scope();
     TZvXferF& Analyzer();
     TZvWaveGenF& Generator();
@@ -93,8 +95,8 @@ public:
     template <class W = QWidget> W* Find(const char* name) const {
         return Panel.findChild<W*>(QString::fromLatin1(name));
     }
-    QWidget* WindowOf(const ZvInstrument& instrument) const {
-        return Panel.InstrumentWindow(&instrument);
+    QWidget* WindowOf(const ZvInstrumentWindow& window) const {
+        return Panel.InstrumentWindow(&window);
     }
     // The action a main-window menu item is bound to.
     QAction* ActionOf(const platform::MenuItem& item) const;
@@ -124,7 +126,7 @@ template <class W = QWidget> W* Child(const QWidget* window, const char* name) {
 
 // Events as the run loop performs them, with the display timer's refresh in between, until
 // the analyzer's measurement ends; true when it completed.
-bool MeasureToTheEnd(ZvModel& model, TZvXferF& analyzer);
+bool MeasureToTheEnd(ZvModel& model, ZvBenchWindows& windows, TZvXferF& analyzer);
 // Steps the stopped model until the scope holds a full sweep, then draws it as the display
 // timer does; true when it was drawn.
-bool DrawOneSweep(ZvModel& model);
+bool DrawOneSweep(ZvModel& model, ZvBenchWindows& windows);

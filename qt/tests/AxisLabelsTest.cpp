@@ -6,9 +6,9 @@
 #include "GuiTest.h"
 
 #include "app/ZvPreferences.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "qt/QtCanvas.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAction>
 #include <QSettings>
@@ -26,7 +26,7 @@ struct PlotSizes {
     }
 };
 
-QtPaintBox* Box(AppFixture& app, const ZvInstrument& i, const char* name) {
+QtPaintBox* Box(AppFixture& app, const ZvInstrumentWindow& i, const char* name) {
     return Child<QtPaintBox>(app.WindowOf(i), name);
 }
 
@@ -41,7 +41,7 @@ void Settle(AppFixture& app) {
     QVERIFY(QTest::qWaitForWindowExposed(app.WindowOf(app.Scope())));
     QVERIFY(QTest::qWaitForWindowExposed(app.WindowOf(app.Analyzer())));
     for (int i = 0; i < 5; ++i) {
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
         QTest::qWait(20);
     }
 }
@@ -83,7 +83,7 @@ private slots:
         TZvScopeF& s = app.Scope();
         TZvXferF& x = app.Analyzer();
         QVERIFY(x.IsSplit());
-        const std::pair<const ZvInstrument*, std::span<const char* const>> strips[] = {
+        const std::pair<const ZvInstrumentWindow*, std::span<const char* const>> strips[] = {
             {&s, ScopeStrips}, {&x, SplitStrips}};
         for (const auto& [owner, names] : strips)
             for (const char* strip : names) {

@@ -6,9 +6,9 @@
 
 #include "app/ZvSmallWindows.h"
 #include "core/ZvUtils.h"
-#include "instruments/meter/TZvMeterF.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
+#include "windows/meter/TZvMeterF.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/wavegen/TZvWaveGenF.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -33,9 +33,9 @@ bool AllShown(const QList<QPointer<QWidget>>& windows) {
     return !windows.isEmpty();
 }
 
-QList<QPointer<QWidget>> WindowsOf(AppFixture& app, const std::vector<ZvInstrument*>& list) {
+QList<QPointer<QWidget>> WindowsOf(AppFixture& app, const std::vector<ZvInstrumentWindow*>& list) {
     QList<QPointer<QWidget>> windows;
-    for (ZvInstrument* i : list)
+    for (ZvInstrumentWindow* i : list)
         windows << app.WindowOf(*i);
     return windows;
 }
@@ -71,8 +71,8 @@ private slots:
         QCOMPARE(app.Find<QComboBox>("ModelCmB")->currentText(), QString::fromUtf8(DigitalPi));
         QCOMPARE(app.Find<QComboBox>("ModelCmB")->maxVisibleItems(), 20);
         QCOMPARE(app.Panel.windowTitle(), QString::fromUtf8(ZvApplicationTitle));
-        QVERIFY(AllShown(WindowsOf(app, app.Bench().WaveGens)));
-        QVERIFY(AllShown(WindowsOf(app, app.Bench().Scopes)));
+        QVERIFY(AllShown(WindowsOf(app, app.Windows().WaveGens)));
+        QVERIFY(AllShown(WindowsOf(app, app.Windows().Scopes)));
         QVERIFY(stop->isChecked());
         QVERIFY(!run->isChecked());
 
@@ -137,8 +137,8 @@ private slots:
     void changedConstantsAskBeforeAnotherModelReplacesThem() {
         AppFixture app;
         ZvModel* first = &app.Model();
-        const QList<QPointer<QWidget>> generators = WindowsOf(app, first->Bench->WaveGens);
-        const QList<QPointer<QWidget>> scopes = WindowsOf(app, first->Bench->Scopes);
+        const QList<QPointer<QWidget>> generators = WindowsOf(app, app.Windows().WaveGens);
+        const QList<QPointer<QWidget>> scopes = WindowsOf(app, app.Windows().Scopes);
         QVERIFY(AllShown(generators));
         auto* undo = app.Find<QAbstractButton>("SBUndo");
         QVERIFY(!undo->isEnabled());
@@ -164,8 +164,8 @@ private slots:
         AppFixture::Settle();
         for (const QPointer<QWidget>& gone : generators + scopes)
             QVERIFY(gone.isNull());
-        QVERIFY(AllShown(WindowsOf(app, app.Bench().WaveGens)));
-        QVERIFY(AllShown(WindowsOf(app, app.Bench().Scopes)));
+        QVERIFY(AllShown(WindowsOf(app, app.Windows().WaveGens)));
+        QVERIFY(AllShown(WindowsOf(app, app.Windows().Scopes)));
         QVERIFY(!undo->isEnabled());
         QVERIFY(app.Find<QAbstractButton>("SBStop")->isChecked());
 
@@ -183,7 +183,7 @@ private slots:
     void addMeterOpensAWindowWithItsReading() {
         AppFixture app;
         QVERIFY(AppFixture::Activate(&app.Panel));
-        const std::vector<ZvInstrument*>& meters = app.Bench().Meters;
+        const std::vector<ZvInstrumentWindow*>& meters = app.Windows().Meters;
         QVERIFY(meters.empty());
 
         const std::string date = app.Host.ShortDate();
@@ -356,7 +356,7 @@ private slots:
         QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(kvp->Value, 1.0);
         QTest::keyClick(focus, Qt::Key_F5);
-        QCOMPARE(app.Bench().Meters.size(), std::size_t{1});
+        QCOMPARE(app.Windows().Meters.size(), std::size_t{1});
     }
 };
 

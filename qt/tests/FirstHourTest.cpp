@@ -5,9 +5,9 @@
 #include "AppFixture.h"
 #include "GuiTest.h"
 
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "qt/QtCanvas.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,9 +103,9 @@ private slots:
         QFETCH(QString, model);
         const QByteArray title = model.toUtf8();
         AppFixture app(title.constData());
-        QCOMPARE(app.Bench().WaveGens.size(), std::size_t(2));
-        QWidget* first = Shown(app, app.Bench().WaveGens[0]->Window);
-        QWidget* second = Shown(app, app.Bench().WaveGens[1]->Window);
+        QCOMPARE(app.Windows().WaveGens.size(), std::size_t(2));
+        QWidget* first = Shown(app, app.Windows().WaveGens[0]->Window);
+        QWidget* second = Shown(app, app.Windows().WaveGens[1]->Window);
         QVERIFY(first && second);
         const QRect a = first->frameGeometry(), b = second->frameGeometry();
         QVERIFY2(!a.intersects(b), qPrintable(Describe(a) + " and " + Describe(b)));
@@ -175,11 +175,11 @@ private slots:
         QVERIFY(window && QTest::qWaitForWindowExposed(window));
         x.MISingleClick();
         x.SBRun.UserClick();
-        QVERIFY(MeasureToTheEnd(app.Model(), x));
+        QVERIFY(MeasureToTheEnd(app.Model(), app.Windows(), x));
         QApplication::processEvents();
         x.MISplitClick();
         QApplication::processEvents();
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
         QApplication::processEvents();
         auto* split = Child<QWidget>(window, "PSplit");
         auto* upper = Child<QtPaintBox>(window, "PBTopScreen");

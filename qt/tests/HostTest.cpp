@@ -5,12 +5,12 @@
 #include "GuiTest.h"
 
 #include "app/TZvAdjustF.h"
-#include "instruments/meter/TZvMeterF.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "qt/QtAdjustWindow.h"
 #include "qt/QtScopeWindow.h"
+#include "windows/meter/TZvMeterF.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/wavegen/TZvWaveGenF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,9 +23,9 @@ namespace {
 
 QList<QPointer<QWidget>> InstrumentWindows(AppFixture& app) {
     QList<QPointer<QWidget>> windows;
-    for (const auto* list :
-         {&app.Bench().Scopes, &app.Bench().Xfers, &app.Bench().WaveGens, &app.Bench().Meters})
-        for (ZvInstrument* i : *list)
+    for (const auto* list : {&app.Windows().Scopes, &app.Windows().Xfers, &app.Windows().WaveGens,
+                             &app.Windows().Meters})
+        for (ZvInstrumentWindow* i : *list)
             windows << app.WindowOf(*i);
     return windows;
 }
@@ -45,8 +45,9 @@ private slots:
         AppFixture app;
         const QList<QPointer<QWidget>> before = InstrumentWindows(app);
         QCOMPARE(before.size(), 3);
-        for (const auto* list : {&app.Bench().Scopes, &app.Bench().Xfers, &app.Bench().WaveGens})
-            for (ZvInstrument* i : *list) {
+        for (const auto* list :
+             {&app.Windows().Scopes, &app.Windows().Xfers, &app.Windows().WaveGens})
+            for (ZvInstrumentWindow* i : *list) {
                 QWidget* w = app.WindowOf(*i);
                 QVERIFY2(w && w->isVisible(), i->Name.c_str());
                 QCOMPARE(w, app.Host.WindowOf(i->Window));
@@ -134,8 +135,8 @@ private slots:
             form = &app.Generator().Window;
         } else if (window == "meter") {
             app.Engine().MIAddMeter.UserClick();
-            QCOMPARE(app.Bench().Meters.size(), std::size_t{1});
-            form = &app.Bench().Meters[0]->Window;
+            QCOMPARE(app.Windows().Meters.size(), std::size_t{1});
+            form = &app.Windows().Meters[0]->Window;
         } else {
             form = OpenAdjust(app, "KVP");
         }

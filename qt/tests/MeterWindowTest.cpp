@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 #include "GuiTest.h"
 
-#include "instruments/meter/TZvMeterF.h"
+#include "windows/meter/TZvMeterF.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,10 +17,10 @@ namespace {
 
 // Meter > Add Meter, as the user chooses it.
 TZvMeterF* AddMeter(AppFixture& app) {
-    const std::size_t before = app.Bench().Meters.size();
+    const std::size_t before = app.Windows().Meters.size();
     app.ActionOf(app.Engine().MIAddMeter)->trigger();
-    if (app.Bench().Meters.size() != before + 1) return nullptr;
-    return dynamic_cast<TZvMeterF*>(app.Bench().Meters.back());
+    if (app.Windows().Meters.size() != before + 1) return nullptr;
+    return dynamic_cast<TZvMeterF*>(app.Windows().Meters.back());
 }
 
 } // namespace
@@ -45,7 +45,7 @@ private slots:
 
         while (app.Model().GetTime() < 0.3)
             app.Model().Advance();
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
         QCOMPARE(value->text(), ToQString(m->EValue.Text));
         bool number = false;
         const double reading = value->text().trimmed().toDouble(&number);
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!window->isVisible());
         AppFixture::Settle();
         QVERIFY(window.isNull());
-        QVERIFY(app.Bench().Meters.empty());
+        QVERIFY(app.Windows().Meters.empty());
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
     }
 };

@@ -5,12 +5,12 @@
 #include "AppFixture.h"
 #include "GuiTest.h"
 
-#include "instruments/meter/TZvMeterF.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "platform/SvgCanvas.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtPicture.h"
+#include "windows/meter/TZvMeterF.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto* screen = Child<QtPaintBox>(window, "PBScreen");
         QVERIFY(screen);
-        QVERIFY(DrawOneSweep(app.Model()));
+        QVERIFY(DrawOneSweep(app.Model(), app.Windows()));
 
         // The right button leaves the cursors where they are.
         s.SBOneCursor.UserClick();
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(s.Cursor1X, cursor);
         QVERIFY(!s.Dragging);
         s.SBNoCursors.UserClick();
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
 
         QStringList items;
         QMenu* menu = OpenPopup(screen, "PMScreen", items);
@@ -211,9 +211,9 @@ private slots:
         auto* phase = Child<QtPaintBox>(window, "PBBottomScreen");
         QVERIFY(gain && phase && gain->isVisible());
         Child<QAbstractButton>(window, "SBRun")->click();
-        QVERIFY(MeasureToTheEnd(app.Model(), x));
+        QVERIFY(MeasureToTheEnd(app.Model(), app.Windows(), x));
         QApplication::processEvents();
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
 
         QStringList items;
         QMenu* menu = OpenPopup(gain, "PMStoreShow", items);
@@ -266,10 +266,10 @@ private slots:
         auto* time = Child<QtPaintBox>(scope, "PBTimeAxis");
         auto* screen = Child<QtPaintBox>(scope, "PBScreen");
         QVERIFY(values && time && screen);
-        QVERIFY(DrawOneSweep(app.Model()));
+        QVERIFY(DrawOneSweep(app.Model(), app.Windows()));
         QTRY_COMPARE(values->width(), s.PBValueAxis.Breadth);
         QTRY_COMPARE(time->height(), s.PBTimeAxis.Breadth);
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
 
         QApplication::clipboard()->clear();
         s.MICopyPicture.UserClick();
@@ -287,7 +287,7 @@ private slots:
         auto* lower = Child<QtPaintBox>(analyzer, "PBBottomScreen");
         QVERIFY(topAxis && bottomAxis && freqAxis && upper && lower);
         QTRY_COMPARE(topAxis->width(), x.PBTopAxis.Breadth);
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
         QApplication::clipboard()->clear();
         x.MICopyPicture.UserClick();
         copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -302,16 +302,16 @@ private slots:
 
     void meterMenuExportsItsReading() {
         AppFixture app;
-        const std::size_t before = app.Bench().Meters.size();
+        const std::size_t before = app.Windows().Meters.size();
         app.ActionOf(app.Engine().MIAddMeter)->trigger();
-        QCOMPARE(app.Bench().Meters.size(), before + 1);
-        auto* m = dynamic_cast<TZvMeterF*>(app.Bench().Meters.back());
+        QCOMPARE(app.Windows().Meters.size(), before + 1);
+        auto* m = dynamic_cast<TZvMeterF*>(app.Windows().Meters.back());
         QVERIFY(m);
         QWidget* window = app.WindowOf(*m);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         while (app.Model().GetTime() < 0.3)
             app.Model().Advance();
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
 
         QStringList items;
         QMenu* menu = OpenPopup(window, "PMMeter", items);

@@ -5,7 +5,7 @@
 #include "AppFixture.h"
 #include "GuiTest.h"
 
-#include "instruments/scope/TZvScopeF.h"
+#include "windows/scope/TZvScopeF.h"
 
 #include <QAction>
 #include <QDir>
@@ -81,7 +81,7 @@ private slots:
         QRect arrangedOther;
         const QRect movedScope(120, 140, 500, 380);
         QRect mainFrame;
-        auto scopeOf = [](AppFixture& app) { return app.WindowOf(*app.Bench().Scopes.at(0)); };
+        auto scopeOf = [](AppFixture& app) { return app.WindowOf(*app.Windows().Scopes.at(0)); };
         {
             AppFixture app(nullptr);
             QVERIFY(QTest::qWaitForWindowExposed(scopeOf(app)));

@@ -7,9 +7,9 @@
 #include "core/ZvChannel.h"
 #include "core/ZvUndo.h"
 #include "core/ZvVar.h"
-#include "instruments/scope/TZvScopeF.h"
 #include "qt/QtAdjustWindow.h"
 #include "qt/QtCanvas.h"
+#include "windows/scope/TZvScopeF.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(s.GetCanvas(), &screen->Canvas());
         QCOMPARE(s.ScreenWidth, screen->width());
         QCOMPARE(s.ScreenHeight, screen->height());
-        QVERIFY(DrawOneSweep(app.Model()));
+        QVERIFY(DrawOneSweep(app.Model(), app.Windows()));
 
         const QImage shown = screen->grab().toImage();
         const int i = s.IndexOfChannel("vF");

@@ -6,9 +6,9 @@
 #include "GuiTest.h"
 
 #include "core/ZvModel.h"
-#include "instruments/meter/TZvMeterF.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "windows/meter/TZvMeterF.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -104,20 +104,20 @@ private slots:
         TZvXferF& x = app.Analyzer();
         // Everything a first hour opens: a meter, both cursors and their read-outs.
         app.ActionOf(app.Engine().MIAddMeter)->trigger();
-        QVERIFY(!app.Bench().Meters.empty());
+        QVERIFY(!app.Windows().Meters.empty());
         // A correlation reads "(Unitless)" between two variables of the same units.
-        static_cast<TZvMeterF*>(app.Bench().Meters.back())->RBCorr.UserClick();
+        static_cast<TZvMeterF*>(app.Windows().Meters.back())->RBCorr.UserClick();
         x.SBTwoCursors.UserClick();
         app.Scope().SBTwoCursors.UserClick();
         ZvModel& m = app.Model();
         // Before any measurement the read-outs say what is unavailable; after one, numbers.
         for (int event = 0; event < 2000; ++event)
             m.Advance();
-        m.RefreshInstruments();
+        app.Windows().Refresh();
         QTest::qWait(20);
         QStringList cut = Clipped();
         x.SBRun.UserClick();
-        QVERIFY(MeasureToTheEnd(m, x));
+        QVERIFY(MeasureToTheEnd(m, app.Windows(), x));
         QTest::qWait(20);
         cut << Clipped();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));

@@ -7,8 +7,8 @@
 
 #include "core/ZvUtils.h"
 #include "instruments/xfer/BodeAxes.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "qt/QtCanvas.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,9 +25,9 @@ namespace {
 
 // Column of bin k on the gain plot, as the curves place it.
 int BinColumn(const TZvXferF& x, int k, int width) {
-    return ClampInt(
-        BodeAxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.FreqMin, x.FreqMax, width), 1,
-        width - 2);
+    return ClampInt(BodeAxes::FrequencyColumn(x.Measurement.BinFrequency(k), x.Measurement.FreqMin,
+                                              x.Measurement.FreqMax, width),
+                    1, width - 2);
 }
 
 QAbstractButton* Button(QWidget* window, const char* name) {
@@ -81,13 +81,13 @@ private slots:
         QVERIFY(x.SBRun.Down);
         QVERIFY(run->isChecked());
         QVERIFY(x.IsMeasuring());
-        QVERIFY(MeasureToTheEnd(app.Model(), x));
+        QVERIFY(MeasureToTheEnd(app.Model(), app.Windows(), x));
         QVERIFY(!run->isChecked());
         QCOMPARE(x.Measurement.InputChannel->GetName(), "vC");
         QCOMPARE(x.Measurement.OutputChannel->GetName(), "vLP1");
         // The layout settles first (a resize clears a plot); the display timer then redraws.
         QApplication::processEvents();
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
 
         // The lowest bin of the first column past a third of the plot: the curve passes
         // through its point, and nowhere far above or below it in that column.
@@ -101,9 +101,10 @@ private slots:
             ++k;
         const int column = BinColumn(x, k, width);
         QVERIFY(column > width / 3 && column < width - 2);
-        const int row = ClampInt(BodeAxes::ValueRow(x.Measurement.BinGain(0, k), x.GainOffset,
-                                                    x.GainScale, height, x.VerticalDivisions),
-                                 1, height - 2);
+        const int row =
+            ClampInt(BodeAxes::ValueRow(x.Measurement.BinGain(0, k), x.Measurement.GainOffset,
+                                        x.Measurement.GainScale, height, x.VerticalDivisions),
+                     1, height - 2);
         const QImage shown = gain->grab().toImage();
         const QColor trace = QColor(ToQRgb(x.TraceColours[0]));
         QCOMPARE(QColor(shown.pixel(column, row)), trace);
@@ -126,7 +127,7 @@ private slots:
         QTest::mouseMove(phase, QPoint(column - 5, 12));
         QTest::mouseRelease(phase, Qt::LeftButton, {}, QPoint(column, 12));
         QCOMPARE(x.Cursor1X, column);
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
         auto* grid = Child<QTableWidget>(cursors, "SGDisplay");
         QVERIFY(grid);
         QCOMPARE(grid->columnCount(), 2);
@@ -162,10 +163,10 @@ private slots:
         QVERIFY(single->isVisible());
         QVERIFY(!upper->isVisible());
         // The single plot gets the grid at the next refresh: the gain's zero line across it.
-        app.Model().RefreshInstruments();
+        app.Windows().Refresh();
         QtCanvas& plot = single->Canvas();
-        const int zero =
-            BodeAxes::ZeroLineRow(x.GainOffset, x.GainScale, plot.Height(), x.VerticalDivisions);
+        const int zero = BodeAxes::ZeroLineRow(x.Measurement.GainOffset, x.Measurement.GainScale,
+                                               plot.Height(), x.VerticalDivisions);
         QCOMPARE(plot.Pixel(plot.Width() / 2, zero), x.GridColour);
 
         Button(window, "SBControls")->click();
@@ -338,7 +339,7 @@ private slots:
         QVERIFY(x.IsSplit());
         QVERIFY(app.Run());
         Button(window, "SBRun")->click();
-        QVERIFY(MeasureToTheEnd(app.Model(), x));
+        QVERIFY(MeasureToTheEnd(app.Model(), app.Windows(), x));
         app.Stop();
         QVERIFY(app.Sink.Texts.isEmpty());
 
@@ -372,9 +373,9 @@ private slots:
             QVERIFY(AppFixture::Press(window, "SBButton2"));
             QCOMPARE(x.PairLoop(), ZvLoopKind::Open);
             QVERIFY(AppFixture::Press(window, "SBRun"));
-            QVERIFY(MeasureToTheEnd(app.Model(), x));
+            QVERIFY(MeasureToTheEnd(app.Model(), app.Windows(), x));
             QVERIFY(AppFixture::Press(window, "SBOneCursor"));
-            app.Model().RefreshInstruments();
+            app.Windows().Refresh();
             auto* grid = Child<QTableWidget>(Child<QWidget>(window, "DSACursors"), "SGDisplay");
             QVERIFY(grid);
             QCOMPARE(grid->rowCount(), 7);
@@ -396,7 +397,7 @@ private slots:
             QVERIFY(annotations->isChecked());
             annotations->trigger();
             QVERIFY(!x.Annotations);
-            app.Model().RefreshInstruments();
+            app.Windows().Refresh();
             QCOMPARE(grid->rowCount(), 3);
             QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
         }

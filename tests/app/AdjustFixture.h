@@ -17,11 +17,15 @@ namespace adjusttest {
 
 inline const char* const FeedbackItems[] = {"Tach", "Encoder", "Resolver"};
 
+// Its grid is one of the constants' views the bench tells, after those before it.
 struct GridScope : ZvInstrument {
-    explicit GridScope(ZvBenchTop& bench) : ZvInstrument("MainScope") { bench.AddScope(this); }
-    void SetConstRowText(const ZvConst& c) override {
-        Cells[c.Name] = c.ValueText;
-        Calls.emplace_back(c.Name, c.ValueText);
+    explicit GridScope(ZvBenchTop& bench) : ZvInstrument("MainScope", "Scope", {}) {
+        bench.AddScope(this);
+        bench.ShowInConstantViews = [this, before = bench.ShowInConstantViews](const ZvConst& c) {
+            if (before) before(c);
+            Cells[c.Name] = c.ValueText;
+            Calls.emplace_back(c.Name, c.ValueText);
+        };
     }
     std::map<std::string, std::string> Cells;
     std::vector<std::pair<std::string, std::string>> Calls;

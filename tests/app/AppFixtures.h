@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // A scope that samples every Interval of simulated time. After SweepLength samples it either
 // holds a pending sweep until the next refresh or, in single-sweep mode, asks the run to stop.
 struct FakeScope : ZvInstrument {
-    FakeScope(ZvBenchTop* bench, std::string name) : ZvInstrument(std::move(name)), Bench(bench) {
+    FakeScope(ZvBenchTop* bench, std::string name)
+        : ZvInstrument(std::move(name), "Scope", {}), Bench(bench) {
         bench->AddScope(this);
     }
     double NextSampleTime() override { return Bench->Time + Interval; }
@@ -39,7 +40,8 @@ struct FakeScope : ZvInstrument {
         return true;
     }
     bool SweepPending() const override { return Pending; }
-    void UpdateDisplay() override {
+    // Its window draws nothing, so every display refresh lets the sweep go.
+    void SweepShown() override {
         ++Refreshes;
         Pending = false;
     }
@@ -69,23 +71,23 @@ struct FakeScope : ZvInstrument {
 };
 
 struct FakeAnalyzer : ZvInstrument {
-    FakeAnalyzer(ZvBenchTop* bench, std::string name) : ZvInstrument(std::move(name)) {
+    FakeAnalyzer(ZvBenchTop* bench, std::string name) : ZvInstrument(std::move(name), "Xfer", {}) {
         bench->AddXfer(this);
     }
-    bool IsRunning() const override { return Running; }
+    bool Measuring() const override { return Running; }
     bool Running = false;
 };
 
 struct FakeWaveGen : ZvInstrument {
-    FakeWaveGen(ZvBenchTop* bench, std::string name) : ZvInstrument(std::move(name)) {
+    FakeWaveGen(ZvBenchTop* bench, std::string name)
+        : ZvInstrument(std::move(name), "WaveGen", {}) {
         bench->AddWaveGen(this);
     }
 };
 
 struct FakeMeter : ZvInstrument {
-    FakeMeter(ZvBenchTop* bench, std::string name, bool registered = true)
-        : ZvInstrument(std::move(name)) {
-        if (registered) bench->AddMeter(this);
+    FakeMeter(ZvBenchTop* bench, std::string name) : ZvInstrument(std::move(name), "Meter", {}) {
+        bench->AddMeter(this);
     }
 };
 
@@ -137,11 +139,9 @@ public:
 // Makes AppModels under the catalogue's titles and remembers what it was asked for.
 struct ModelMaker {
     std::vector<int> Indexes;
-    std::vector<platform::Form*> Owners;
     ZvModelFactory Factory() {
-        return [this](int index, platform::Form* owner) -> ZvModel* {
+        return [this](int index) -> ZvModel* {
             Indexes.push_back(index);
-            Owners.push_back(owner);
             return new AppModel(ModelTitle(index));
         };
     }

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 
-#include "core/WindowArrangement.h"
+#include "windows/WindowArrangement.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +20,9 @@ TEST_F(ControlPanel, StartUpWithoutInitFileShowsModelZeroStoppedAndSilent) {
     Start();
     EXPECT_TRUE(sink.Boxes.empty());
     EXPECT_EQ(maker.Indexes, std::vector<int>{0});
-    EXPECT_EQ(maker.Owners, std::vector<platform::Form*>{&panel->Window});
+    ASSERT_NE(panel->CurrentWindows(), nullptr);
+    EXPECT_EQ(panel->CurrentWindows()->Owner(), &panel->Window);
+    EXPECT_EQ(panel->CurrentWindows()->Scopes.size(), 1u);
 
     std::vector<std::string> titles;
     FillModelList(titles);
@@ -35,7 +37,7 @@ TEST_F(ControlPanel, StartUpWithoutInitFileShowsModelZeroStoppedAndSilent) {
     EXPECT_EQ(panel->SDMain.InitialDir, folder.Path.string());
     EXPECT_TRUE(Model().FileName.empty());
     EXPECT_EQ(Model().Kp->Value, 1.5);
-    EXPECT_TRUE(Model().Scope->Window.Visible);
+    EXPECT_TRUE(ScopeWindow().Visible);
 
     ASSERT_TRUE(panel->Splash);
     EXPECT_TRUE(panel->Splash->Window.Visible);
@@ -235,7 +237,7 @@ TEST_F(ControlPanel, SelectingAnotherModelReplacesAndStopsIt) {
     EXPECT_EQ(panel->ModelCmB.Text, "6-1 PID Controller");
     EXPECT_TRUE(panel->SBStop.Down);
     EXPECT_FALSE(panel->SBRun.Down);
-    EXPECT_TRUE(Model().Scope->Window.Visible);
+    EXPECT_TRUE(ScopeWindow().Visible);
 }
 
 TEST_F(ControlPanel, CancelAtTheDiscardQuestionKeepsTheModelUntouched) {
@@ -258,7 +260,7 @@ TEST_F(ControlPanel, CancelAtTheDiscardQuestionKeepsTheModelUntouched) {
     EXPECT_EQ(panel->ModelCmB.Text, "2-1 PI+ Controller");
     EXPECT_EQ(Model().Kp->Value, 3);
     EXPECT_FALSE(Bench().ParametersSaved);
-    EXPECT_TRUE(Model().Scope->Window.Visible);
+    EXPECT_TRUE(ScopeWindow().Visible);
     EXPECT_EQ(Model().Scope->Steps, 25);
     EXPECT_TRUE(panel->SBRun.Down);
 
@@ -289,24 +291,20 @@ TEST_F(ControlPanel, ClosingAsksOnlyWhenChangesAreUnsaved) {
 
 TEST_F(ControlPanel, AddMeterNamesItByDateAndTimeAndStopsAtFifteen) {
     std::vector<std::string> names;
-    std::vector<platform::Form*> owners;
-    Start([&](ZvBenchTop& bench, const std::string& name, platform::Form* owner) -> ZvInstrument* {
+    Start([&](ZvBenchWindows& windows, const std::string& name) {
         names.push_back(name);
-        owners.push_back(owner);
-        // Every other meter leaves registering to the main window.
-        bool registers = names.size() % 2 == 1;
-        return new FakeMeter(&bench, name, registers);
+        return windows.AttachMeter(*new FakeMeter(&windows.Bench(), name));
     });
     EXPECT_TRUE(panel->MIAddMeter.Enabled);
     panel->MIAddMeter.UserClick();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], "Meter from Main Menu 29/07/00 14:05");
-    EXPECT_EQ(owners[0], &panel->Window);
     EXPECT_EQ(Bench().Meters.size(), 1u);
+    EXPECT_EQ(panel->CurrentWindows()->Meters.size(), 1u);
 
     for (int i = 1; i < 15; ++i)
         panel->MIAddMeter.UserClick();
-    EXPECT_EQ(Bench().Meters.size(), 15u) << "the bench holds each meter once";
+    EXPECT_EQ(Bench().Meters.size(), 15u);
     EXPECT_TRUE(sink.Boxes.empty());
     panel->MIAddMeter.UserClick();
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Too many meters"});
@@ -333,11 +331,11 @@ TEST_F(ControlPanel, FillScreenSplitsTheScreenBetweenInstrumentsAndGenerators) {
 
     // 0.82 * 1024 = 839.68 and 0.18 * 1024 = 184.32, both cut.
     WindowArrangement expected = ArrangeWindowRects(1, 1, 0, 120, 1280, 719);
-    const platform::Form& scope = Model().Scope->Window;
+    const platform::Form& scope = ScopeWindow();
     EXPECT_EQ((ZvRect{scope.Left, scope.Top, scope.Width, scope.Height}), expected.Scopes[0]);
-    const platform::Form& xfer = Model().Analyzer->Window;
+    const platform::Form& xfer = AnalyzerWindow();
     EXPECT_EQ((ZvRect{xfer.Left, xfer.Top, xfer.Width, xfer.Height}), expected.Xfers[0]);
-    const platform::Form& gen = Model().WaveGen->Window;
+    const platform::Form& gen = GenWindow();
     EXPECT_EQ((ZvRect{gen.Left, gen.Top, gen.Width, gen.Height}),
               CascadeRects(1, 0, 839, 1280, 184)[0]);
 }
@@ -350,7 +348,7 @@ TEST_F(ControlPanel, CaptureCommandsSizeScopesAndAnalyzers) {
     };
     for (const Case& c : {Case{panel->MIForCapture, 256}, Case{panel->MIForWideCapture, 400}}) {
         c.item.UserClick();
-        for (const platform::Form* w : {&Model().Scope->Window, &Model().Analyzer->Window}) {
+        for (const platform::Form* w : {&ScopeWindow(), &AnalyzerWindow()}) {
             EXPECT_EQ(w->Width, c.width) << c.item.Caption;
             EXPECT_EQ(w->Height, 256) << c.item.Caption;
         }
@@ -507,7 +505,7 @@ TEST_F(ControlPanel, MissingPictureOrDescriptionIsReportedAndNothingShown) {
 }
 
 TEST_F(ControlPanel, ModelWithoutFilesButWithAButton) {
-    panel = std::make_unique<TZvControlPanelF>([](int index, platform::Form*) -> ZvModel* {
+    panel = std::make_unique<TZvControlPanelF>([](int index) -> ZvModel* {
         auto* m = new AppModel(ModelTitle(index));
         m->BitmapFile.clear();
         m->TextFile.clear();
@@ -525,8 +523,7 @@ TEST_F(ControlPanel, ModelWithoutFilesButWithAButton) {
 
 TEST_F(ControlPanel, FailedModelCreationLeavesAWindowWithoutModel) {
     // A factory that cannot build the first model, as the catalogue reports it.
-    panel = std::make_unique<TZvControlPanelF>(
-        [](int, platform::Form* owner) { return LoadModel(-1, owner); });
+    panel = std::make_unique<TZvControlPanelF>([](int) { return LoadModel(-1); });
     panel->FormCreate();
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Fault in LoadModel"});
     EXPECT_EQ(sink.Terminations, 1);

@@ -21,7 +21,8 @@ std::vector<std::string> Inputs(const std::filesystem::path& folder) {
 
 // The number fuzzer's seeds, and the texts that once broke a conversion, convert as promised.
 TEST(FuzzCorpus, NumberTextsConvertAsPromised) {
-    std::vector<std::string> inputs = Inputs(std::filesystem::path(ZELVO_FUZZ_CORPUS) / ".." / "numbers");
+    std::vector<std::string> inputs =
+        Inputs(std::filesystem::path(ZELVO_FUZZ_CORPUS) / ".." / "numbers");
     for (const char* text : {"  1.5", "-0", "1e999", "nan", "inf", "", "+.5e-3", "0x10", "1,5"})
         inputs.emplace_back(text);
     for (double v : {0.1, -1e-320, 1.7976931348623157e308, 5e-324, 123456789.123})

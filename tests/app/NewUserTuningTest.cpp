@@ -1,8 +1,8 @@
 #include "app/TZvAdjustF.h"
 #include "app/TZvControlPanelF.h"
 #include "core/ZvChannel.h"
-#include "instruments/scope/TZvScopeF.h"
 #include "support/RecordingSink.h"
+#include "windows/scope/TZvScopeF.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 // The peak of vF in the next completed sweep, as the main window's run loop and timer deliver
 // it: the sweep always starts at the command's rise, so the peak is the overshoot.
 double NextSweepPeak(TZvControlPanelF& panel, TZvScopeF& scope) {
-    while (!scope.SweepPending())
+    while (!scope.Acquisition.SweepPending())
         panel.AppIdle();
     double peak = -1e300;
     for (ZvChannel* c : scope.Acquisition.Channels)
@@ -33,7 +33,7 @@ TEST(NewUserTuning, RaisingKvpChangesTheOvershootAndUndoRestoresIt) {
     panel.ModelCmB.UserSelect(panel.ModelCmB.IndexOf("4-1 Digital PI Controller"));
     ZvModel& model = *panel.CurrentModel();
     ASSERT_EQ(model.Title, "4-1 Digital PI Controller");
-    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
+    auto& scope = static_cast<TZvScopeF&>(*panel.CurrentWindows()->Scopes.front());
     ZvConst& kvp = *model.Bench->Consts.FindByName("KVP");
 
     panel.SBRun.SetDown(true);

@@ -25,6 +25,10 @@ protected:
     }
     AppModel& Model() { return static_cast<AppModel&>(*panel->CurrentModel()); }
     ZvBenchTop& Bench() { return *panel->CurrentModel()->Bench; }
+    // The windows of the model's scope, analyzer and generator.
+    platform::Form& ScopeWindow() { return panel->CurrentWindows()->Scopes.at(0)->Window; }
+    platform::Form& AnalyzerWindow() { return panel->CurrentWindows()->Xfers.at(0)->Window; }
+    platform::Form& GenWindow() { return panel->CurrentWindows()->WaveGens.at(0)->Window; }
     void Run() { panel->SBRun.UserClick(); }
 
     RecordingSink sink;

@@ -178,63 +178,63 @@ TEST_F(RememberedSession, MissingRecentWorkbenchIsReportedAndDropped) {
 TEST_F(RememberedSession, WindowPlacesReturnAtStartButChoosingAModelArrangesAsAlways) {
     Start();
     panel->ModelCmB.UserSelect(3);
-    const ZvRect arrangedScope3 = Place(Model().Scope->Window);
+    const ZvRect arrangedScope3 = Place(ScopeWindow());
     panel->ModelCmB.UserSelect(0);
     const ZvRect arrangedMain = Place(panel->Window);
-    const ZvRect arrangedScope = Place(Model().Scope->Window);
-    const ZvRect arrangedXfer = Place(Model().Analyzer->Window);
+    const ZvRect arrangedScope = Place(ScopeWindow());
+    const ZvRect arrangedXfer = Place(AnalyzerWindow());
 
     panel->Window.UserSetBounds(100, 50, 900, 120);
-    Model().Scope->Window.UserSetBounds(300, 200, 500, 400);
+    ScopeWindow().UserSetBounds(300, 200, 500, 400);
     ASSERT_TRUE(panel->FormCloseQuery());
 
     Start();
     EXPECT_EQ(Place(panel->Window), (ZvRect{100, 50, 900, arrangedMain.Height}))
         << "the height stays the window's own";
-    EXPECT_EQ(Place(Model().Scope->Window), (ZvRect{300, 200, 500, 400}));
-    EXPECT_EQ(Place(Model().Analyzer->Window), arrangedXfer);
+    EXPECT_EQ(Place(ScopeWindow()), (ZvRect{300, 200, 500, 400}));
+    EXPECT_EQ(Place(AnalyzerWindow()), arrangedXfer);
 
     panel->ModelCmB.UserSelect(3);
     EXPECT_EQ(Place(panel->Window), arrangedMain);
-    EXPECT_EQ(Place(Model().Scope->Window), arrangedScope3);
+    EXPECT_EQ(Place(ScopeWindow()), arrangedScope3);
     panel->ModelCmB.UserSelect(0);
-    EXPECT_EQ(Place(Model().Scope->Window), arrangedScope) << "a chosen model is arranged";
+    EXPECT_EQ(Place(ScopeWindow()), arrangedScope) << "a chosen model is arranged";
 
     // The model left last time comes back as it was left; Fill Screen arranges it again.
-    Model().Scope->Window.UserSetBounds(310, 210, 510, 410);
+    ScopeWindow().UserSetBounds(310, 210, 510, 410);
     panel->ModelCmB.UserSelect(2);
     Start();
-    EXPECT_EQ(Place(Model().Scope->Window), (ZvRect{310, 210, 510, 410}));
+    EXPECT_EQ(Place(ScopeWindow()), (ZvRect{310, 210, 510, 410}));
     panel->MIFillScreen.UserClick();
     EXPECT_EQ(Place(panel->Window), arrangedMain);
-    EXPECT_EQ(Place(Model().Scope->Window), arrangedScope);
+    EXPECT_EQ(Place(ScopeWindow()), arrangedScope);
 }
 
 TEST_F(RememberedSession, ClosingKeepsTheMainWindowAndTheModelsOwnWindowsOnly) {
-    Start([](ZvBenchTop& bench, const std::string& name, platform::Form*) -> ZvInstrument* {
-        return new FakeMeter(&bench, name);
+    Start([](ZvBenchWindows& windows, const std::string& name) {
+        return windows.AttachMeter(*new FakeMeter(&windows.Bench(), name));
     });
     panel->MIAddMeter.UserClick();
     ASSERT_EQ(Bench().Meters.size(), 1u);
-    Model().Analyzer->Window.UserSetState(platform::WindowState::Minimized);
+    AnalyzerWindow().UserSetState(platform::WindowState::Minimized);
     panel->Window.UserSetBounds(0, 0, 1280, 60);
     ASSERT_TRUE(panel->FormCloseQuery());
     std::vector<std::string> keys;
     for (const auto& [key, value] : host.Settings)
         keys.push_back(key);
     const std::string title = ModelTitle(0);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Layout/" + title + "/Scope/MainScope",
-                                              "Layout/" + title + "/WaveGen/WaveGen1",
-                                              "Layout/Main"}))
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"Layout/" + title + "/Scope/MainScope",
+                                        "Layout/" + title + "/WaveGen/WaveGen1", "Layout/Main"}))
         << "a meter's name is new every time, a minimised window has no place to keep";
     EXPECT_EQ(host.Settings["Layout/" + title + "/Scope/MainScope"],
-              prefs::BoundsText(Place(Model().Scope->Window)));
+              prefs::BoundsText(Place(ScopeWindow())));
 }
 
 TEST_F(RememberedSession, PlacesOffTheScreenOrGarbledAreIgnored) {
     Start();
     const ZvRect arrangedMain = Place(panel->Window);
-    const ZvRect arrangedScope = Place(Model().Scope->Window);
+    const ZvRect arrangedScope = Place(ScopeWindow());
     const std::string scopeKey = prefs::WindowKey(ModelTitle(0), "Scope", "MainScope");
     ASSERT_TRUE(host.Settings.empty()) << "nothing is written before the session ends";
 
@@ -248,6 +248,6 @@ TEST_F(RememberedSession, PlacesOffTheScreenOrGarbledAreIgnored) {
         host.Settings[scopeKey] = c.Scope;
         Start();
         EXPECT_EQ(Place(panel->Window), arrangedMain) << c.Main;
-        EXPECT_EQ(Place(Model().Scope->Window), arrangedScope) << c.Scope;
+        EXPECT_EQ(Place(ScopeWindow()), arrangedScope) << c.Scope;
     }
 }

@@ -5,10 +5,10 @@
 #include "AppFixtures.h"
 
 #include "app/TZvControlPanelF.h"
-#include "core/WindowArrangement.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/xfer/TZvXferF.h"
 #include "support/RecordingSink.h"
+#include "windows/WindowArrangement.h"
+#include "windows/scope/TZvScopeF.h"
+#include "windows/xfer/TZvXferF.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +95,9 @@ protected:
 };
 
 TEST_P(WindowPlacement, CursorWindowsOpenBesideTheirInstruments) {
-    ZvModel& model = Select("4-1 Digital PI Controller");
-    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
-    auto& xfer = static_cast<TZvXferF&>(*model.Bench->Xfers.front());
+    Select("4-1 Digital PI Controller");
+    auto& scope = static_cast<TZvScopeF&>(*panel.CurrentWindows()->Scopes.front());
+    auto& xfer = static_cast<TZvXferF&>(*panel.CurrentWindows()->Xfers.front());
     scope.SBOneCursor.UserClick();
     ExpectBeside(scope.CursorForm.Window, scope.Window);
 
@@ -126,7 +126,7 @@ TEST_P(WindowPlacement, CursorWindowsOpenBesideTheirInstruments) {
 TEST_P(WindowPlacement, ScopeCursorWindowKeepsItsScopesCornerWithoutAnAnalyzer) {
     ZvModel& model = Select("5-1 Aliasing");
     ASSERT_TRUE(model.Bench->Xfers.empty());
-    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
+    auto& scope = static_cast<TZvScopeF&>(*panel.CurrentWindows()->Scopes.front());
     scope.SBOneCursor.UserClick();
     EXPECT_TRUE(scope.CursorForm.Window.Visible);
     EXPECT_EQ(scope.CursorForm.Window.Left, scope.Window.Left);
@@ -151,8 +151,8 @@ TEST_P(WindowPlacement, GeneratorsShareTheirBandWithoutOverlap) {
     for (const char* title : {"7-1 Dist. Response of PI Controller", "16-1 Cascade Position Loop",
                               "16-2 PID Position Loop"}) {
         SCOPED_TRACE(title);
-        ZvModel& model = Select(title);
-        const auto& gens = model.Bench->WaveGens;
+        Select(title);
+        const auto& gens = panel.CurrentWindows()->WaveGens;
         ASSERT_EQ(gens.size(), 2u);
         const ZvRect first = RectOf(gens[0]->Window);
         const ZvRect second = RectOf(gens[1]->Window);
@@ -164,9 +164,10 @@ TEST_P(WindowPlacement, GeneratorsShareTheirBandWithoutOverlap) {
         EXPECT_GT(second.Width * second.Height, 0);
     }
 
-    ZvModel& single = Select("4-1 Digital PI Controller");
-    ASSERT_EQ(single.Bench->WaveGens.size(), 1u);
-    EXPECT_EQ(RectOf(single.Bench->WaveGens[0]->Window), band) << "one generator fills the band";
+    Select("4-1 Digital PI Controller");
+    ASSERT_EQ(panel.CurrentWindows()->WaveGens.size(), 1u);
+    EXPECT_EQ(RectOf(panel.CurrentWindows()->WaveGens[0]->Window), band)
+        << "one generator fills the band";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,

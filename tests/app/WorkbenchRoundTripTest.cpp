@@ -1,7 +1,8 @@
 #include "app/ZvWorkbenchFile.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/wavegen/WaveSource.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -33,19 +34,17 @@ void ChangeSettings(ZvModel& model) {
             c->NudgeUp();
             break;
         }
-    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
-    scope.Acquisition.SetTimeScale(0.05);
+    auto& scope = static_cast<ScopeAcquisition&>(*model.Bench->Scopes.front());
+    scope.SetTimeScale(0.05);
     scope.SetTriggerPosition(35);
     scope.SetAutoMode();
     if (!model.Bench->WaveGens.empty())
-        static_cast<TZvWaveGenF&>(*model.Bench->WaveGens.front()).SetAmplitude(7.5);
+        static_cast<WaveSource&>(*model.Bench->WaveGens.front()).Wave().SetAmplitude(7.5);
     if (!model.Bench->Xfers.empty()) {
         // As the set-up dialog allows: the end zero time stays inside the record.
-        auto& xfer = static_cast<TZvXferF&>(*model.Bench->Xfers.front());
-        xfer.SetOrder(xfer.Measurement.Order < xfer.Measurement.MaxOrder
-                          ? xfer.Measurement.Order + 1
-                          : xfer.Measurement.Order - 1);
-        xfer.Measurement.SetTEndDelay(0.1 * xfer.Measurement.Points * xfer.Measurement.tSample);
+        auto& xfer = static_cast<XferMeasurement&>(*model.Bench->Xfers.front());
+        xfer.SetOrder(xfer.Order < xfer.MaxOrder ? xfer.Order + 1 : xfer.Order - 1);
+        xfer.SetTEndDelay(0.1 * xfer.Points * xfer.tSample);
     }
     // A file keeps a constant as the grid shows it (five digits): the settings made by hand are
     // those texts typed in.
@@ -62,12 +61,12 @@ TEST(WorkbenchRoundTrip, EveryModelSavesLoadsAndSavesTheSameBytes) {
     const auto path = std::filesystem::temp_directory_path() / "zelvo-roundtrip.zvf";
     for (int index = 0; index < ModelCount; ++index) {
         SCOPED_TRACE(ModelTitle(index));
-        std::unique_ptr<ZvModel> changed(LoadModel(index, nullptr));
+        std::unique_ptr<ZvModel> changed(LoadModel(index));
         ChangeSettings(*changed);
         const std::string first = Saved(*changed);
         ASSERT_TRUE(SaveWorkbenchFile(*changed, path.string()));
 
-        std::unique_ptr<ZvModel> loaded(LoadModel(index, nullptr));
+        std::unique_ptr<ZvModel> loaded(LoadModel(index));
         ASSERT_TRUE(LoadWorkbenchFile(loaded, path.string())) << sink.Last();
         EXPECT_TRUE(loaded->Bench->ParametersSaved);
         EXPECT_EQ(Saved(*loaded), first);
@@ -76,7 +75,7 @@ TEST(WorkbenchRoundTrip, EveryModelSavesLoadsAndSavesTheSameBytes) {
             changed->Advance();
             loaded->Advance();
             for (ZvModel* m : {changed.get(), loaded.get()})
-                if (m->AnyScopeSweepPending()) m->RefreshInstruments();
+                m->Bench->ReleaseSweeps();
         }
         ASSERT_EQ(changed->GetTime(), loaded->GetTime());
         for (int i = 0; i < changed->Bench->Vars.Count(); ++i)

@@ -78,8 +78,7 @@ TEST_F(CliTest, BadInputIsRefusedBeforeAnythingIsWritten) {
          "Cannot convert \"abc\" to a Number"},
         {{"bode", Title, "--input", "vQ", "--output", "vF", "--csv", csv}, nullptr},
         {{"bode", Title, "--order", "x", "--csv", csv}, "Cannot convert \"x\" to an Integer"},
-        {{"bode", Title, "--average", "2.5", "--csv", csv},
-         "Cannot convert \"2.5\" to an Integer"},
+        {{"bode", Title, "--average", "2.5", "--csv", csv}, "Cannot convert \"2.5\" to an Integer"},
         {{"run", Title, "--until", "1", "--load", Path("missing.zvf"), "--csv", csv}, nullptr},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,8 @@
+#include "blocks/ZvWave.h"
 #include "cli/ZvBatch.h"
 #include "core/ZvConst.h"
 #include "core/ZvModel.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
+#include "instruments/wavegen/WaveSource.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(ConstantLimits, EveryModelAtAllMinimaAndAllMaximaIsFiniteOrAnOverflow) {
     for (const std::string& title : titles)
         for (bool atMax : {false, true}) {
             SCOPED_TRACE(title + (atMax ? " at maxima" : " at minima"));
-            std::unique_ptr<ZvModel> model(LoadModel(FindModel(title), nullptr));
+            std::unique_ptr<ZvModel> model(LoadModel(FindModel(title)));
             ASSERT_TRUE(model);
             for (ZvConst* c : model->Bench->Consts) {
                 if (c->IsList)
@@ -81,11 +82,12 @@ TEST(ConstantLimits, HugeGeneratorOutputIsFiniteOrAnOverflow) {
     for (const char* title : {"5-2 Dither and Limit Cycles", "9-2 Digital Filters"})
         for (bool amplitude : {true, false}) {
             SCOPED_TRACE(std::string(title) + (amplitude ? " amplitude" : " offset"));
-            std::unique_ptr<ZvModel> model(LoadModel(FindModel(title), nullptr));
+            std::unique_ptr<ZvModel> model(LoadModel(FindModel(title)));
             ASSERT_TRUE(model);
             ASSERT_FALSE(model->Bench->WaveGens.empty());
-            auto* gen = dynamic_cast<TZvWaveGenF*>(model->Bench->WaveGens[0]);
-            ASSERT_NE(gen, nullptr);
+            auto* source = dynamic_cast<WaveSource*>(model->Bench->WaveGens[0]);
+            ASSERT_NE(source, nullptr);
+            ZvWave* gen = &source->Wave();
             if (amplitude)
                 gen->SetAmplitude(1e308);
             else
@@ -101,7 +103,7 @@ TEST(ConstantLimits, HugeGeneratorOutputIsFiniteOrAnOverflow) {
 // succeeds.
 TEST(ConstantLimits, DigitalNotchAtZeroHertzPassesTheSampledInput) {
     RecordingSink sink;
-    std::unique_ptr<ZvModel> model(LoadModel(FindModel("9-2 Digital Filters"), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(FindModel("9-2 Digital Filters")));
     ASSERT_TRUE(model);
     ASSERT_TRUE(batch::SetConstant(*model, "Notch Freq=0"));
     batch::RunOptions options;

@@ -55,9 +55,9 @@ TEST(MarginsCommandTest, FiguresAreThoseOfTheBodeBinsOfTheButtonsPair) {
     ASSERT_EQ(closed.Status, 0);
     const Columns c = Parse(Cli({"bode", Title, "--input", "vC", "--output", "vF"}).Out);
     const ClosedLoopFigures f = MeasureClosedLoop(c.Hz, c.Gain);
-    EXPECT_EQ(closed.Out, "Bandwidth Hz,Peak dB,Peak Hz\n" +
-                              Field(f.Bandwidth, f.Bandwidth.Hz) + "," +
-                              Field(f.Peak, f.Peak.Value) + "," + Field(f.Peak, f.Peak.Hz) + "\n");
+    EXPECT_EQ(closed.Out, "Bandwidth Hz,Peak dB,Peak Hz\n" + Field(f.Bandwidth, f.Bandwidth.Hz) +
+                              "," + Field(f.Peak, f.Peak.Value) + "," + Field(f.Peak, f.Peak.Hz) +
+                              "\n");
     EXPECT_TRUE(sink.Boxes.empty());
 }
 

@@ -250,7 +250,7 @@ TEST(SweepCatalogue, EveryModelSweepsItsFirstConstant) {
     FillModelList(titles);
     for (const std::string& title : titles) {
         SCOPED_TRACE(title);
-        std::unique_ptr<ZvModel> model(LoadModel(FindModel(title), nullptr));
+        std::unique_ptr<ZvModel> model(LoadModel(FindModel(title)));
         ASSERT_TRUE(model);
         const ZvConst* constant = nullptr;
         for (const ZvConst* c : model->Bench->Consts)

@@ -1,4 +1,3 @@
-#include "core/WindowArrangement.h"
 #include "support/RecordingSink.h"
 #include "support/TestModel.h"
 
@@ -10,38 +9,45 @@ namespace {
 // An instrument that wants samples at fixed times and logs what the bench asks of it.
 struct FakeInstrument : ZvInstrument {
     FakeInstrument(std::string name, double next, bool answer = true)
-        : ZvInstrument(std::move(name)), Next(next), Answer(answer) {}
+        : ZvInstrument(std::move(name), "Rec", {}), Next(next), Answer(answer) {}
     double NextSampleTime() override { return Next; }
     bool Step(double t) override {
         Steps.push_back(t);
         return Answer;
     }
-    void UpdateDisplay() override { ++Refreshes; }
+    bool SweepPending() const override { return Pending; }
+    void SweepShown() override {
+        Pending = false;
+        ++Shown;
+    }
     void SaveRecords(std::ostream& file) override { file << "Rec," << Name << "\r\n"; }
     void LoadRecord(const ZvFields& fields, const std::string&, bool loadSizes) override {
         Loaded.push_back(fields);
         LoadSizes = loadSizes;
     }
-    void SetConstRowText(const ZvConst& c) override { Rows.push_back(c.Name + "=" + c.ValueText); }
-    void SetUpperPlotHeight(int h) override { UpperPlot = h; }
-    platform::Form* CursorWindow() override { return &Cursor; }
 
     double Next;
     bool Answer;
+    bool Pending = false;
+    int Shown = 0;
     std::vector<double> Steps;
-    int Refreshes = 0;
     std::vector<ZvFields> Loaded;
     bool LoadSizes = false;
-    std::vector<std::string> Rows;
-    int UpperPlot = -1;
-    platform::Form Cursor;
 };
 
 class BenchTest : public ::testing::Test {
 protected:
+    BenchTest() {
+        bench.ShowInConstantViews = [this](const ZvConst& c) {
+            Rows.push_back(c.Name + "=" + c.ValueText);
+        };
+    }
+
     RecordingSink sink;
     TestModel model;
     ZvBenchTop& bench = *model.Bench;
+    // What the constants' views were told to show.
+    std::vector<std::string> Rows;
 
     FakeInstrument* Add(std::vector<ZvInstrument*>& list, std::string name, double next,
                         bool answer = true) {
@@ -121,8 +127,17 @@ TEST_F(BenchTest, SampleInstrumentsAsksEveryoneAndAndsTheAnswers) {
     EXPECT_EQ(m->Steps, std::vector<double>{0.5});
     s->Answer = true;
     EXPECT_TRUE(bench.SampleInstruments());
-    bench.RefreshInstruments();
-    EXPECT_EQ(s->Refreshes + x->Refreshes + m->Refreshes, 3);
+}
+
+TEST_F(BenchTest, ReleaseSweepsLetsOnlyWaitingScopesGo) {
+    auto* waiting = Add(bench.Scopes, "a", 0);
+    auto* idle = Add(bench.Scopes, "b", 0);
+    waiting->Pending = true;
+    EXPECT_TRUE(bench.AnyScopeSweepPending());
+    bench.ReleaseSweeps();
+    EXPECT_FALSE(bench.AnyScopeSweepPending());
+    EXPECT_EQ(waiting->Shown, 1);
+    EXPECT_EQ(idle->Shown, 0);
 }
 
 TEST_F(BenchTest, AdvanceRunsToTheEventThenSamples) {
@@ -150,13 +165,12 @@ TEST_F(BenchTest, ResetVarsSkipsTheFirstVariable) {
 }
 
 TEST_F(BenchTest, RestoreDefaultsRecordsOnlyChanges) {
-    auto* scope = Add(bench.Scopes, "MainScope", 0);
     auto* a = new ZvConst(&bench, "A", "", 1, 0, 10);
     new ZvConst(&bench, "B", "", 2, 0, 10);
     bench.RestoreDefaults();
     EXPECT_EQ(bench.Undo->Current, -1);
     EXPECT_TRUE(bench.ParametersSaved);
-    EXPECT_EQ(scope->Rows, (std::vector<std::string>{"A=       1", "B=       2"}));
+    EXPECT_EQ(Rows, (std::vector<std::string>{"A=       1", "B=       2"}));
     a->SetValue(5);
     std::ostringstream file;
     bench.Save(file);
@@ -190,7 +204,7 @@ TEST_F(BenchTest, LoadRecordDispatch) {
 
     bench.LoadRecord({"Constant", "K", "   2.5"}, "line\r\n", false);
     EXPECT_EQ(k->Value, 2.5);
-    EXPECT_EQ(scope->Rows.back(), "K=     2.5") << "the value's text, not the file's";
+    EXPECT_EQ(Rows.back(), "K=     2.5") << "the value's text, not the file's";
     bench.LoadRecord({"Constant", "K"}, "Constant,K\r\n", false);
     bench.LoadRecord({"Constant", "Q", "1"}, "Constant,Q,1\r\n", false);
     EXPECT_EQ(sink.Texts(), (std::vector<std::string>{
@@ -222,108 +236,4 @@ TEST_F(BenchTest, MeterRecordsCreateAMeterOnce) {
     EXPECT_EQ(created, 1);
     ASSERT_EQ(bench.Meters.size(), 1u);
     EXPECT_EQ(static_cast<FakeInstrument*>(bench.Meters[0])->Loaded.size(), 2u);
-}
-
-TEST(Arrangement, CascadesAndSplits) {
-    WindowArrangement both = ArrangeWindowRects(2, 1, 0, 100, 1000, 600);
-    EXPECT_EQ(both.Scopes, (std::vector<ZvRect>{{0, 100, 530, 580}, {20, 120, 530, 580}}));
-    EXPECT_EQ(both.Xfers, (std::vector<ZvRect>{{550, 100, 449, 600}}));
-    EXPECT_FALSE(both.MoveCursorWindows);
-
-    WindowArrangement scopes = ArrangeWindowRects(3, 0, 10, 20, 800, 500);
-    EXPECT_EQ(scopes.Scopes.back(), (ZvRect{50, 60, 760, 460}));
-    EXPECT_TRUE(scopes.MoveCursorWindows);
-
-    WindowArrangement xfers = ArrangeWindowRects(0, 2, 0, 0, 800, 500);
-    EXPECT_EQ(xfers.Xfers, (std::vector<ZvRect>{{0, 0, 780, 480}, {20, 20, 780, 480}}));
-    EXPECT_EQ(ArrangedUpperPlotHeight(550), 250);
-    EXPECT_EQ(SizedUpperPlotHeight(256), 92);
-}
-
-TEST(Arrangement, SmallWindowsOpenBesideTheirOwnerOnTheScreen) {
-    struct Case {
-        const char* name;
-        ZvRect owner;
-        int width, height;
-        ZvRect placed;
-    };
-    // On a 1024 x 768 screen.
-    const Case cases[] = {
-        {"right", {100, 100, 300, 200}, 180, 107, {400, 100, 180, 107}},
-        {"left of an analyzer at the right edge",
-         {563, 90, 460, 539},
-         215,
-         120,
-         {348, 90, 215, 120}},
-        {"below a main window as wide as the screen",
-         {0, 0, 1024, 90},
-         544,
-         375,
-         {0, 90, 544, 375}},
-        {"above an owner down to the bottom", {0, 300, 1024, 468}, 200, 100, {0, 200, 200, 100}},
-        {"left, pulled up onto the screen", {900, 700, 300, 200}, 180, 107, {720, 661, 180, 107}},
-        {"no room anywhere", {0, 0, 1024, 768}, 200, 100, {0, 0, 200, 100}},
-        {"larger than the screen", {100, 100, 300, 200}, 2000, 900, {0, 0, 2000, 900}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(BesideRect(c.owner, c.width, c.height, 1024, 768), c.placed) << c.name;
-}
-
-TEST(Arrangement, WaveGensShareTheirBandWithoutOverlap) {
-    struct Case {
-        const char* name;
-        int n;
-        ZvRect band;
-        std::vector<ZvRect> rects;
-    };
-    const Case cases[] = {
-        {"one fills the band", 1, {0, 885, 1920, 194}, {{0, 885, 1920, 194}}},
-        {"two side by side at 1920",
-         2,
-         {0, 885, 1920, 194},
-         {{0, 885, 960, 194}, {960, 885, 960, 194}}},
-        {"side by side just at the design width",
-         2,
-         {0, 0, 1272, 100},
-         {{0, 0, 636, 100}, {636, 0, 636, 100}}},
-        {"stacked below the design width",
-         2,
-         {0, 629, 1024, 138},
-         {{0, 629, 1024, 69}, {0, 698, 1024, 69}}},
-        {"three in an odd band",
-         3,
-         {10, 0, 1000, 100},
-         {{10, 0, 1000, 33}, {10, 33, 1000, 33}, {10, 66, 1000, 33}}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WaveGenRects(c.n, c.band.Left, c.band.Top, c.band.Width, c.band.Height), c.rects)
-            << c.name;
-}
-
-TEST_F(BenchTest, ArrangementIsAppliedToTheWindows) {
-    auto* scope = Add(bench.Scopes, "s", 0);
-    auto* xfer = Add(bench.Xfers, "x", -1);
-    xfer->Window.FrameHeight = 30;
-    bench.ArrangeWindows(0, 50, 1000, 600);
-    EXPECT_EQ(scope->Window.Width, 550);
-    EXPECT_EQ(xfer->Window.Left, 550);
-    EXPECT_EQ(xfer->UpperPlot, 5 * 570 / 11);
-    EXPECT_EQ(scope->Cursor.Left, 0) << "cursor windows stay put beside an analyzer";
-
-    bench.Xfers.clear();
-    delete xfer;
-    scope->Cursor.Move(7, 7);
-    bench.ArrangeWindows(5, 50, 1000, 600);
-    EXPECT_EQ(scope->Cursor.Left, 5);
-    EXPECT_EQ(scope->Cursor.Top, 50);
-
-    auto* g1 = Add(bench.WaveGens, "g1", -1);
-    auto* g2 = Add(bench.WaveGens, "g2", -1);
-    bench.CascadeWaveGens(0, 400, 1000, 100);
-    EXPECT_EQ(g1->Window.Width, 1000);
-    EXPECT_EQ(g1->Window.Height, 50);
-    EXPECT_EQ(g2->Window.Left, 0);
-    EXPECT_EQ(g2->Window.Top, 450);
-    bench.SetScopeSizes(256, 256);
-    EXPECT_EQ(scope->Window.Height, 256);
 }

@@ -24,8 +24,8 @@ TEST(Catalogue, FindIsExactAndCaseSensitive) {
 
 TEST(Catalogue, LoadModelOutsideTheCatalogueIsFatal) {
     RecordingSink sink;
-    EXPECT_EQ(LoadModel(15, nullptr), nullptr);
-    EXPECT_EQ(LoadModel(-1, nullptr), nullptr);
+    EXPECT_EQ(LoadModel(15), nullptr);
+    EXPECT_EQ(LoadModel(-1), nullptr);
     EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Fault in LoadModel", "Fault in LoadModel"}));
     EXPECT_EQ(sink.Boxes[0].Title, "Fatal Error");
 }

@@ -17,7 +17,7 @@
 namespace {
 
 std::unique_ptr<ZvModel> Load(const std::string& title) {
-    return std::unique_ptr<ZvModel>(LoadModel(FindModel(title), nullptr));
+    return std::unique_ptr<ZvModel>(LoadModel(FindModel(title)));
 }
 
 void Read(ZvModel& m, const std::string& record) {

@@ -86,7 +86,7 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
         if (!bytes.empty()) bytes.erase(0, 1);
     }
     QuietSink sink;
-    std::unique_ptr<ZvModel> model(LoadModel(index, nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(index));
     FixedModel target(model.get());
     std::istringstream file(bytes);
     ReadRecords(file, true, target);
@@ -94,13 +94,13 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
     // Whatever the file set, the model must still run and save.
     for (int i = 0; i < 3; ++i) {
         model->Advance();
-        if (model->AnyScopeSweepPending()) model->RefreshInstruments();
+        model->Bench->ReleaseSweeps();
     }
     const std::string first = Saved(*model);
     if (first.rfind("Application,", 0) != 0) return "the model no longer saves";
 
     // What was saved must load silently into a fresh model and save as the same bytes.
-    std::unique_ptr<ZvModel> again(LoadModel(index, nullptr));
+    std::unique_ptr<ZvModel> again(LoadModel(index));
     FixedModel againTarget(again.get());
     std::istringstream reread(first);
     sink.Shown = 0;

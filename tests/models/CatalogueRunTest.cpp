@@ -15,7 +15,7 @@ class CatalogueRun : public ::testing::TestWithParam<int> {};
 
 TEST_P(CatalogueRun, TwoSecondsWithDefaultsStayFinite) {
     RecordingSink sink;
-    std::unique_ptr<ZvModel> model(LoadModel(GetParam(), nullptr));
+    std::unique_ptr<ZvModel> model(LoadModel(GetParam()));
     ASSERT_NE(model, nullptr);
     ExpectFiniteRun(*model, 2.0);
     EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();

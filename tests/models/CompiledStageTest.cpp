@@ -6,7 +6,7 @@
 
 #include "core/ZvModel.h"
 #include "core/ZvSolver.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/xfer/XferMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,17 @@ void Toggle(ZvConst& c) {
     c.SetValue(v);
 }
 
-void PressRunOnEveryAnalyzer(ZvModel& model) {
+void StartEveryAnalyzer(ZvModel& model) {
     for (ZvInstrument* i : model.Bench->Xfers)
-        if (auto* x = dynamic_cast<TZvXferF*>(i); x && !x->IsRunning()) x->PressRun();
+        if (auto* x = dynamic_cast<XferMeasurement*>(i); x && !x->IsMeasuring()) x->Start();
 }
 
 class CompiledStage : public ::testing::TestWithParam<int> {};
 
 TEST_P(CompiledStage, EveryVariableBitForBitAsTheVirtualStage) {
     RecordingSink sink;
-    std::unique_ptr<ZvModel> compiled(LoadModel(GetParam(), nullptr));
-    std::unique_ptr<ZvModel> reference(LoadModel(GetParam(), nullptr));
+    std::unique_ptr<ZvModel> compiled(LoadModel(GetParam()));
+    std::unique_ptr<ZvModel> reference(LoadModel(GetParam()));
     ASSERT_TRUE(compiled && reference);
     SCOPED_TRACE(compiled->Title);
     RK* rk = RkOf(*compiled);
@@ -66,8 +66,8 @@ TEST_P(CompiledStage, EveryVariableBitForBitAsTheVirtualStage) {
     ASSERT_EQ(a.Consts.Count(), b.Consts.Count());
     ASSERT_FALSE(a.Xfers.empty() && a.Scopes.empty());
 
-    PressRunOnEveryAnalyzer(*compiled);
-    PressRunOnEveryAnalyzer(*reference);
+    StartEveryAnalyzer(*compiled);
+    StartEveryAnalyzer(*reference);
     int events = 0;
     int changes = 0;
     int excited = 0;
@@ -76,7 +76,7 @@ TEST_P(CompiledStage, EveryVariableBitForBitAsTheVirtualStage) {
         model_rig::Step(*reference);
         ++events;
         for (ZvInstrument* i : a.Xfers)
-            if (auto* x = dynamic_cast<TZvXferF*>(i); x && x->IsExciting()) ++excited;
+            if (auto* x = dynamic_cast<XferMeasurement*>(i); x && x->IsExciting()) ++excited;
         ASSERT_EQ(Bits(a.Time), Bits(b.Time)) << "event " << events;
         for (int i = 0; i < a.Vars.Count(); ++i)
             ASSERT_EQ(Bits(a.Vars.VarAt(i)->Value), Bits(b.Vars.VarAt(i)->Value))
@@ -88,8 +88,8 @@ TEST_P(CompiledStage, EveryVariableBitForBitAsTheVirtualStage) {
             Toggle(*b.Consts.ConstAt(k));
         }
         // A finished measurement starts again, so one runs the whole second.
-        PressRunOnEveryAnalyzer(*compiled);
-        PressRunOnEveryAnalyzer(*reference);
+        StartEveryAnalyzer(*compiled);
+        StartEveryAnalyzer(*reference);
     }
     EXPECT_GE(compiled->GetTime(), 1.0) << "overflowed";
     EXPECT_EQ(compiled->Overflowed(), reference->Overflowed());

@@ -1,6 +1,6 @@
 #include "models/MAlias2.h"
 
-#include "instruments/wavegen/TZvWaveGenF.h"
+#include "blocks/ZvWave.h"
 #include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 

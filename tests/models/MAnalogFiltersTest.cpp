@@ -1,9 +1,9 @@
 #include "models/MAnalogFilters.h"
 
 #include "ModelRig.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST_F(AnalogFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_EQ(m->Xfer->FreqMax, 500);
     ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vC");
-    EXPECT_EQ(m->Scope->Acquisition.Trigger->GetPosition(), 20);
+    EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -61,7 +61,7 @@ TEST_F(AnalogFilters, TheSquareCommandReachesBothFilters) {
 
 TEST_F(AnalogFilters, AnalyzerFindsTheLowPassCornersAndTheNotch) {
     ASSERT_TRUE(Measure(*m, *m->Xfer));
-    TZvXferF& x = *m->Xfer;
+    XferMeasurement& x = *m->Xfer;
 
     // The current selection: vC to vLP1. The analyzer's held excitation lowers the corners of
     // the measured filters by about 0.3 %.
@@ -70,16 +70,15 @@ TEST_F(AnalogFilters, AnalyzerFindsTheLowPassCornersAndTheNotch) {
     EXPECT_NEAR(CrossingHz(x, HalfPowerDb), 45, 0.3);
 
     ASSERT_TRUE(x.SelectPair("vC", "vNotch"));
-    const int below = static_cast<int>(40 * x.Measurement.Points * x.Measurement.tSample);
+    const int below = static_cast<int>(40 * x.Points * x.tSample);
     for (int k : {below, below + 1}) {
         SCOPED_TRACE(k);
-        EXPECT_LT(x.Measurement.BinGain(0, k), -25);
-        EXPECT_NEAR(x.Measurement.BinGain(0, k),
-                    Db(NotchGain(x.Measurement.BinFrequency(k), 40, 0.707)), 2);
+        EXPECT_LT(x.BinGain(0, k), -25);
+        EXPECT_NEAR(x.BinGain(0, k), Db(NotchGain(x.BinFrequency(k), 40, 0.707)), 2);
     }
     for (double f : {4.0, 400.0})
-        EXPECT_NEAR(x.Measurement.BinGain(0, BinAt(x, f)),
-                    Db(NotchGain(x.Measurement.BinFrequency(BinAt(x, f)), 40, 0.707)), 0.1)
+        EXPECT_NEAR(x.BinGain(0, BinAt(x, f)),
+                    Db(NotchGain(x.BinFrequency(BinAt(x, f)), 40, 0.707)), 0.1)
             << f;
 }
 
@@ -93,8 +92,8 @@ TEST_F(AnalogFilters, NotchWidthFollowsItsDamping) {
         const double lowerEdge = 40 * (std::sqrt(zeta * zeta + 1) - zeta);
         EXPECT_NEAR(CrossingHz(*m->Xfer, HalfPowerDb), lowerEdge, 0.02 * lowerEdge);
         const int k = BinAt(*m->Xfer, 20);
-        EXPECT_NEAR(m->Xfer->Measurement.BinGain(0, k),
-                    Db(NotchGain(m->Xfer->Measurement.BinFrequency(k), 40, zeta)), 0.15);
+        EXPECT_NEAR(m->Xfer->BinGain(0, k), Db(NotchGain(m->Xfer->BinFrequency(k), 40, zeta)),
+                    0.15);
     }
 }
 

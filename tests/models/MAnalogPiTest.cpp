@@ -1,7 +1,7 @@
 #include "models/MAnalogPi.h"
 
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
@@ -94,26 +94,26 @@ double Deg(std::complex<double> h) {
 // Both measurements against the loop's transfer functions with the default constants:
 // forward path KP (1 + KI/s) Power(s) G/s, feedback filter Feedback(s).
 TEST_F(AnalogPi, AnalyzerMeasuresTheLoopWithItsDefaults) {
-    TZvXferF& xfer = *m->Xfer;
-    xfer.PressRun();
+    XferMeasurement& xfer = *m->Xfer;
+    xfer.Start();
     RunUntil(*m, 5, [&] { return; });
-    ASSERT_TRUE(xfer.Measurement.MeasurementComplete());
-    xfer.SelectButtonPair(1);
-    EXPECT_NEAR(xfer.Measurement.BinGain(0, 1), 0, 0.1);
-    EXPECT_NEAR(xfer.Measurement.BinGain(0, 2), 0.17, 0.1);
+    ASSERT_TRUE(xfer.MeasurementComplete());
+    xfer.SelectPair(1);
+    EXPECT_NEAR(xfer.BinGain(0, 1), 0, 0.1);
+    EXPECT_NEAR(xfer.BinGain(0, 2), 0.17, 0.1);
     for (int k = 3; k <= 60; ++k) {
-        const double w = 6.2831852 * xfer.Measurement.BinFrequency(k);
+        const double w = 6.2831852 * xfer.BinFrequency(k);
         const std::complex<double> jw(0, w);
         const auto forward = 0.6 * (1.0 + 100.0 / jw) * LowPass2(800, w) * 500.0 / jw;
         const auto open = forward * LowPass2(350, w);
         const auto closed = forward / (1.0 + open);
-        SCOPED_TRACE(xfer.Measurement.BinFrequency(k));
-        xfer.SelectButtonPair(1);
-        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), Db(closed), 0.15);
-        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), Deg(closed), 1.5);
-        xfer.SelectButtonPair(2);
-        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), Db(open), 0.15);
-        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), Deg(open), 1.5);
+        SCOPED_TRACE(xfer.BinFrequency(k));
+        xfer.SelectPair(1);
+        EXPECT_NEAR(xfer.BinGain(0, k), Db(closed), 0.15);
+        EXPECT_NEAR(xfer.BinPhase(0, k), Deg(closed), 1.5);
+        xfer.SelectPair(2);
+        EXPECT_NEAR(xfer.BinGain(0, k), Db(open), 0.15);
+        EXPECT_NEAR(xfer.BinPhase(0, k), Deg(open), 1.5);
     }
 }
 

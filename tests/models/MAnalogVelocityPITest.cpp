@@ -1,7 +1,7 @@
 #include "models/MAnalogVelocityPI.h"
 
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 
@@ -69,24 +69,24 @@ std::complex<double> LowPass2(double hz, double w) {
 
 // Open loop KVP (1 + KVI/s) CLoop(s) KT/(J s); the feedback is the velocity itself.
 TEST_F(AnalogVelocityPI, AnalyzerMeasuresTheLoopWithItsDefaults) {
-    TZvXferF& xfer = *m->Xfer;
-    xfer.PressRun();
+    XferMeasurement& xfer = *m->Xfer;
+    xfer.Start();
     RunUntil(*m, 5, [] {});
-    ASSERT_TRUE(xfer.Measurement.MeasurementComplete());
-    xfer.SelectButtonPair(1);
-    EXPECT_NEAR(xfer.Measurement.BinGain(0, 1), 0, 0.1);
+    ASSERT_TRUE(xfer.MeasurementComplete());
+    xfer.SelectPair(1);
+    EXPECT_NEAR(xfer.BinGain(0, 1), 0, 0.1);
     for (int k = 5; k <= 200; ++k) {
-        const double w = 6.2831852 * xfer.Measurement.BinFrequency(k);
+        const double w = 6.2831852 * xfer.BinFrequency(k);
         const std::complex<double> jw(0, w);
         const auto open = 0.72 * (1.0 + 100.0 / jw) * LowPass2(800, w) * (1.0 / 0.002) / jw;
         const auto closed = open / (1.0 + open);
-        SCOPED_TRACE(xfer.Measurement.BinFrequency(k));
-        xfer.SelectButtonPair(1);
-        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), 20 * std::log10(std::abs(closed)), 0.15);
-        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), std::arg(closed) * 57.295780490442965, 1.5);
-        xfer.SelectButtonPair(2);
-        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), 20 * std::log10(std::abs(open)), 0.15);
-        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), std::arg(open) * 57.295780490442965, 1.5);
+        SCOPED_TRACE(xfer.BinFrequency(k));
+        xfer.SelectPair(1);
+        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(closed)), 0.15);
+        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(closed) * 57.295780490442965, 1.5);
+        xfer.SelectPair(2);
+        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(open)), 0.15);
+        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(open) * 57.295780490442965, 1.5);
     }
 }
 

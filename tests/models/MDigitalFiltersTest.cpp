@@ -2,9 +2,9 @@
 
 #include "ModelRig.h"
 #include "blocks/ZvSampled.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "blocks/ZvWave.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST_F(DigitalFilters, BuildsWithItsConstantsVariablesAndInstruments) {
     ExpectSelectedPair(*m->Xfer, "vSample", "vLP1");
     ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 1, 50, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vSample");
-    EXPECT_EQ(m->Scope->Acquisition.Trigger->GetPosition(), 20);
+    EXPECT_EQ(m->Scope->Trigger->GetPosition(), 20);
     EXPECT_EQ(m->BitmapFile, "");
     EXPECT_EQ(m->TextFile, "Lamx09-02.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -111,7 +111,7 @@ TEST_F(DigitalFilters, AnalyzerMeasuresTheSampledFilters) {
         ASSERT_NO_FATAL_FAILURE(Reload());
         m->TSample->SetValue(t);
         ASSERT_TRUE(Measure(*m, *m->Xfer));
-        TZvXferF& x = *m->Xfer;
+        XferMeasurement& x = *m->Xfer;
         struct Case {
             const char* Output;
             const Response* Reference;
@@ -127,14 +127,12 @@ TEST_F(DigitalFilters, AnalyzerMeasuresTheSampledFilters) {
 
         ASSERT_TRUE(x.SelectPair("vSample", "vNotch"));
         const int k = BinAt(x, 45);
-        EXPECT_LT(x.Measurement.BinGain(0, k), -45);
-        EXPECT_NEAR(x.Measurement.BinGain(0, k),
-                    Db(GainAt(notch, x.Measurement.BinFrequency(k), t)), 0.5);
+        EXPECT_LT(x.BinGain(0, k), -45);
+        EXPECT_NEAR(x.BinGain(0, k), Db(GainAt(notch, x.BinFrequency(k), t)), 0.5);
         for (double f : {4.0, 20.0, 100.0, 400.0}) {
             SCOPED_TRACE(f);
             const int b = BinAt(x, f);
-            EXPECT_NEAR(x.Measurement.BinGain(0, b),
-                        Db(GainAt(notch, x.Measurement.BinFrequency(b), t)), 0.01);
+            EXPECT_NEAR(x.BinGain(0, b), Db(GainAt(notch, x.BinFrequency(b), t)), 0.01);
         }
     }
 }

@@ -79,19 +79,18 @@ TEST_F(DistResp, FirstEvaluationDefinesAndSelectsTheDisturbancePair) {
     Evaluate();
     ExpectButtons(*m.Xfer, DistButtons);
     ExpectSelectedPair(*m.Xfer, "tD", "vM");
-    EXPECT_TRUE(m.Xfer->ChannelButton(1).Down);
-    EXPECT_FALSE(m.Xfer->ChannelButton(2).Down);
+    EXPECT_EQ(m.Xfer->SelectedPair(), 1);
     EXPECT_TRUE(sink.Boxes.empty());
 }
 
 TEST_F(DistResp, BodeTypeRedefinesThePairsAndKeepsTheButtonChoice) {
     Evaluate();
-    ASSERT_TRUE(m.Xfer->SelectButtonPair(2));
+    ASSERT_TRUE(m.Xfer->SelectPair(2));
     m.BodeType->SetIndex(Cmd);
     Evaluate();
     ExpectButtons(*m.Xfer, CmdButtons);
     ExpectSelectedPair(*m.Xfer, "vE", "vF");
-    EXPECT_TRUE(m.Xfer->ChannelButton(2).Down);
+    EXPECT_EQ(m.Xfer->SelectedPair(), 2);
 
     // Undo goes back to "Dist"; a pair chosen by name stays chosen.
     ASSERT_TRUE(m.Xfer->SelectPair("iC", "vF"));
@@ -107,13 +106,12 @@ TEST_F(DistResp, DisturbanceResponseRisesFromZeroAtLowFrequency) {
     ASSERT_TRUE(Measure(m, *m.Xfer));
     ExpectSelectedPair(*m.Xfer, "tD", "vM");
     for (int k = 1; k <= 5; ++k) {
-        const double f = m.Xfer->Measurement.BinFrequency(k);
+        const double f = m.Xfer->BinFrequency(k);
         SCOPED_TRACE(f);
-        EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, k), DisturbanceGainDb(f), 0.2);
-        EXPECT_NEAR(m.Xfer->Measurement.BinPhase(0, k), DisturbancePhaseDeg(f), 3.0);
+        EXPECT_NEAR(m.Xfer->BinGain(0, k), DisturbanceGainDb(f), 0.2);
+        EXPECT_NEAR(m.Xfer->BinPhase(0, k), DisturbancePhaseDeg(f), 3.0);
     }
-    EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, 4) - m.Xfer->Measurement.BinGain(0, 1),
-                20 * std::log10(4.0), 1.5);
+    EXPECT_NEAR(m.Xfer->BinGain(0, 4) - m.Xfer->BinGain(0, 1), 20 * std::log10(4.0), 1.5);
 }
 
 TEST_F(DistResp, DecouplingCancelsASlowDisturbance) {
@@ -122,9 +120,9 @@ TEST_F(DistResp, DecouplingCancelsASlowDisturbance) {
     m.DDLPF->SetValue(2000);
     ASSERT_TRUE(Measure(m, *m.Xfer));
     for (int k = 1; k <= 5; ++k) {
-        const double f = m.Xfer->Measurement.BinFrequency(k);
+        const double f = m.Xfer->BinFrequency(k);
         SCOPED_TRACE(f);
-        EXPECT_LT(m.Xfer->Measurement.BinGain(0, k), DisturbanceGainDb(f) - 25);
+        EXPECT_LT(m.Xfer->BinGain(0, k), DisturbanceGainDb(f) - 25);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "models/MDither.h"
 
 #include "blocks/ZvSampled.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
+#include "blocks/ZvWave.h"
 #include "models/ModelRig.h"
 #include "support/RecordingSink.h"
 

@@ -6,9 +6,8 @@
 #include "blocks/ZvWave.h"
 #include "core/ZvConst.h"
 #include "core/ZvSolver.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "support/RecordingSink.h"
 #include "support/RetuneCases.h"
 
@@ -103,11 +102,11 @@ TEST_F(EncResolution, BuildsWithItsConstantsVariablesAndInstruments) {
     EXPECT_EQ(Names(m->Bench->Xfers), std::vector<std::string>{"MainXFer"});
     ExpectAnalyzer(*m->Bench, 13, 10, 0.0005, {{1, "Closed", "vC", "vF"}, {2, "Open", "vE", "vF"}});
     ExpectSelectedPair(*m->Xfer, "vC", "vF");
-    ASSERT_TRUE(m->Xfer->SelectButtonPair(2));
+    ASSERT_TRUE(m->Xfer->SelectPair(2));
     ExpectSelectedPair(*m->Xfer, "vE", "vF");
     ExpectGenerators(*m->Bench, {{"MainWaveGen", "Waveform Generator", 10, 10, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vF");
-    EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Acquisition.Trigger->GetSource()), "vF (RPM)");
+    EXPECT_EQ(Label(*m->Scope->Trigger->GetSource()->Var), "vF (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx13-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx13-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -206,7 +205,7 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
     ASSERT_TRUE(Measure(*m, *m->Xfer));
     double worst = 0;
     for (int k = 1; k <= 8; ++k)
-        worst = std::max(worst, std::fabs(m->Xfer->Measurement.BinGain(0, k)));
+        worst = std::max(worst, std::fabs(m->Xfer->BinGain(0, k)));
     EXPECT_GT(worst, 10);
 
     // A fine sensor: the closed loop passes low frequencies, and the open loop, the PI times
@@ -216,10 +215,10 @@ TEST_F(EncResolution, AnalyzerSeesTheLoopOnlyWithAFineSensor) {
     ASSERT_NO_FATAL_FAILURE(Reload());
     m->Res->SetValue(1e10);
     ASSERT_TRUE(Measure(*m, *m->Xfer));
-    TZvXferF& x = *m->Xfer;
+    XferMeasurement& x = *m->Xfer;
     for (int k = 1; k <= 4; ++k)
-        EXPECT_NEAR(x.Measurement.BinGain(0, k), 0, 1.0) << x.Measurement.BinFrequency(k);
-    ASSERT_TRUE(x.SelectButtonPair(2));
+        EXPECT_NEAR(x.BinGain(0, k), 0, 1.0) << x.BinFrequency(k);
+    ASSERT_TRUE(x.SelectPair(2));
     const double g = std::pow(0.72 * 1.0 / 0.002, 2);
     const double crossover = std::sqrt((g + std::sqrt(g * g + 4 * g * 100 * 100)) / 2) / 6.2831852;
     EXPECT_NEAR(CrossingHz(x, 0), crossover, 0.05 * crossover);

@@ -49,7 +49,7 @@ TEST_F(Cascade, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"tM", "Nm", 1, 0, 1.0, false, false},
                      {"tE", "Nm", 1, 0, 1.0, false, false}});
     ExpectAnalyzer(*m.Bench, 13, 11, 0.00025, {{1, "Closed", "vPC", "vF"}});
-    EXPECT_EQ(m.Xfer->Measurement.ExAmplitude, 10);
+    EXPECT_EQ(m.Xfer->ExAmplitude, 10);
     ExpectSelectedPair(*m.Xfer, "vPC", "vF");
     ExpectGenerators(*m.Bench, {{"Command Source", "Waveform Generator--Command Source", 100, 10,
                                  ZvWave::Trapezoid, 30},
@@ -115,11 +115,10 @@ TEST_F(Cascade, ClosedLoopMeasuresUnityAtLowFrequency) {
     ExpectSelectedPair(*m.Xfer, "vPC", "vF");
     // Well below the velocity loop's bandwidth the loop lags like KP / (s + KP).
     for (int k = 1; k <= 3; ++k) {
-        const double f = m.Xfer->Measurement.BinFrequency(k);
+        const double f = m.Xfer->BinFrequency(k);
         SCOPED_TRACE(f);
-        EXPECT_NEAR(m.Xfer->Measurement.BinGain(0, k), 0.0, 0.3);
-        EXPECT_NEAR(m.Xfer->Measurement.BinPhase(0, k),
-                    -std::atan(6.2831852 * f / 250) * 180 / 3.1415926, 1.0);
+        EXPECT_NEAR(m.Xfer->BinGain(0, k), 0.0, 0.3);
+        EXPECT_NEAR(m.Xfer->BinPhase(0, k), -std::atan(6.2831852 * f / 250) * 180 / 3.1415926, 1.0);
     }
 }
 

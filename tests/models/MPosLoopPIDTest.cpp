@@ -59,7 +59,7 @@ TEST_F(Pid, BuildsWithItsConstantsVariablesAndInstruments) {
                      {"tM", "Nm", 1, 0, 1.0, false, false},
                      {"tE", "Nm", 1, 0, 1.0, false, false}});
     ExpectAnalyzer(*m.Bench, 13, 11, 0.00025, {{1, "Closed", "vPC", "vF"}});
-    EXPECT_EQ(m.Xfer->Measurement.ExAmplitude, 10);
+    EXPECT_EQ(m.Xfer->ExAmplitude, 10);
     ExpectGenerators(*m.Bench, {{"Command Source", "Waveform Generator--Command Source", 100, 10,
                                  ZvWave::Trapezoid, 30},
                                 {"Disturbance Source", "Waveform Generator--Disturbance Source", 0,

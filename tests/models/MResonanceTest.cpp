@@ -4,11 +4,11 @@
 #include "blocks/Zv2JMech.h"
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+#include "blocks/ZvWave.h"
 #include "core/ZvConst.h"
 #include "core/ZvSolver.h"
-#include "instruments/scope/TZvScopeF.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/scope/ScopeAcquisition.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "support/RecordingSink.h"
 #include "support/RetuneCases.h"
 
@@ -44,10 +44,10 @@ protected:
 
     // The bin of the selected pair's largest (or smallest) gain between two frequencies.
     int ExtremeBin(double fromHz, double toHz, bool largest) {
-        TZvXferF& x = *m->Xfer;
+        XferMeasurement& x = *m->Xfer;
         int best = BinAt(x, fromHz);
         for (int k = best; k <= BinAt(x, toHz); ++k)
-            if ((x.Measurement.BinGain(0, k) > x.Measurement.BinGain(0, best)) == largest) best = k;
+            if ((x.BinGain(0, k) > x.BinGain(0, best)) == largest) best = k;
         return best;
     }
 };
@@ -104,7 +104,7 @@ TEST_F(Resonance, BuildsWithItsConstantsVariablesAndInstruments) {
     ExpectGenerators(*m->Bench,
                      {{"Command Source", "Waveform Generator--Command Source", 10, 10, 1, 50}});
     ExpectMainScope(*m->Bench, false, "vC");
-    EXPECT_EQ(TZvScopeF::ChannelLabel(m->Scope->Acquisition.Trigger->GetSource()), "vC (RPM)");
+    EXPECT_EQ(Label(*m->Scope->Trigger->GetSource()->Var), "vC (RPM)");
     EXPECT_EQ(m->BitmapFile, "Lamx15-01.bmp");
     EXPECT_EQ(m->TextFile, "Lamx15-01.txt");
     EXPECT_TRUE(sink.Boxes.empty());
@@ -137,24 +137,22 @@ TEST_F(Resonance, FeedbackMixesMotorAndLoadVelocity) {
 
 TEST_F(Resonance, AnalyzerShowsTheShaftResonance) {
     ASSERT_TRUE(Measure(*m, *m->Xfer));
-    TZvXferF& x = *m->Xfer;
+    XferMeasurement& x = *m->Xfer;
     // "Closed": the loop follows at low frequency and peaks close to the shaft resonance.
     for (int k = 1; k <= 2; ++k)
-        EXPECT_NEAR(x.Measurement.BinGain(0, k), 0, 0.1) << x.Measurement.BinFrequency(k);
+        EXPECT_NEAR(x.BinGain(0, k), 0, 0.1) << x.BinFrequency(k);
     const int peak = ExtremeBin(300, 1000, true);
-    EXPECT_NEAR(x.Measurement.BinFrequency(peak), ResonanceHz, 0.05 * ResonanceHz);
-    EXPECT_GT(x.Measurement.BinGain(0, peak), 10);
+    EXPECT_NEAR(x.BinFrequency(peak), ResonanceHz, 0.05 * ResonanceHz);
+    EXPECT_GT(x.BinGain(0, peak), 10);
 
     // Current to motor velocity is the mechanism alone: KT times its mobility, in RPM.
     ASSERT_TRUE(x.SelectPair("iF", "vM"));
     for (int k = BinAt(x, 30); k <= BinAt(x, 700); k += 8)
-        EXPECT_NEAR(x.Measurement.BinGain(0, k),
-                    Db(Rpm * 1.0 * std::abs(MotorMobility(x.Measurement.BinFrequency(k), 0.5))),
-                    0.2)
-            << x.Measurement.BinFrequency(k);
+        EXPECT_NEAR(x.BinGain(0, k),
+                    Db(Rpm * 1.0 * std::abs(MotorMobility(x.BinFrequency(k), 0.5))), 0.2)
+            << x.BinFrequency(k);
     const int dip = ExtremeBin(50, 300, false);
-    EXPECT_NEAR(x.Measurement.BinFrequency(dip), AntiResonanceHz,
-                1.5 / (x.Measurement.Points * x.Measurement.tSample));
+    EXPECT_NEAR(x.BinFrequency(dip), AntiResonanceHz, 1.5 / (x.Points * x.tSample));
 }
 
 TEST_F(Resonance, NotchStabilisesALightlyDampedShaft) {
@@ -188,43 +186,41 @@ TEST_F(Resonance, LightlyDampedShaftResonatesAtTheTwoInertiaFrequency) {
     m->UseNotch->SetIndex(1);
     m->Notch->SetValue(ResonanceHz);
     ASSERT_TRUE(Measure(*m, *m->Xfer));
-    TZvXferF& x = *m->Xfer;
-    EXPECT_NEAR(x.Measurement.BinGain(0, 1), 0, 0.1);
+    XferMeasurement& x = *m->Xfer;
+    EXPECT_NEAR(x.BinGain(0, 1), 0, 0.1);
     ASSERT_TRUE(x.SelectPair("iF", "vM"));
-    const double bin = 1 / (x.Measurement.Points * x.Measurement.tSample);
-    EXPECT_NEAR(x.Measurement.BinFrequency(ExtremeBin(300, 1000, true)), ResonanceHz, bin);
-    EXPECT_NEAR(x.Measurement.BinFrequency(ExtremeBin(50, 300, false)), AntiResonanceHz, bin);
+    const double bin = 1 / (x.Points * x.tSample);
+    EXPECT_NEAR(x.BinFrequency(ExtremeBin(300, 1000, true)), ResonanceHz, bin);
+    EXPECT_NEAR(x.BinFrequency(ExtremeBin(50, 300, false)), AntiResonanceHz, bin);
 }
 
 TEST_F(Resonance, NotchAtTheResonanceRemovesThePeak) {
     ASSERT_TRUE(Measure(*m, *m->Xfer));
-    TZvXferF& x = *m->Xfer;
-    ASSERT_TRUE(x.SelectButtonPair(2));
+    XferMeasurement& x = *m->Xfer;
+    ASSERT_TRUE(x.SelectPair(2));
     std::vector<double> plainOpen;
-    for (int k = 1; k <= x.Measurement.BinCount(); ++k)
-        plainOpen.push_back(x.Measurement.BinGain(0, k));
+    for (int k = 1; k <= x.BinCount(); ++k)
+        plainOpen.push_back(x.BinGain(0, k));
 
     ASSERT_NO_FATAL_FAILURE(Reload());
     m->UseNotch->SetIndex(1);
     m->Notch->SetValue(ResonanceHz);
     ASSERT_TRUE(Measure(*m, *m->Xfer));
-    TZvXferF& y = *m->Xfer;
+    XferMeasurement& y = *m->Xfer;
     // "Closed" no longer rises above the low-frequency gain anywhere near the resonance.
     for (int k = BinAt(y, 300); k <= BinAt(y, 1000); ++k)
-        EXPECT_LT(y.Measurement.BinGain(0, k), 0) << y.Measurement.BinFrequency(k);
+        EXPECT_LT(y.BinGain(0, k), 0) << y.BinFrequency(k);
     // The notch sits in the current command path: the open loop changes by its gain alone
     // (checked where the excitation is still strong).
-    ASSERT_TRUE(y.SelectButtonPair(2));
+    ASSERT_TRUE(y.SelectPair(2));
     const Response notch = SampledNotch(ResonanceHz * 2.0 * 3.1415926, 0.4, 0.00025);
     for (double f : {100.0, 300.0, 450.0, 650.0}) {
         SCOPED_TRACE(f);
         const int k = BinAt(y, f);
-        EXPECT_NEAR(y.Measurement.BinGain(0, k) - plainOpen[k - 1],
-                    Db(GainAt(notch, y.Measurement.BinFrequency(k), 0.00025)), 0.1);
+        EXPECT_NEAR(y.BinGain(0, k) - plainOpen[k - 1],
+                    Db(GainAt(notch, y.BinFrequency(k), 0.00025)), 0.1);
     }
-    EXPECT_LT(y.Measurement.BinGain(0, BinAt(y, ResonanceHz)) -
-                  plainOpen[BinAt(y, ResonanceHz) - 1],
-              -30);
+    EXPECT_LT(y.BinGain(0, BinAt(y, ResonanceHz)) - plainOpen[BinAt(y, ResonanceHz) - 1], -30);
 }
 
 // A retuned constant reaches its block at the very next stage, between samples too.

@@ -5,6 +5,9 @@
 
 #include "blocks/ZvContinuous.h"
 #include "blocks/ZvSampled.h"
+#include "platform/Canvas.h"
+#include "windows/ZvBenchWindows.h"
+#include "windows/xfer/TZvXferF.h"
 
 using namespace model_rig;
 
@@ -57,26 +60,24 @@ TEST_F(TachEncoderTest, BuildsFromTheCatalogueInItsOrder) {
 }
 
 TEST_F(TachEncoderTest, SweepsStartWhereTheSquareCommandRises) {
-    auto& scope = static_cast<TZvScopeF&>(*model.Bench->Scopes.front());
-    const ZvChannel& vC = *scope.Acquisition.Channels[0];
+    auto& scope = static_cast<ScopeAcquisition&>(*model.Bench->Scopes.front());
+    const ZvChannel& vC = *scope.Channels[0];
     ASSERT_EQ(vC.Var->Name, "vC");
     for (int sweep = 0; sweep < 3; ++sweep) {
         while (!model.AnyScopeSweepPending())
             model.Advance();
-        const int n = scope.Acquisition.Length;
+        const int n = scope.Length;
         int rise = -1;
         for (int k = 1; k < n && rise < 0; ++k)
-            if (vC.Sample((scope.Acquisition.ScreenStart + k - 1) % n) <= 0 &&
-                vC.Sample((scope.Acquisition.ScreenStart + k) % n) > 0)
+            if (vC.Sample((scope.ScreenStart + k - 1) % n) <= 0 &&
+                vC.Sample((scope.ScreenStart + k) % n) > 0)
                 rise = k;
         // A fifth of the screen comes from before the trigger.
         EXPECT_NEAR(rise, 80, 1) << "sweep " << sweep;
         // The 10 Hz square wave rises every 0.1 s.
-        const double riseTime =
-            scope.Acquisition.TimeChannel->Sample((scope.Acquisition.ScreenStart + rise) % n);
-        EXPECT_NEAR(riseTime - 0.1 * std::round(riseTime / 0.1), 0,
-                    scope.Acquisition.SampleInterval);
-        model.RefreshInstruments();
+        const double riseTime = scope.TimeChannel->Sample((scope.ScreenStart + rise) % n);
+        EXPECT_NEAR(riseTime - 0.1 * std::round(riseTime / 0.1), 0, scope.SampleInterval);
+        model.Bench->ReleaseSweeps();
     }
 }
 
@@ -120,37 +121,38 @@ TEST_F(TachEncoderTest, CalculationDelayHoldsTheCurrentCommand) {
 }
 
 TEST_F(TachEncoderTest, AnalyzerMeasuresTheClosedLoop) {
-    TZvXferF& xfer = *model.Xfer;
-    ASSERT_TRUE(xfer.SelectButtonPair(1));
-    xfer.PressRun();
+    XferMeasurement& xfer = *model.Xfer;
+    ASSERT_TRUE(xfer.SelectPair(1));
+    xfer.Start();
     RunUntil(model, 5, [&] {
-        if (xfer.Measurement.MeasurementComplete()) model.Bench->Time = 1e9;
+        if (xfer.MeasurementComplete()) model.Bench->Time = 1e9;
     });
-    ASSERT_TRUE(xfer.Measurement.MeasurementComplete());
+    ASSERT_TRUE(xfer.MeasurementComplete());
     double low = 0;
     for (int k = 1; k <= 8; ++k)
-        low += xfer.Measurement.BinGain(0, k) / 8;
+        low += xfer.BinGain(0, k) / 8;
     EXPECT_NEAR(low, 0, 1.0) << "the loop follows slow commands";
     double high = 0;
     for (int k = 400; k < 500; ++k)
-        high += xfer.Measurement.BinGain(0, k) / 100;
+        high += xfer.BinGain(0, k) / 100;
     EXPECT_LT(high, -10) << "and attenuates above its bandwidth";
 }
 
 TEST_F(TachEncoderTest, FindSearchesThePlotOnShowInEitherScreen) {
-    TZvXferF& xfer = *model.Xfer;
-    ASSERT_TRUE(xfer.SelectButtonPair(1));
+    ZvBenchWindows windows(*model.Bench, nullptr);
+    TZvXferF& xfer = *windows.WindowOf(*model.Xfer);
+    ASSERT_TRUE(xfer.Measurement.SelectPair(1));
     // The plots as the analyzer arranged on a 1920 x 1080 screen has them. The single plot
     // has never been shown, so the toolkit has never sized its canvas.
     platform::RasterCanvas top(720, 343), bottom(720, 330), single(0, 0);
     xfer.PBTopScreen.Canvas = &top;
     xfer.PBBottomScreen.Canvas = &bottom;
     xfer.PBScreen.Canvas = &single;
-    ASSERT_TRUE(Measure(model, xfer));
+    ASSERT_TRUE(Measure(model, xfer.Measurement));
     ASSERT_TRUE(xfer.CBColorCurrent.Checked);
-    const double bandwidth = CrossingHz(xfer, -3);
-    ASSERT_GT(bandwidth, xfer.FreqMin);
-    ASSERT_LT(bandwidth, xfer.FreqMax);
+    const double bandwidth = CrossingHz(xfer.Measurement, -3);
+    ASSERT_GT(bandwidth, xfer.Measurement.FreqMin);
+    ASSERT_LT(bandwidth, xfer.Measurement.FreqMax);
 
     struct Case {
         bool split;

@@ -3,15 +3,17 @@
 // and instruments against tables, run it as the main window would and measure with its
 // analyzer.
 
+#include "blocks/ZvWave.h"
 #include "core/ZvChannel.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "core/ZvVar.h"
-#include "instruments/scope/TZvScopeF.h"
+#include "instruments/scope/ScopeAcquisition.h"
 #include "instruments/scope/ZvTrigger.h"
-#include "instruments/wavegen/TZvWaveGenF.h"
-#include "instruments/xfer/TZvXferF.h"
+#include "instruments/wavegen/WaveSource.h"
+#include "instruments/xfer/XferMeasurement.h"
 #include "support/RecordingSink.h"
+#include "windows/wavegen/TZvWaveGenF.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ namespace model_rig {
 inline std::unique_ptr<ZvModel> Load(const std::string& title) {
     const int index = FindModel(title);
     EXPECT_GE(index, 0) << title;
-    return std::unique_ptr<ZvModel>(index < 0 ? nullptr : LoadModel(index, nullptr));
+    return std::unique_ptr<ZvModel>(index < 0 ? nullptr : LoadModel(index));
 }
 
 // The name of a test over catalogue indexes: the model's title without its spaces and signs.
@@ -143,38 +145,43 @@ struct ButtonRow {
     std::string Output;
 };
 
-// The listed measurement buttons are visible with their captions and pairs, all others hidden.
-inline void ExpectButtons(TZvXferF& xfer, const std::vector<ButtonRow>& rows) {
-    for (int n = 1; n <= TZvXferF::ButtonCount; ++n) {
+// The listed measurement pairs show with their captions, channels and loop forms, all others
+// hidden.
+inline void ExpectButtons(XferMeasurement& xfer, const std::vector<ButtonRow>& rows) {
+    for (int n = 1; n <= XferMeasurement::PairCount; ++n) {
         SCOPED_TRACE(n);
         const ButtonRow* row = nullptr;
         for (const ButtonRow& r : rows)
             if (r.Number == n) row = &r;
-        EXPECT_EQ(xfer.ChannelButton(n).Visible, row != nullptr);
+        EXPECT_EQ(xfer.PairShown(n), row != nullptr);
         if (!row) continue;
-        const ZvXferButtonPair& pair = xfer.ButtonPairs[n - 1];
-        EXPECT_EQ(xfer.ChannelButton(n).Caption, row->Caption);
-        EXPECT_EQ(xfer.Measurement.Channels[pair.Input]->GetName(), row->Input);
-        EXPECT_EQ(xfer.Measurement.Channels[pair.Output]->GetName(), row->Output);
+        const XferPair& pair = xfer.Pair(n);
+        EXPECT_EQ(pair.Caption, row->Caption);
+        EXPECT_EQ(xfer.Channels[pair.Input]->GetName(), row->Input);
+        EXPECT_EQ(xfer.Channels[pair.Output]->GetName(), row->Output);
+        const ZvLoopKind loop = row->Caption == "Open"     ? ZvLoopKind::Open
+                                : row->Caption == "Closed" ? ZvLoopKind::Closed
+                                                           : ZvLoopKind::None;
+        EXPECT_EQ(pair.Loop, loop);
     }
 }
 
-inline void ExpectSelectedPair(const TZvXferF& xfer, const std::string& input,
+inline void ExpectSelectedPair(const XferMeasurement& xfer, const std::string& input,
                                const std::string& output) {
-    ASSERT_TRUE(xfer.Measurement.InputChannel && xfer.Measurement.OutputChannel);
-    EXPECT_EQ(xfer.Measurement.InputChannel->GetName(), input);
-    EXPECT_EQ(xfer.Measurement.OutputChannel->GetName(), output);
+    ASSERT_TRUE(xfer.InputChannel && xfer.OutputChannel);
+    EXPECT_EQ(xfer.InputChannel->GetName(), input);
+    EXPECT_EQ(xfer.OutputChannel->GetName(), output);
 }
 
 // The one analyzer with its largest order, order, sample time and measurement buttons.
 inline void ExpectAnalyzer(const ZvBenchTop& bench, int maxOrder, int order, double tSample,
                            const std::vector<ButtonRow>& buttons) {
     ASSERT_EQ(bench.Xfers.size(), 1u);
-    auto* xfer = dynamic_cast<TZvXferF*>(bench.Xfers[0]);
+    auto* xfer = dynamic_cast<XferMeasurement*>(bench.Xfers[0]);
     ASSERT_NE(xfer, nullptr);
-    EXPECT_EQ(xfer->Measurement.MaxOrder, maxOrder);
-    EXPECT_EQ(xfer->Measurement.Order, order);
-    EXPECT_EQ(xfer->Measurement.tSample, tSample);
+    EXPECT_EQ(xfer->MaxOrder, maxOrder);
+    EXPECT_EQ(xfer->Order, order);
+    EXPECT_EQ(xfer->tSample, tSample);
     ExpectButtons(*xfer, buttons);
     // The axis fitted to this order and sample time, not to those the analyzer started with.
     EXPECT_EQ(xfer->FreqMax, 0.25 / tSample);
@@ -194,12 +201,14 @@ struct GeneratorRow {
 inline void ExpectGenerators(const ZvBenchTop& bench, const std::vector<GeneratorRow>& rows) {
     ASSERT_EQ(bench.WaveGens.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* gen = dynamic_cast<TZvWaveGenF*>(bench.WaveGens[i]);
-        ASSERT_NE(gen, nullptr);
+        auto* source = dynamic_cast<WaveSource*>(bench.WaveGens[i]);
+        ASSERT_NE(source, nullptr);
         const GeneratorRow& r = rows[i];
         SCOPED_TRACE(r.Name);
-        EXPECT_EQ(gen->Name, r.Name);
-        EXPECT_EQ(gen->Window.Caption, r.Caption);
+        EXPECT_EQ(source->Name, r.Name);
+        // The caption is the window's, which shows the name a model gave.
+        EXPECT_EQ(TZvWaveGenF(*source, nullptr).Window.Caption, r.Caption);
+        const ZvWave* gen = &source->Wave();
         EXPECT_EQ(gen->GetAmplitude(), r.Amplitude);
         EXPECT_EQ(gen->GetFreqHz(), r.FreqHz);
         EXPECT_EQ(gen->GetWaveform(), r.Waveform);
@@ -212,22 +221,22 @@ inline void ExpectGenerators(const ZvBenchTop& bench, const std::vector<Generato
 // "MainScope" with its size, trigger mode and trigger source.
 inline void ExpectMainScope(const ZvBenchTop& bench, bool autoMode, const std::string& source) {
     ASSERT_EQ(bench.Scopes.size(), 1u);
-    auto* scope = dynamic_cast<TZvScopeF*>(bench.Scopes[0]);
+    auto* scope = dynamic_cast<ScopeAcquisition*>(bench.Scopes[0]);
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(scope->Name, "MainScope");
-    EXPECT_EQ(scope->Acquisition.Length, 401);
-    EXPECT_EQ(scope->Acquisition.HistoryLength, 802);
-    EXPECT_EQ(scope->Acquisition.Trigger->IsAuto(), autoMode);
-    EXPECT_EQ(scope->Acquisition.Trigger->IsNormal(), !autoMode);
-    ASSERT_NE(scope->Acquisition.Trigger->GetSource(), nullptr);
-    EXPECT_EQ(scope->Acquisition.Trigger->GetSource()->Var->Name, source);
+    EXPECT_EQ(scope->Length, 401);
+    EXPECT_EQ(scope->HistoryLength, 802);
+    EXPECT_EQ(scope->Trigger->IsAuto(), autoMode);
+    EXPECT_EQ(scope->Trigger->IsNormal(), !autoMode);
+    ASSERT_NE(scope->Trigger->GetSource(), nullptr);
+    EXPECT_EQ(scope->Trigger->GetSource()->Var->Name, source);
 }
 
 // One event of the run loop; a completed sweep is released at once, as the display timer
 // would.
 inline void Step(ZvModel& model) {
     model.Advance();
-    if (model.AnyScopeSweepPending()) model.RefreshInstruments();
+    model.Bench->ReleaseSweeps();
 }
 
 // Events until the bench time reaches until or, as the run loop stops, a state overflows.
@@ -275,13 +284,12 @@ void SampleEvery(ZvModel& model, double start, double interval, int n, Sample sa
 }
 
 // Presses Run and advances until the record is full; false if it never completes.
-inline bool Measure(ZvModel& model, TZvXferF& xfer) {
-    xfer.PressRun();
-    const double limit = model.GetTime() + xfer.Measurement.tStartDelay +
-                         xfer.Measurement.Points * xfer.Measurement.tSample + 1.0;
-    while (!xfer.Measurement.MeasurementComplete() && model.GetTime() < limit)
+inline bool Measure(ZvModel& model, XferMeasurement& xfer) {
+    xfer.Start();
+    const double limit = model.GetTime() + xfer.tStartDelay + xfer.Points * xfer.tSample + 1.0;
+    while (!xfer.MeasurementComplete() && model.GetTime() < limit)
         Step(model);
-    return xfer.Measurement.MeasurementComplete();
+    return xfer.MeasurementComplete();
 }
 
 // A continuous reference as a function of s.
@@ -289,26 +297,26 @@ using ContinuousResponse = std::function<std::complex<double>(std::complex<doubl
 
 // The selected pair's gain and phase in bins first .. last, each within its tolerance of the
 // reference at s = j 2 pi f.
-inline void ExpectResponse(TZvXferF& xfer, int first, int last, const ContinuousResponse& h,
+inline void ExpectResponse(XferMeasurement& xfer, int first, int last, const ContinuousResponse& h,
                            double gainDb, double phaseDeg) {
     for (int k = first; k <= last; ++k) {
-        const double f = xfer.Measurement.BinFrequency(k);
+        const double f = xfer.BinFrequency(k);
         SCOPED_TRACE(f);
         const std::complex<double> g = h(std::complex<double>(0, 6.2831852 * f));
-        EXPECT_NEAR(xfer.Measurement.BinGain(0, k), 20 * std::log10(std::abs(g)), gainDb);
-        EXPECT_NEAR(xfer.Measurement.BinPhase(0, k), std::arg(g) * 180 / 3.1415926, phaseDeg);
+        EXPECT_NEAR(xfer.BinGain(0, k), 20 * std::log10(std::abs(g)), gainDb);
+        EXPECT_NEAR(xfer.BinPhase(0, k), std::arg(g) * 180 / 3.1415926, phaseDeg);
     }
 }
 
 // The first frequency at which the selected pair's gain falls through level, interpolated
 // linearly between bins; NaN when it never does.
-inline double CrossingHz(TZvXferF& xfer, double levelDb) {
-    for (int k = 2; k <= xfer.Measurement.BinCount(); ++k) {
-        const double g0 = xfer.Measurement.BinGain(0, k - 1);
-        const double g1 = xfer.Measurement.BinGain(0, k);
+inline double CrossingHz(XferMeasurement& xfer, double levelDb) {
+    for (int k = 2; k <= xfer.BinCount(); ++k) {
+        const double g0 = xfer.BinGain(0, k - 1);
+        const double g1 = xfer.BinGain(0, k);
         if (g0 >= levelDb && g1 < levelDb) {
-            const double f0 = xfer.Measurement.BinFrequency(k - 1);
-            const double f1 = xfer.Measurement.BinFrequency(k);
+            const double f0 = xfer.BinFrequency(k - 1);
+            const double f1 = xfer.BinFrequency(k);
             return f0 + (f1 - f0) * (g0 - levelDb) / (g0 - g1);
         }
     }
@@ -316,8 +324,8 @@ inline double CrossingHz(TZvXferF& xfer, double levelDb) {
 }
 
 // The bin nearest to a frequency.
-inline int BinAt(const TZvXferF& xfer, double hz) {
-    return static_cast<int>(std::lround(hz * xfer.Measurement.Points * xfer.Measurement.tSample));
+inline int BinAt(const XferMeasurement& xfer, double hz) {
+    return static_cast<int>(std::lround(hz * xfer.Points * xfer.tSample));
 }
 
 inline double Db(double ratio) {

@@ -5,8 +5,8 @@
 
 #include "app/TZvAdjustF.h"
 #include "app/TZvControlPanelF.h"
-#include "instruments/scope/TZvScopeF.h"
 #include "support/RecordingSink.h"
+#include "windows/scope/TZvScopeF.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct TachEncoderViews {
         Panel.FormCreate();
         Panel.ModelCmB.UserSelect(Panel.ModelCmB.IndexOf("4-1 Digital PI Controller"));
         Model = Panel.CurrentModel();
-        Scope = static_cast<TZvScopeF*>(Model->Bench->Scopes.front());
+        Scope = static_cast<TZvScopeF*>(Panel.CurrentWindows()->Scopes.front());
         Constant = Model->Bench->Consts.FindByName(name);
         const platform::StringGrid& grid = Scope->SGConsts;
         for (int r = 0; r < grid.RowCount && Row < 0; ++r)

@@ -1,9 +1,0 @@
-#include "instruments/scope/TZvCursorF.h"
-
-TZvCursorF::TZvCursorF() {
-    Window.Caption = "Cursors";
-    Window.StayOnTop = true;
-    Window.Width = DesignWidth;
-    Window.Height = DesignHeight;
-    SGDisplay.SetSize(2, 3);
-}
