@@ -102,7 +102,7 @@ QWidget* QtXferWindow::BuildControls() {
     const char* const traceNames[] = {"CBColorCurrent", "CBColor1", "CBColor2", "CBColor3",
                                       "CBColor4"};
     for (int slot = 0; slot < TZvXferF::SlotCount; ++slot) {
-        ZvTraceCheckBox& box = x.TraceBox(slot);
+        platform::CheckBox& box = x.TraceBox(slot);
         traces->addWidget(binder->Bind(box, Named(new QCheckBox, traceNames[slot])));
     }
     traces->addStretch();

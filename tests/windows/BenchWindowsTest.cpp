@@ -53,6 +53,10 @@ TEST(BenchWindows, ArrangesScopesBesideTheAnalyzer) {
     EXPECT_EQ(scope->CursorWindow()->Left, cursorLeft) << "beside an analyzer it stays put";
     windows.SetScopeSizes(256, 256);
     EXPECT_EQ(scope->Window.Height, 256);
+    windows.SetXferSizes(400, 256);
+    EXPECT_EQ(xfer->Window.Width, 400);
+    EXPECT_EQ(xfer->Window.Height, 256);
+    EXPECT_EQ(xfer->UpperPlotHeight, 92);
     EXPECT_TRUE(sink.Boxes.empty());
 }
 

@@ -30,8 +30,6 @@ struct ZvColourEntry {
     int Colour; // 0x00BBGGRR
 };
 
-using ZvRadioGroup = platform::RadioGroup;
-
 class TZvScopeF : public ZvInstrumentWindow {
 public:
     enum class MouseButton { Left, Middle, Right };
@@ -343,7 +341,7 @@ public:
     platform::RadioButton RBTrigNeg;
     platform::RadioSet SlopeSet;
     platform::Edit ETrigPosition;
-    ZvRadioGroup RGTrigMode;
+    platform::RadioGroup RGTrigMode;
     platform::CheckBox CBTrigRoll;
     platform::CheckBox CBTrigInitDelay;
     platform::Edit ETrigTInitDelay;

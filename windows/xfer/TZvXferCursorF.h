@@ -8,9 +8,6 @@
 
 #include <span>
 
-// A radio button drawn in the colour (Colour) of the trace it stands for.
-using ZvTraceRadioButton = platform::RadioButton;
-
 class TZvXferCursorF {
 public:
     static constexpr int SlotCount = 5;
@@ -23,7 +20,7 @@ public:
     TZvXferCursorF(const TZvXferCursorF&) = delete;
     TZvXferCursorF& operator=(const TZvXferCursorF&) = delete;
 
-    ZvTraceRadioButton& SlotButton(int slot);
+    platform::RadioButton& SlotButton(int slot);
     // Title column 80 pixels wide, 3 rows, and the three row titles.
     void WriteRowTitles();
     // Columns for one or two cursors; cells already written are kept.
@@ -44,7 +41,8 @@ public:
     void RBColor4Click() { SelectSlot(4); }
 
     platform::Form Window;
-    ZvTraceRadioButton RBColorCurrent, RBColor1, RBColor2, RBColor3, RBColor4;
+    // Drawn in the colour (Colour) of the trace each stands for.
+    platform::RadioButton RBColorCurrent, RBColor1, RBColor2, RBColor3, RBColor4;
     platform::RadioSet Slots;
     platform::StringGrid SGDisplay;
     // Widths of the grid's columns in pixels; the user may change them.

@@ -295,7 +295,7 @@ void TZvXferF::PMStoreShowPopup() {
     platform::MenuItem* saveItems[] = {&MIMemory1, &MIMemory2, &MIMemory3, &MIMemory4};
     platform::MenuItem* showItems[] = {&MIMemory1B, &MIMemory2B, &MIMemory3B, &MIMemory4B};
     for (int slot = 1; slot < SlotCount; ++slot) {
-        const ZvTraceCheckBox& box = TraceBox(slot);
+        const platform::CheckBox& box = TraceBox(slot);
         saveItems[slot - 1]->SetChecked(box.Enabled);
         showItems[slot - 1]->SetEnabled(box.Enabled);
         showItems[slot - 1]->SetChecked(box.Checked);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr ZvTraceRadioButton TZvXferCursorF::*SlotButtonMembers[TZvXferCursorF::SlotCount] = {
+constexpr platform::RadioButton TZvXferCursorF::*SlotButtonMembers[TZvXferCursorF::SlotCount] = {
     &TZvXferCursorF::RBColorCurrent, &TZvXferCursorF::RBColor1, &TZvXferCursorF::RBColor2,
     &TZvXferCursorF::RBColor3, &TZvXferCursorF::RBColor4};
 
@@ -55,7 +55,7 @@ TZvXferCursorF::TZvXferCursorF() {
     WriteRowTitles();
 }
 
-ZvTraceRadioButton& TZvXferCursorF::SlotButton(int slot) {
+platform::RadioButton& TZvXferCursorF::SlotButton(int slot) {
     return this->*SlotButtonMembers[slot];
 }
 

@@ -28,7 +28,7 @@ constexpr platform::Button TZvXferF::*ButtonMembers[TZvXferF::ButtonCount] = {
     &TZvXferF::SBButton5, &TZvXferF::SBButton6, &TZvXferF::SBButton7, &TZvXferF::SBButton8,
     &TZvXferF::SBButton9, &TZvXferF::SBButton10};
 
-constexpr ZvTraceCheckBox TZvXferF::*TraceBoxMembers[ZvXferChannel::SlotCount] = {
+constexpr platform::CheckBox TZvXferF::*TraceBoxMembers[ZvXferChannel::SlotCount] = {
     &TZvXferF::CBColorCurrent, &TZvXferF::CBColor1, &TZvXferF::CBColor2, &TZvXferF::CBColor3,
     &TZvXferF::CBColor4};
 
@@ -100,11 +100,11 @@ const platform::Button& TZvXferF::ChannelButton(int n) const {
     return this->*ButtonMembers[n - 1];
 }
 
-ZvTraceCheckBox& TZvXferF::TraceBox(int slot) {
+platform::CheckBox& TZvXferF::TraceBox(int slot) {
     return this->*TraceBoxMembers[slot];
 }
 
-const ZvTraceCheckBox& TZvXferF::TraceBox(int slot) const {
+const platform::CheckBox& TZvXferF::TraceBox(int slot) const {
     return this->*TraceBoxMembers[slot];
 }
 

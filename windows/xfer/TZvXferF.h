@@ -27,16 +27,11 @@
 
 class ZvVar;
 
-// A check box drawn in the colour (Colour) of the trace it shows.
-using ZvTraceCheckBox = platform::CheckBox;
-
 // A plot area; its size is its canvas's.
 struct ZvXferPlot : platform::PaintBox {
     int Width() const { return Canvas ? Canvas->Width() : 0; }
     int Height() const { return Canvas ? Canvas->Height() : 0; }
 };
-
-using ZvXferProgressBar = platform::ProgressBar;
 
 class TZvXferF : public ZvInstrumentWindow {
 public:
@@ -223,8 +218,8 @@ public:
     // Measurement button n (1 to 10) and the trace check box of a slot (0 to 4).
     platform::Button& ChannelButton(int n);
     const platform::Button& ChannelButton(int n) const;
-    ZvTraceCheckBox& TraceBox(int slot);
-    const ZvTraceCheckBox& TraceBox(int slot) const;
+    platform::CheckBox& TraceBox(int slot);
+    const platform::CheckBox& TraceBox(int slot) const;
     // Frequency of a column of the gain plot; columns and cursors are in its pixels.
     double ColumnFrequency(int x) const;
 
@@ -266,7 +261,8 @@ public:
     platform::CheckBox CBCoherence;
     platform::Button SBButton1, SBButton2, SBButton3, SBButton4, SBButton5;
     platform::Button SBButton6, SBButton7, SBButton8, SBButton9, SBButton10;
-    ZvTraceCheckBox CBColorCurrent, CBColor1, CBColor2, CBColor3, CBColor4;
+    // Drawn in the colour (Colour) of the trace each shows.
+    platform::CheckBox CBColorCurrent, CBColor1, CBColor2, CBColor3, CBColor4;
     // Tabs "Gain", "Phase" and "Freq".
     platform::PageControl PCScales;
     platform::Label LGainScale, LGainOffset, LPhaseScale, LPhaseOffset, LFreqMin, LFreqMax;
@@ -279,7 +275,7 @@ public:
     platform::Button BGainScaleDown, BGainScaleUp, BGainOffsetDown, BGainOffsetUp, BGainZero;
     platform::Button BPhaseScaleDown, BPhaseScaleUp, BPhaseOffsetDown, BPhaseOffsetUp, BPhaseZero;
     platform::Button BFreqMinDown, BFreqMinUp, BFreqMaxDown, BFreqMaxUp, BFreqAuto;
-    ZvXferProgressBar PBDataCollect;
+    platform::ProgressBar PBDataCollect;
     // The plots: the single one, or the split panel with the upper and lower plots and the
     // scale labels (frequency range, gain scale, phase scale).
     ZvXferPlot PBScreen;
