@@ -170,6 +170,6 @@ void ZvBenchWindows::ForEachModelWindow(
     const std::function<void(const char* kind, ZvInstrumentWindow&)>& f) {
     const std::pair<const char*, const std::vector<ZvInstrumentWindow*>*> kinds[] = {
         {"Scope", &Scopes}, {"Xfer", &Xfers}, {"WaveGen", &WaveGens}};
-    for (const auto& [kind, list] : kinds)
-        ForEach(*list, [&](ZvInstrumentWindow& w) { f(kind, w); });
+    for (const auto& k : kinds)
+        ForEach(*k.second, [&](ZvInstrumentWindow& w) { f(k.first, w); });
 }
