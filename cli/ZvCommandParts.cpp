@@ -5,6 +5,7 @@
 #include "core/ZvUtils.h"
 #include "instruments/scope/ScopeAcquisition.h"
 #include "instruments/xfer/XferMeasurement.h"
+#include "modelfile/ZvModelFile.h"
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
@@ -89,6 +90,13 @@ bool CsvNameGiven(const Arguments& a) {
 }
 
 std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
+    if (IsModelFilePath(title)) {
+        std::vector<std::string> errors;
+        std::unique_ptr<ZvModel> model = ReadModelFile(title, errors);
+        for (const std::string& e : errors)
+            ShowError(e);
+        return model;
+    }
     int index = FindModel(title);
     if (index < 0) {
         ShowWarning("Could not find model " + title);

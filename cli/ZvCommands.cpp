@@ -11,6 +11,7 @@
 #include "core/ZvUtils.h"
 #include "instruments/xfer/LoopMargins.h"
 #include "instruments/xfer/XferMeasurement.h"
+#include "modelfile/ZvModelFile.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeWrite.h"
 
@@ -28,21 +29,31 @@
 namespace batch {
 namespace {
 
-const char* const MainUsage = "Usage: zelvo-cli COMMAND [OPTIONS]\n"
-                              "\n"
-                              "Commands:\n"
-                              "  list    print the model titles in catalogue order\n"
-                              "  run     run a model and write the trace of its variables as CSV\n"
-                              "  bode    measure a model's frequency response with its analyzer\n"
-                              "  margins measure a loop and read its stability margins\n"
-                              "  save    write a model's workbench file\n"
-                              "  sweep   run or measure a model once per combination of constants\n"
-                              "\n"
-                              "Run 'zelvo-cli COMMAND --help' for the options of a command,\n"
-                              "'zelvo-cli --version' for the version.\n";
+const char* const MainUsage =
+    "Usage: zelvo-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  list    print the model titles in catalogue order\n"
+    "  run     run a model and write the trace of its variables as CSV\n"
+    "  bode    measure a model's frequency response with its analyzer\n"
+    "  margins measure a loop and read its stability margins\n"
+    "  save    write a model's workbench file\n"
+    "  sweep   run or measure a model once per combination of constants\n"
+    "  check   read a model file and say what it holds or what is wrong\n"
+    "\n"
+    "Wherever a command takes a model title it takes the path of a model\n"
+    "file (FILE.zvm) too.\n"
+    "\n"
+    "Run 'zelvo-cli COMMAND --help' for the options of a command,\n"
+    "'zelvo-cli --version' for the version.\n";
 
 const char* const ListUsage = "Usage: zelvo-cli list\n"
                               "Prints the titles of the built-in models in catalogue order.\n";
+
+const char* const CheckUsage =
+    "Usage: zelvo-cli check FILE.zvm\n"
+    "Reads a model file: prints one line of what it holds and exits 0, or prints every\n"
+    "problem with its line and column and exits 1.\n";
 
 const char* const ConfigureHelp =
     "--load applies a workbench file as File > Load does; --set applies text to a constant as\n"
@@ -302,6 +313,36 @@ int SaveCommand(const std::vector<std::string>& args, std::ostream& out) {
     return Failed;
 }
 
+int CheckCommand(const std::vector<std::string>& args, std::ostream& out) {
+    Arguments a;
+    if (!Parse(args, {}, a)) return Usage;
+    if (a.Help) {
+        out << CheckUsage;
+        return Ok;
+    }
+    if (a.Positional.size() != 1 || !IsModelFilePath(a.Positional[0])) {
+        UsageError("check needs exactly one model file (FILE.zvm)");
+        return Usage;
+    }
+    std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
+    if (!model) return Failed;
+    const ZvBenchTop& bench = *model->Bench;
+    int variables = 0;
+    for (const ZvVar* v : bench.Vars)
+        if (!v->Internal && v != bench.TimeVar) ++variables;
+    auto count = [](std::size_t n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    out << '"' << model->Title
+        << "\": " << count(static_cast<std::size_t>(bench.Consts.Count()), "constant") << ", "
+        << count(variables, "variable") << ", "
+        << count(bench.StageObjects.size() - bench.WaveGens.size(), "block") << ", "
+        << count(bench.WaveGens.size(), "generator") << ", "
+        << count(bench.Xfers.size(), "analyzer") << ", " << count(bench.Scopes.size(), "scope")
+        << '\n';
+    return Ok;
+}
+
 } // namespace
 
 int Main(const std::vector<std::string>& args, std::ostream& out) {
@@ -324,6 +365,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out) {
     if (command == "margins") return MarginsCommand(args, out);
     if (command == "save") return SaveCommand(args, out);
     if (command == "sweep") return SweepCommand(args, out, std::cerr);
+    if (command == "check") return CheckCommand(args, out);
     UsageError("unknown command '" + command + "'");
     std::fputs(MainUsage, stderr);
     return Usage;

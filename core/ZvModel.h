@@ -49,6 +49,9 @@ public:
     std::string FileName;
     std::string BitmapFile;
     std::string TextFile;
+    // The model's description in its own words, where it carries one (a model file); the
+    // catalogue's are in TextFile.
+    std::string Description;
     std::string Title;
     ZvBenchTop* Bench = nullptr;
     ZvSolver* Solver = nullptr;

@@ -6,6 +6,8 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-b
   # The GUI tests render exported SVG pictures.
   qt6-svg-dev
   clang libclang-rt-14-dev
+  # Model files: TOML and the formulas in it.
+  libtomlplusplus-dev libmuparser-dev
   # The formatting check of the sources.
   clang-format
   # The install tests: validators of the desktop files, the manual pages, the MIME database,
