@@ -636,5 +636,7 @@ std::unique_ptr<ZvModel> ReadModelFile(const std::string& path, std::vector<std:
                          std::to_string(MaxModelFileBytes / 1024) + " KiB");
         return nullptr;
     }
-    return ReadModelText(text, path, errors);
+    std::unique_ptr<ZvModel> model = ReadModelText(text, path, errors);
+    if (model) model->SourceFile = path;
+    return model;
 }
