@@ -5,6 +5,7 @@
 
 #include "app/ZvVersion.h"
 #include "app/ZvWorkbenchFile.h"
+#include "blocks/ZvSampled.h"
 #include "cli/ZvBatch.h"
 #include "cli/ZvSweep.h"
 #include "core/ZvModel.h"
@@ -330,13 +331,18 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out) {
     int variables = 0;
     for (const ZvVar* v : bench.Vars)
         if (!v->Internal && v != bench.TimeVar) ++variables;
+    // The blocks are the stage objects but the generators' waves, and each clock's sampled
+    // blocks.
+    std::size_t blocks = bench.StageObjects.size() - bench.WaveGens.size();
+    for (const ZvLibraryClass* o : bench.StageObjects)
+        if (auto* clock = dynamic_cast<const ZvDController*>(o)) blocks += clock->Blocks.size();
     auto count = [](std::size_t n, const char* one) {
         return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
     };
     out << '"' << model->Title
         << "\": " << count(static_cast<std::size_t>(bench.Consts.Count()), "constant") << ", "
         << count(variables, "variable") << ", "
-        << count(bench.StageObjects.size() - bench.WaveGens.size(), "block") << ", "
+        << count(blocks, "block") << ", "
         << count(bench.WaveGens.size(), "generator") << ", "
         << count(bench.Xfers.size(), "analyzer") << ", " << count(bench.Scopes.size(), "scope")
         << '\n';

@@ -1,6 +1,7 @@
 #include "modelfile/ZvModelFile.h"
 
 #include "blocks/ZvContinuous.h"
+#include "blocks/ZvSampled.h"
 #include "blocks/ZvWave.h"
 #include "core/ZvConst.h"
 #include "core/ZvVar.h"
@@ -24,10 +25,35 @@
 
 namespace {
 
-// One compiled expression and where its value goes.
+// One compiled expression and where its value goes: at every stage, or with a clock only at
+// the stages it samples, or (a held block input) once its calculation delay has passed.
 struct Assignment {
     double* Target;
     std::unique_ptr<mu::Parser> Expression;
+    const ZvDController* Clock = nullptr;
+    const double* HeldUntil = nullptr;
+    // A formula that is one name is a copy: the interpreter is spared.
+    const double* Copy = nullptr;
+    double Value() const { return Copy ? *Copy : Expression->Eval(); }
+};
+
+// A sample clock and the time its calculation delay ends after each sample.
+struct Clock {
+    ZvDController* Block;
+    std::unique_ptr<mu::Parser> Delay;
+    double HeldUntil = 0;
+};
+
+// A sampled controller steps once at each sample of its clock and holds its output between.
+struct SampledPi {
+    ZvDPi* Block;
+    double Output = 0;
+    static double Call(void* data, double command, double feedback, double addend) {
+        auto* pi = static_cast<SampledPi*>(data);
+        if (pi->Block->Clock->IsSampleTime())
+            pi->Output = pi->Block->Calc(command, feedback, addend);
+        return pi->Output;
+    }
 };
 
 // A block parameter follows the constants it reads: evaluated again whenever one changes.
@@ -54,17 +80,22 @@ public:
         Exciting = Xfer && Xfer->IsExciting() ? 1.0 : 0.0;
         Excitation = Exciting != 0 ? Xfer->GetExcitation() : 0.0;
         for (Assignment& a : Equations)
-            *a.Target = a.Expression->Eval();
+            if (!a.Clock || a.Clock->IsSampleTime()) *a.Target = a.Value();
+        for (auto& c : Clocks)
+            if (c->Delay && c->Block->IsSampleTime()) c->HeldUntil = t + c->Delay->Eval();
         for (Assignment& a : Derivatives)
-            *a.Target = a.Expression->Eval();
+            *a.Target = a.Value();
         for (Assignment& a : BlockInputs)
-            *a.Target = a.Expression->Eval();
+            if (!a.HeldUntil || t >= *a.HeldUntil) *a.Target = a.Value();
     }
 
     std::vector<Assignment> Equations;
     std::vector<Assignment> Derivatives;
     std::vector<Assignment> BlockInputs;
     std::vector<Retune> Retunes;
+    // Stable addresses: formulas and held inputs point into them.
+    std::vector<std::unique_ptr<Clock>> Clocks;
+    std::vector<std::unique_ptr<SampledPi>> Controllers;
     // A list constant reads as its index.
     std::vector<std::pair<ZvConst*, std::unique_ptr<double>>> ListIndexes;
     // The items of the list constants, which keep pointers to them.
@@ -241,10 +272,15 @@ private:
         }
         auto p = std::make_unique<mu::Parser>();
         try {
+            // A block's second output reads as Block.name.
+            p->DefineNameChars("0123456789_.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
             p->DefineFun("floor", Floor);
             p->DefineFun("ceil", Ceil);
             for (auto& [name, value] : names)
                 p->DefineVar(name, value);
+            // Stepping a controller is no pure function: the optimizer must never fold it.
+            for (auto& [name, pi] : controllers)
+                p->DefineFunUserData(name, &SampledPi::Call, pi, false);
             if (text) {
                 p->SetExpr(*text);
             } else {
@@ -265,6 +301,16 @@ private:
             return nullptr;
         }
         return p;
+    }
+
+    Assignment Assign(double* target, std::unique_ptr<mu::Parser> e) {
+        std::string text = e->GetExpr();
+        text.erase(0, text.find_first_not_of(" \t\r\n"));
+        text.erase(text.find_last_not_of(" \t\r\n") + 1);
+        const auto found = names.find(text);
+        Assignment a{target, std::move(e)};
+        if (found != names.end()) a.Copy = found->second;
+        return a;
     }
 
     std::unique_ptr<mu::Parser> Compile(const toml::table& t, const char* key,
@@ -362,7 +408,7 @@ private:
     void ReadVariables(const toml::table& root) {
         for (const toml::table* t : Tables(root, "variable")) {
             KnownKeys(*t, {"name", "id", "units", "scale", "offset", "factor", "shown",
-                           "derivative", "initial"});
+                           "derivative", "initial", "internal"});
             const std::string name = Text(*t, "name", "");
             if (name.empty()) {
                 Error(t->source(), "a variable has no name");
@@ -372,12 +418,14 @@ private:
             const double scale = Number(*t, "scale", 1), offset = Number(*t, "offset", 0);
             const double factor = Number(*t, "factor", 1);
             const bool shown = Flag(*t, "shown", false);
+            // An internal variable is the model's own memory: no instrument offers it.
+            const bool internal = Flag(*t, "internal", false);
             ZvVar* v = nullptr;
             if (t->contains("derivative"))
                 v = new ZvStateVar(m->Bench, name, units, scale, offset, factor, shown,
-                                   Number(*t, "initial", 0), false);
+                                   Number(*t, "initial", 0), internal);
             else
-                v = new ZvVar(m->Bench, name, units, scale, offset, factor, shown, false);
+                v = new ZvVar(m->Bench, name, units, scale, offset, factor, shown, internal);
             Declare(*t, name, &v->Value);
             variables.push_back({t, v});
         }
@@ -387,14 +435,20 @@ private:
         for (const PendingVariable& p : variables)
             if (auto* s = dynamic_cast<ZvStateVar*>(p.Var))
                 if (auto e = Compile(*p.Table, "derivative", "the derivative of " + p.Var->Name))
-                    m->Derivatives.push_back({&s->Derivative, std::move(e)});
+                    m->Derivatives.push_back(Assign(&s->Derivative, std::move(e)));
     }
 
     void ReadEquations(const toml::table& root) {
         std::map<std::string, std::size_t> assigned;
         std::vector<std::pair<const toml::table*, ZvVar*>> order;
+        std::vector<const ZvDController*> clocked;
         for (const toml::table* t : Tables(root, "equation")) {
-            KnownKeys(*t, {"set", "to"});
+            KnownKeys(*t, {"set", "to", "clock"});
+            const ZvDController* clock = nullptr;
+            if (t->contains("clock") && !(clock = ClockNamed(Text(*t, "clock", "")))) {
+                Error(Place(*t, "clock"), "\"" + Text(*t, "clock", "") + "\" is no clock block");
+                continue;
+            }
             const std::string name = Text(*t, "set", "");
             ZvVar* target = nullptr;
             for (const PendingVariable& p : variables)
@@ -411,22 +465,28 @@ private:
                 continue;
             }
             order.emplace_back(t, target);
+            clocked.push_back(clock);
         }
         for (std::size_t k = 0; k < order.size(); ++k) {
             auto e = Compile(*order[k].first, "to", "the formula of " + order[k].second->Name);
             if (!e) continue;
             // A variable another equation sets must be set before it is read: otherwise the
-            // equations read a value of the stage before, or each other in a loop.
+            // equations read a value of the stage before, or each other in a loop. What a
+            // sampled equation reads, or a sampled equation sets, is the value held since the
+            // last sample, as a difference equation means it.
             for (const auto& [name, value] : e->GetUsedVar()) {
                 (void)value;
                 for (const auto& [var, position] : assigned)
-                    if (position >= k && (var == name || IdOf(var) == name))
+                    if (position >= k && !clocked[k] && !clocked[position] &&
+                        (var == name || IdOf(var) == name))
                         Error(Place(*order[k].first, "to"),
                               "the formula of " + order[k].second->Name + " reads " + name +
                                   (position == k ? ", itself (an algebraic loop)"
                                                  : ", which an equation after it sets"));
             }
-            m->Equations.push_back({&order[k].second->Value, std::move(e)});
+            Assignment a = Assign(&order[k].second->Value, std::move(e));
+            a.Clock = clocked[k];
+            m->Equations.push_back(std::move(a));
         }
     }
 
@@ -443,6 +503,19 @@ private:
         std::vector<std::pair<const char*, std::function<void(double)>>> Parameters;
     };
 
+    ZvDController* ClockNamed(const std::string& name) {
+        const auto found = clocks.find(name);
+        return found == clocks.end() ? nullptr : found->second->Block;
+    }
+
+    ZvConst* ConstantNamed(const toml::table& t, const char* key) {
+        const std::string name = Text(t, key, "");
+        for (ZvConst* c : m->Bench->Consts)
+            if (c->Name == name) return c;
+        Error(Place(t, key), std::string(key) + " must name a constant (\"" + name + "\" is none)");
+        return nullptr;
+    }
+
     void ReadBlocks(const toml::table& root) {
         for (const toml::table* t : Tables(root, "block")) {
             const std::string kind = Text(*t, "kind", "");
@@ -452,13 +525,13 @@ private:
                 continue;
             }
             if (kind == "lowpass1") {
-                KnownKeys(*t, {"kind", "name", "id", "input", "freq", "initial"});
+                KnownKeys(*t, {"kind", "name", "id", "input", "hold", "freq", "initial"});
                 auto* b =
                     new ZvLowPass1(m->Bench, ValueNow(*t, "freq", 100), ValueNow(*t, "initial", 0));
                 Declare(*t, name, &b->Out);
                 blocks.push_back({t, name, &b->In, {{"freq", [b](double f) { b->SetFreq(f); }}}});
             } else if (kind == "lowpass2") {
-                KnownKeys(*t, {"kind", "name", "id", "input", "freq", "zeta", "initial"});
+                KnownKeys(*t, {"kind", "name", "id", "input", "hold", "freq", "zeta", "initial"});
                 auto* b = new ZvLowPass2(m->Bench, ValueNow(*t, "freq", 100),
                                          ValueNow(*t, "zeta", 0.707), ValueNow(*t, "initial", 0));
                 Declare(*t, name, &b->Out);
@@ -468,8 +541,8 @@ private:
                                   {{"freq", [b](double f) { b->SetFreq(f); }},
                                    {"zeta", [b](double z) { b->SetZeta(z); }}}});
             } else if (kind == "notch") {
-                KnownKeys(
-                    *t, {"kind", "name", "id", "input", "freq", "zeta", "zero_freq", "zero_zeta"});
+                KnownKeys(*t, {"kind", "name", "id", "input", "hold", "freq", "zeta", "zero_freq",
+                               "zero_zeta"});
                 auto* b =
                     new ZvNotch(m->Bench, ValueNow(*t, "freq", 100), ValueNow(*t, "zeta", 0.2),
                                 ValueNow(*t, "zero_freq", -1), ValueNow(*t, "zero_zeta", 0));
@@ -479,9 +552,34 @@ private:
                                   &b->In,
                                   {{"freq", [b](double f) { b->SetFreq(f); }},
                                    {"zeta", [b](double z) { b->SetZeta(z); }}}});
+            } else if (kind == "clock") {
+                KnownKeys(*t, {"kind", "name", "period", "delay"});
+                auto* b = new ZvDController(m->Bench, ValueNow(*t, "period", 0.001));
+                auto clock = std::make_unique<Clock>();
+                clock->Block = b;
+                if (!clocks.emplace(name, clock.get()).second)
+                    Error(Place(*t, "name"), "the name \"" + name + "\" is used twice");
+                blocks.push_back(
+                    {t, name, nullptr, {{"period", [b](double p) { b->SetTSample(p); }}}});
+                m->Clocks.push_back(std::move(clock));
+            } else if (kind == "pi") {
+                KnownKeys(*t, {"kind", "name", "clock", "ki", "kp", "limit", "windup"});
+                ZvDController* clock = ClockNamed(Text(*t, "clock", ""));
+                if (!clock)
+                    Error(Place(*t, "clock"), "a pi block needs the name of its clock block");
+                ZvConst* ki = ConstantNamed(*t, "ki");
+                ZvConst* kp = ConstantNamed(*t, "kp");
+                if (!clock || !ki || !kp) continue;
+                auto pi = std::make_unique<SampledPi>();
+                pi->Block =
+                    new ZvDPi(clock, ki, kp, Number(*t, "limit", 1e300), Number(*t, "windup", 1));
+                if (!Identifier(name) || !controllers.emplace(name, pi.get()).second)
+                    Error(Place(*t, "name"), "\"" + name + "\" cannot name a controller");
+                names.emplace(name + ".error", &pi->Block->Error);
+                m->Controllers.push_back(std::move(pi));
             } else {
                 Error(Place(*t, "kind"),
-                      "unknown block kind \"" + kind + "\" (lowpass1, lowpass2, notch)");
+                      "unknown block kind \"" + kind + "\" (lowpass1, lowpass2, notch, clock, pi)");
             }
         }
     }
@@ -489,8 +587,24 @@ private:
     void CompileBlocks() {
         for (PendingBlock& b : blocks) {
             const std::string what = "the block " + b.Name + "'s ";
-            if (auto e = Compile(*b.Table, "input", what + "input"))
-                m->BlockInputs.push_back({b.In, std::move(e)});
+            if (b.In) {
+                const double* held = nullptr;
+                if (b.Table->contains("hold")) {
+                    const auto found = clocks.find(Text(*b.Table, "hold", ""));
+                    if (found == clocks.end())
+                        Error(Place(*b.Table, "hold"), "hold must name a clock block");
+                    else
+                        held = &found->second->HeldUntil;
+                }
+                if (auto e = Compile(*b.Table, "input", what + "input")) {
+                    Assignment a = Assign(b.In, std::move(e));
+                    a.HeldUntil = held;
+                    m->BlockInputs.push_back(std::move(a));
+                }
+            }
+            if (b.Table->contains("delay"))
+                if (Clock* c = clocks[b.Name]; c && !c->Delay)
+                    c->Delay = Compile(*b.Table, "delay", what + "delay");
             for (auto& [key, apply] : b.Parameters)
                 if (b.Table->contains(key))
                     if (auto e = Compile(*b.Table, key, what + key))
@@ -606,6 +720,8 @@ private:
     std::vector<Found> found;
     FileModel* m = nullptr;
     std::map<std::string, double*> names;
+    std::map<std::string, Clock*> clocks;
+    std::map<std::string, SampledPi*> controllers;
     std::vector<PendingVariable> variables;
     std::vector<PendingBlock> blocks;
 };

@@ -40,22 +40,45 @@ freq = 5
 )";
 } // namespace
 
-TEST(ModelFile, TheAnalogFiltersExampleRunsAndMeasuresAsTheCatalogueModel) {
+// The examples written after catalogue models give that model's numbers exactly: the same
+// blocks, fed the same values in the same order.
+TEST(ModelFile, ExamplesRunAndMeasureAsTheirCatalogueModels) {
     RecordingSink sink;
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"run", "", "--until", "0.5"},
-          std::vector<std::string>{"run", "", "--until", "0.2", "--set", "Notch Zeta=0.1"},
-          std::vector<std::string>{"bode", "", "--input", "vC", "--output", "vNotch"}}) {
-        std::vector<std::string> file = command, catalogue = command;
-        file[1] = AnalogFilters;
-        catalogue[1] = "9-1 Analog Filters";
+    struct Case {
+        std::string File, Title;
+        std::vector<std::string> Command;
+    };
+    const std::string digitalPi =
+        std::string(ZELVO_EXAMPLE_MODELS) + "/4-1-digital-pi-controller.zvm";
+    const Case cases[] = {
+        {AnalogFilters, "9-1 Analog Filters", {"run", "", "--until", "0.5"}},
+        {AnalogFilters,
+         "9-1 Analog Filters",
+         {"run", "", "--until", "0.2", "--set", "Notch Zeta=0.1"}},
+        {AnalogFilters, "9-1 Analog Filters", {"bode", "", "--input", "vC", "--output", "vNotch"}},
+        {digitalPi, "4-1 Digital PI Controller", {"run", "", "--until", "0.3"}},
+        {digitalPi,
+         "4-1 Digital PI Controller",
+         {"run", "", "--until", "0.3", "--set", "Feedback=Tach", "--set", "TCalc=20"}},
+        {digitalPi,
+         "4-1 Digital PI Controller",
+         {"run", "", "--until", "0.3", "--set", "Use Res?=Yes", "--set", "Res=250", "--set",
+          "a (Inv Trap)=0.5"}},
+        {digitalPi, "4-1 Digital PI Controller", {"margins", "", "--csv", "-"}},
+        {digitalPi, "4-1 Digital PI Controller", {"bode", "", "--order", "11"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title + " " + c.Command[0]);
+        std::vector<std::string> file = c.Command, catalogue = c.Command;
+        file[1] = c.File;
+        catalogue[1] = c.Title;
         const CliResult fromFile = Cli(file);
         const CliResult fromCatalogue = Cli(catalogue);
         ASSERT_EQ(fromFile.Status, 0) << sink.Last();
-        EXPECT_GT(fromFile.Out.size(), 1000u);
-        EXPECT_EQ(fromFile.Out, fromCatalogue.Out) << command[0];
+        EXPECT_GT(fromFile.Out.size(), 60u);
+        EXPECT_EQ(fromFile.Out, fromCatalogue.Out);
     }
-    EXPECT_TRUE(sink.Boxes.empty());
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 
 TEST(ModelFile, CheckSaysWhatAFileHoldsOrWhatIsWrong) {
@@ -102,7 +125,7 @@ TEST(ModelFile, WrongFilesNameTheProblemAtItsPlace) {
         {"derivative = \"Gain * u - y\"", "derivative = \"Gain * \"",
          "m.zvm:12:23: the derivative of y: Unexpected end of expression at position 8"},
         {"[[generator]]", "[[block]]\nkind = \"lowpass7\"\nname = \"F\"\n[[generator]]",
-         "m.zvm:17:8: unknown block kind \"lowpass7\" (lowpass1, lowpass2, notch)"},
+         "m.zvm:17:8: unknown block kind \"lowpass7\" (lowpass1, lowpass2, notch, clock, pi)"},
         {"freq = 5", "freq = 5\ncolour = 1", "m.zvm:18:10: unknown key \"colour\""},
         {"name = \"u\"", "name = \"y\"", "m.zvm:11:8: the name \"y\" is used twice"},
         {"step = 1e-4", "step = [1", "m.zvm:3:1: Error while parsing array: expected"},
