@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,4 +155,30 @@ TEST(ModelFile, AFileTooLongOrMissingIsRefusedBeforeReading) {
     errors.clear();
     EXPECT_EQ(ReadModelFile(folder.Path("none.zvm"), errors), nullptr);
     EXPECT_EQ(errors, std::vector<std::string>{"Cannot open " + folder.Path("none.zvm")});
+}
+
+// The examples of their own teach what their descriptions say: the lead buys phase margin,
+// the notch buys gain margin at the resonance.
+TEST(ModelFile, TheTeachingExamplesShowWhatTheirDescriptionsSay) {
+    RecordingSink sink;
+    auto margin = [](const std::string& file, std::vector<std::string> sets, int column) {
+        std::vector<std::string> args = {"margins", std::string(ZELVO_EXAMPLE_MODELS) + "/" + file,
+                                         "--csv", "-"};
+        for (const std::string& s : sets)
+            args.insert(args.end(), {"--set", s});
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.Status, 0);
+        // "Gain margin dB,Phase crossover Hz,Phase margin deg,Gain crossover Hz"
+        std::vector<std::string> fields(4);
+        std::istringstream row(Lines(r.Out).at(1));
+        for (std::string& f : fields)
+            std::getline(row, f, ',');
+        return std::stod(fields.at(column));
+    };
+    EXPECT_GT(margin("lead-lag-position-loop.zvm", {}, 2), 40);
+    EXPECT_LT(margin("lead-lag-position-loop.zvm", {"Zero=80"}, 2), 5);
+    EXPECT_LT(margin("notch-against-resonance.zvm", {}, 0), 8);
+    EXPECT_GT(margin("notch-against-resonance.zvm", {"Notch?=On"}, 0), 15);
+    EXPECT_GT(margin("notch-against-resonance.zvm", {"Notch?=On", "KVP=0.5"}, 0), 8);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
