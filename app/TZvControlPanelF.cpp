@@ -36,8 +36,10 @@ void InitItem(platform::MenuItem& item, const char* caption, platform::Event onC
 }
 } // namespace
 
-TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory meterFactory)
-    : CreateModel(std::move(modelFactory)), CreateMeter(std::move(meterFactory)) {
+TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory meterFactory,
+                                   ZvModelFileReader modelFileReader)
+    : CreateModel(std::move(modelFactory)), CreateMeter(std::move(meterFactory)),
+      ReadModel(std::move(modelFileReader)) {
     SBRun.Caption = "Run";
     RunGroup.Add(SBRun);
     SBRun.OnClick = [this] { SBRunClick(); };
@@ -62,6 +64,7 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
     SBRedo.Hint = "Redo";
     SBRedo.Enabled = false;
     SBRedo.OnClick = [this] { MIRedoClick(); };
+    SBShowModelBMP.Hint = "Model picture";
     SBShowModelBMP.OnClick = [this] { SBShowModelBMPClick(); };
     BShowModelTXT.Caption = "About this model...";
     BShowModelTXT.Visible = false;
@@ -77,9 +80,14 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
         d->Pattern = "*.zvf";
         d->DefaultExt = "zvf";
     }
+    ODModel.Description = "Zelvo model files";
+    ODModel.Pattern = "*.zvm";
+    ODModel.DefaultExt = "zvm";
 
     InitItem(MIFile, "File");
     InitItem(MILoad, "&Load...", [this] { MILoadClick(); });
+    InitItem(MIOpenModel, "Open &Model...", [this] { MIOpenModelClick(); });
+    MIOpenModel.Enabled = static_cast<bool>(ReadModel);
     InitItem(MIRestoreDefaults, "Restore Default Constants", [this] { MIRestoreDefaultsClick(); });
     InitItem(MIResetVariables, "Reset Variables", [this] { MIResetVariablesClick(); });
     InitItem(MISave, "&Save", [this] { MISaveClick(); });
@@ -143,10 +151,16 @@ void TZvControlPanelF::FormCreate() {
         prefs::AxisLabelsOn(platform::CurrentHost().ReadSetting(prefs::AxisLabelsKey)));
     std::vector<std::string> titles;
     FillModelList(titles);
+    ListModelFiles(titles);
     ModelCmB.SetItems(std::move(titles));
     SetModel(CreateModel(0));
     RestoreLayout();
     ODMain.InitialDir = SDMain.InitialDir = ExecutableFolder();
+    const std::string userModels = UserModelFolder();
+    std::error_code folderError;
+    ODModel.InitialDir = !userModels.empty() && fs::is_directory(userModels, folderError)
+                             ? userModels
+                             : DataFile(ExecutableFolder(), ModelFolderName);
     platform::Host& host = platform::CurrentHost();
     const std::string lastFolder = host.ReadSetting(prefs::LastFolderKey);
     std::error_code ec;
@@ -166,6 +180,11 @@ void TZvControlPanelF::OpenAtStart(const std::string& path) {
     // The caption and the recent list name the file wherever the program runs next.
     const fs::path absolute = fs::absolute(path, ec);
     const std::string chosen = ec ? path : absolute.string();
+    // A model file opens as File > Open Model does; anything else is a workbench.
+    if (ReadModel && chosen.ends_with(".zvm")) {
+        OpenModelFile(chosen);
+        return;
+    }
     if (Load(chosen)) RememberFile(chosen);
 }
 
@@ -192,8 +211,9 @@ void TZvControlPanelF::SetModel(ZvModel* model) {
         FillScreen();
         Windows->Show();
     }
-    SBShowModelBMP.SetEnabled(Model && !Model->BitmapFile.empty());
-    BShowModelTXT.SetVisible(Model && !Model->TextFile.empty());
+    // A model file has no picture yet; its description is its own text.
+    SBShowModelBMP.SetEnabled(Model && !Model->BitmapFile.empty() && Model->SourceFile.empty());
+    BShowModelTXT.SetVisible(Model && (!Model->TextFile.empty() || !Model->Description.empty()));
     ModelButton1.SetCaption(Model ? Model->ButtonCaption : std::string());
     ModelButton1.SetVisible(!ModelButton1.Caption.empty());
 
@@ -239,9 +259,70 @@ bool TZvControlPanelF::QueryDiscardChanges() {
 }
 
 bool TZvControlPanelF::ChangeModel(int index) {
-    if (!QueryDiscardChanges()) return false;
-    SetModel(CreateModel(index));
+    if (index < ModelCount) {
+        if (!QueryDiscardChanges()) return false;
+        SetModel(CreateModel(index));
+        return true;
+    }
+    const std::size_t entry = static_cast<std::size_t>(index - ModelCount);
+    if (entry >= FileEntries.size()) return false;
+    // Read before the question: a file that no longer reads leaves the model as it is.
+    std::unique_ptr<ZvModel> model = ReadReported(FileEntries[entry].Path);
+    if (!model) {
+        ShowTitle(Model ? Model->Title : "NULL");
+        return false;
+    }
+    return ReplaceModel(std::move(model));
+}
+
+std::unique_ptr<ZvModel> TZvControlPanelF::ReadFileModel(const std::string& path,
+                                                         std::vector<std::string>& errors) {
+    return ReadModel ? ReadModel(path, errors) : nullptr;
+}
+
+bool TZvControlPanelF::ReplaceModel(std::unique_ptr<ZvModel> model) {
+    if (!model || !QueryDiscardChanges()) return false;
+    SetModel(model.release());
     return true;
+}
+
+std::unique_ptr<ZvModel> TZvControlPanelF::ReadReported(const std::string& path) {
+    std::vector<std::string> errors;
+    std::unique_ptr<ZvModel> model = ReadFileModel(path, errors);
+    if (model) return model;
+    std::string text;
+    for (const std::string& e : errors)
+        text += (text.empty() ? "" : "\n") + e;
+    ShowError(text.empty() ? "Cannot open " + path : text);
+    return nullptr;
+}
+
+void TZvControlPanelF::ListModelFiles(std::vector<std::string>& titles) {
+    FileEntries.clear();
+    if (!ReadModel) return;
+    for (const std::string& folder :
+         {UserModelFolder(), DataFile(ExecutableFolder(), ModelFolderName)}) {
+        std::error_code ec;
+        if (folder.empty() || !fs::is_directory(folder, ec)) continue;
+        std::vector<ModelFileEntry> found;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& path = it->path();
+            std::error_code typeError;
+            if (path.extension() != ".zvm" || !it->is_regular_file(typeError)) continue;
+            std::vector<std::string> errors;
+            // A file that does not read is left out: start-up is no time for its reasons.
+            if (std::unique_ptr<ZvModel> model = ReadModel(path.string(), errors))
+                found.push_back({model->Title, path.string()});
+        }
+        std::sort(found.begin(), found.end(), [](const ModelFileEntry& a, const ModelFileEntry& b) {
+            return a.Title != b.Title ? a.Title < b.Title : a.Path < b.Path;
+        });
+        for (ModelFileEntry& e : found) {
+            if (std::find(titles.begin(), titles.end(), e.Title) != titles.end()) continue;
+            titles.push_back(e.Title);
+            FileEntries.push_back(std::move(e));
+        }
+    }
 }
 
 void TZvControlPanelF::FillScreen() {
@@ -332,6 +413,10 @@ void TZvControlPanelF::SBStopClick() {
 void TZvControlPanelF::ModelCmBClick() {
     const std::string text = ModelCmB.Text;
     int index = FindModel(text);
+    for (std::size_t k = 0; index < 0 && k < FileEntries.size(); ++k)
+        if (FileEntries[k].Title == text) index = ModelCount + static_cast<int>(k);
+    // A model opened from a file the list does not hold keeps its title.
+    if (index < 0 && Model && text == Model->Title) return;
     if (index < 0) {
         ShowWarning("Could not find model " + text);
         ShowTitle(Model ? Model->Title : "NULL");
@@ -370,6 +455,21 @@ void TZvControlPanelF::MILoadClick() {
     if (!platform::CurrentHost().RunOpenDialog(ODMain)) return;
     const std::string path = ODMain.FileName;
     if (Load(path)) RememberFile(path);
+}
+
+void TZvControlPanelF::MIOpenModelClick() {
+    if (!ReadModel) return;
+    ODModel.FileName = "*.zvm";
+    if (!platform::CurrentHost().RunOpenDialog(ODModel)) return;
+    OpenModelFile(ODModel.FileName);
+}
+
+bool TZvControlPanelF::OpenModelFile(const std::string& path) {
+    std::unique_ptr<ZvModel> model = ReadReported(path);
+    if (!model) return false;
+    if (const std::string folder = fs::path(path).parent_path().string(); !folder.empty())
+        ODModel.InitialDir = folder;
+    return ReplaceModel(std::move(model));
 }
 
 void TZvControlPanelF::MIRestoreDefaultsClick() {
@@ -562,10 +662,16 @@ void TZvControlPanelF::SBShowModelBMPClick() {
 }
 
 void TZvControlPanelF::BShowModelTXTClick() {
-    if (!Model || Model->TextFile.empty() || !ModelDisplayText) return;
-    const std::string path = InFolder(Model->TextFile);
-    if (!ModelDisplayText->LoadText(path)) {
-        ShowError("Cannot open " + path);
+    if (!Model || !ModelDisplayText) return;
+    if (!Model->TextFile.empty()) {
+        const std::string path = InFolder(Model->TextFile);
+        if (!ModelDisplayText->LoadText(path)) {
+            ShowError("Cannot open " + path);
+            return;
+        }
+    } else if (!Model->Description.empty()) {
+        ModelDisplayText->SetText(Model->Description);
+    } else {
         return;
     }
     platform::Form& window = ModelDisplayText->Window;

@@ -30,8 +30,10 @@ public:
     static constexpr int EventsPerIdleCall = 25;
     static constexpr int MaxRecentFiles = static_cast<int>(prefs::MaxRecentFiles);
 
+    // Model files are listed and opened only with a modelFileReader.
     explicit TZvControlPanelF(ZvModelFactory modelFactory = LoadModel,
-                              MeterFactory meterFactory = nullptr);
+                              MeterFactory meterFactory = nullptr,
+                              ZvModelFileReader modelFileReader = nullptr);
     ~TZvControlPanelF() override;
     TZvControlPanelF(const TZvControlPanelF&) = delete;
     TZvControlPanelF& operator=(const TZvControlPanelF&) = delete;
@@ -63,6 +65,10 @@ public:
     bool ReadRecords(std::istream& file, bool loadSizes);
 
     void MILoadClick();
+    // File > Open Model: a model file the user chooses replaces the model as the model list
+    // does; a wrong file is reported in one box and changes nothing.
+    void MIOpenModelClick();
+    bool OpenModelFile(const std::string& path);
     void MIRestoreDefaultsClick();
     void MIResetVariablesClick();
     void MISaveClick();
@@ -89,7 +95,19 @@ public:
     ZvModel* CurrentModel() override { return Model; }
     // The current model's windows; null without a model.
     ZvBenchWindows* CurrentWindows() { return Windows.get(); }
+    // Index ModelCount + k is the k-th model file of the model list.
     bool ChangeModel(int index) override;
+    std::unique_ptr<ZvModel> ReadFileModel(const std::string& path,
+                                           std::vector<std::string>& errors) override;
+    bool ReplaceModel(std::unique_ptr<ZvModel> model) override;
+
+    // A model file of the model list.
+    struct ModelFileEntry {
+        std::string Title;
+        std::string Path;
+    };
+    // The entries after the catalogue's, in the list's order.
+    const std::vector<ModelFileEntry>& ModelFiles() const { return FileEntries; }
 
     platform::Form Window;
 
@@ -110,9 +128,11 @@ public:
     platform::Timer TSplash;
     platform::FileDialog ODMain;
     platform::FileDialog SDMain;
+    platform::FileDialog ODModel;
 
     platform::MenuItem MIFile;
     platform::MenuItem MILoad;
+    platform::MenuItem MIOpenModel;
     platform::MenuItem MIRestoreDefaults;
     platform::MenuItem MIResetVariables;
     platform::MenuItem MISave;
@@ -159,11 +179,17 @@ private:
 
     // Deletes the model, its windows first.
     void DropModel();
+    // The model files of the user's and the installed model folders, after the titles.
+    void ListModelFiles(std::vector<std::string>& titles);
+    // A model file read, or null after one box with every reason.
+    std::unique_ptr<ZvModel> ReadReported(const std::string& path);
 
     ZvModel* Model = nullptr;
     std::unique_ptr<ZvBenchWindows> Windows;
     ZvModelFactory CreateModel;
     MeterFactory CreateMeter;
+    ZvModelFileReader ReadModel;
+    std::vector<ModelFileEntry> FileEntries;
     std::vector<std::string> Recent;
     // The user already agreed to lose the unsaved changes for the load under way.
     bool DiscardAgreed = false;

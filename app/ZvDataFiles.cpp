@@ -1,5 +1,6 @@
 #include "app/ZvDataFiles.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -20,4 +21,18 @@ std::string DataFile(const std::string& executableFolder, const std::string& nam
     const fs::path installed = fs::path(InstalledDataFolder(executableFolder)) / name;
     if (fs::exists(installed, ec)) return installed.string();
     return beside.string();
+}
+
+std::string UserModelFolder() {
+    // A relative XDG_DATA_HOME is to be ignored, as the base directory rules say.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (data && *data && fs::path(data).is_absolute()) {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return {};
+        base = fs::path(home) / ".local" / "share";
+    }
+    return (base / "zelvo" / ModelFolderName).string();
 }

@@ -11,3 +11,9 @@ std::string InstalledDataFolder(const std::string& executableFolder);
 // The file name in executableFolder when it is there, else in the installed data folder when
 // it is there; else the name in executableFolder, which then names the missing file.
 std::string DataFile(const std::string& executableFolder, const std::string& name);
+
+// The folder of model files under a data folder, beside the executable or installed.
+inline constexpr const char* ModelFolderName = "models";
+// The user's own model files: $XDG_DATA_HOME/zelvo/models, else ~/.local/share/zelvo/models;
+// empty when neither can be known.
+std::string UserModelFolder();

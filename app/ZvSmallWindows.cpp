@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -58,16 +59,27 @@ TZvModelDisplayTextF::TZvModelDisplayTextF() {
     Window.SetSize(DesignWidth, DesignHeight);
 }
 
-bool TZvModelDisplayTextF::LoadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+namespace {
+std::vector<std::string> LinesOf(std::istream& text) {
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
+    for (std::string line; std::getline(text, line);) {
         line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
         lines.push_back(std::move(line));
     }
-    MModelTXT.SetLines(std::move(lines));
+    return lines;
+}
+} // namespace
+
+bool TZvModelDisplayTextF::LoadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    MModelTXT.SetLines(LinesOf(file));
     return true;
+}
+
+void TZvModelDisplayTextF::SetText(const std::string& text) {
+    std::istringstream lines(text);
+    MModelTXT.SetLines(LinesOf(lines));
 }
 
 TZvSplashF::TZvSplashF() {

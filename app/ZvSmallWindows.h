@@ -29,6 +29,8 @@ public:
     TZvModelDisplayTextF();
     // Replaces the memo's lines by the file's, without line ends; false when it cannot be read.
     bool LoadText(const std::string& path);
+    // The same from text held in memory.
+    void SetText(const std::string& text);
 
     platform::Form Window;
     // Read-only, with a vertical scroll bar.

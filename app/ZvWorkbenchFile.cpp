@@ -8,7 +8,9 @@
 #include <fstream>
 #include <istream>
 #include <new>
+#include <ostream>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +23,7 @@ const char* const LineTooLong =
 
 namespace {
 const char* const WrongCount = "File error:  wrong number entries in ";
+const char* const ModelFileKind = "ModelFile";
 
 void EndField(ZvFields& fields, std::string& buffer) {
     fields.push_back(buffer);
@@ -31,6 +34,15 @@ void EndField(ZvFields& fields, std::string& buffer) {
 bool ZvRecordTarget::MayChangeModel(const std::string&) {
     return AskWarning("This file is for another model.  Press OK to change models.") ==
            ZvAnswer::Ok;
+}
+
+std::unique_ptr<ZvModel> ZvRecordTarget::ReadFileModel(const std::string&,
+                                                       std::vector<std::string>&) {
+    return nullptr;
+}
+
+bool ZvRecordTarget::ReplaceModel(std::unique_ptr<ZvModel>) {
+    return false;
 }
 
 ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line) {
@@ -49,7 +61,9 @@ ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line)
         line += byte;
         if (splitting && byte == ',') {
             EndField(fields, buffer);
-            if (fields.back() == "Application" || fields.back() == "Model") splitting = false;
+            if (fields.back() == "Application" || fields.back() == "Model" ||
+                (fields.size() == 1 && fields.back() == ModelFileKind))
+                splitting = false;
         } else if (byte == '\r') {
             continue;
         } else if (byte == '\n') {
@@ -68,6 +82,29 @@ ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line)
 }
 
 namespace {
+// The path of a ModelFile record, from its raw line: a field would cut a long path short.
+std::string ModelFilePath(const std::string& line) {
+    std::string path = line.substr(std::char_traits<char>::length(ModelFileKind) + 1);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+        path.pop_back();
+    return path;
+}
+
+// The model of a workbench whose Model record names no catalogue title, read from the model
+// file its next record names; null when there is none or it is another model.
+std::unique_ptr<ZvModel> ModelOfFile(std::istream& file, const std::string& title,
+                                     ZvRecordTarget& target) {
+    ZvFields fields;
+    std::string line;
+    if (ReadRecord(file, fields, line) != ZvReadStatus::Read || fields.size() != 2 ||
+        fields[0] != ModelFileKind)
+        return nullptr;
+    std::vector<std::string> errors;
+    std::unique_ptr<ZvModel> model = target.ReadFileModel(ModelFilePath(line), errors);
+    if (model && model->Title != title) model.reset();
+    return model;
+}
+
 bool ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
     try {
         ZvFields fields;
@@ -88,14 +125,23 @@ bool ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
                 ZvModel* model = target.CurrentModel();
                 if (model && fields[1] == model->Title) continue;
                 int index = FindModel(fields[1]);
-                if (index < 0) {
+                if (index >= 0) {
+                    if (!target.MayChangeModel(fields[1]) || !target.ChangeModel(index))
+                        return false;
+                    continue;
+                }
+                std::unique_ptr<ZvModel> read = ModelOfFile(file, fields[1], target);
+                if (!read) {
                     ShowError("This Zelvo file is for the model \"" + fields[1] +
                               "\" and is not part of this version of Zelvo.");
                     return false;
                 }
-                if (!target.MayChangeModel(fields[1]) || !target.ChangeModel(index)) return false;
+                if (!target.MayChangeModel(fields[1]) || !target.ReplaceModel(std::move(read)))
+                    return false;
                 continue;
             }
+            // The current model is already the file's: its Model record matched.
+            if (kind == ModelFileKind) continue;
             if (ZvModel* model = target.CurrentModel()) model->LoadRecord(fields, line, loadSizes);
         }
         if (ZvModel* model = target.CurrentModel()) model->Bench->ParametersSaved = true;
@@ -151,8 +197,10 @@ namespace {
 class OwnedModelTarget : public ZvRecordTarget {
 public:
     OwnedModelTarget(std::unique_ptr<ZvModel>& model, const ZvModelFactory& factory,
-                     const std::string& path, ZvOtherModel otherModel)
-        : Model(model), Factory(factory), Path(path), OtherModel(otherModel) {}
+                     const std::string& path, ZvOtherModel otherModel,
+                     const ZvModelFileReader& readModelFile)
+        : Model(model), Factory(factory), Path(path), OtherModel(otherModel),
+          ReadModelFile(readModelFile) {}
     ZvModel* CurrentModel() override { return Model.get(); }
     bool MayChangeModel(const std::string& title) override {
         // A tool that has no model yet loads whichever the file names.
@@ -163,27 +211,41 @@ public:
         return false;
     }
     bool ChangeModel(int index) override {
-        if (Model && !Model->Bench->ParametersSaved &&
-            AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok)
-            return false;
+        if (!MayDropModel()) return false;
         Model.reset();
         Model.reset(Factory(index));
         return true;
     }
+    std::unique_ptr<ZvModel> ReadFileModel(const std::string& path,
+                                           std::vector<std::string>& errors) override {
+        return ReadModelFile ? ReadModelFile(path, errors) : nullptr;
+    }
+    bool ReplaceModel(std::unique_ptr<ZvModel> model) override {
+        if (!MayDropModel()) return false;
+        Model = std::move(model);
+        return true;
+    }
 
 private:
+    bool MayDropModel() {
+        return !Model || Model->Bench->ParametersSaved ||
+               AskWarning(DiscardChangesQuestion) == ZvAnswer::Ok;
+    }
+
     std::unique_ptr<ZvModel>& Model;
     const ZvModelFactory& Factory;
     const std::string& Path;
     ZvOtherModel OtherModel;
+    const ZvModelFileReader& ReadModelFile;
 };
 
 } // namespace
 
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path, bool loadSizes,
-                       const ZvModelFactory& factory, ZvOtherModel otherModel) {
+                       const ZvModelFactory& factory, ZvOtherModel otherModel,
+                       const ZvModelFileReader& readModelFile) {
     platform::CountingSink faults;
-    OwnedModelTarget target(model, factory, path, otherModel);
+    OwnedModelTarget target(model, factory, path, otherModel, readModelFile);
     bool completed = LoadWorkbench(path, loadSizes, target);
     if (completed && !model) ShowError("Not loaded: " + path + " names no model.");
     return completed && faults.Reports == 0 && model != nullptr;

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Longer fields are cut to this length; the raw line keeps every byte.
 constexpr std::size_t MaxFieldLength = 511;
@@ -22,7 +23,8 @@ constexpr std::size_t MaxLineLength = 65536;
 enum class ZvReadStatus { Read, Error };
 
 // Reads one record into fields, and its raw bytes into line. Carriage returns are ignored;
-// once a field equals "Application" or "Model" the rest of the line is one field. A last line
+// once a field equals "Application" or "Model", or the first is "ModelFile", the rest of the
+// line is one field. A last line
 // without a line feed keeps its unfinished field. Error after "Error reading file." or, for a
 // line longer than MaxLineLength, after LineTooLong.
 ZvReadStatus ReadRecord(std::istream& file, ZvFields& fields, std::string& line);
@@ -38,6 +40,12 @@ public:
     // Whether a file for the catalogue model title may replace the current model; the default
     // asks the user.
     virtual bool MayChangeModel(const std::string& title);
+    // A model read from the model file path for a workbench of a model the catalogue does not
+    // have; null, with the reasons in errors, when it cannot be read. The default reads none.
+    virtual std::unique_ptr<ZvModel> ReadFileModel(const std::string& path,
+                                                   std::vector<std::string>& errors);
+    // As ChangeModel, with a model already read; the default keeps the current one.
+    virtual bool ReplaceModel(std::unique_ptr<ZvModel> model);
 };
 
 // Reads and applies all records; true when the load counts as completed.
@@ -58,14 +66,20 @@ extern const char* const DiscardChangesQuestion;
 
 using ZvModelFactory = std::function<ZvModel*(int index)>;
 
+// Reads a model file (modelfile/ZvModelFile.h's ReadModelFile, which lives above the engine).
+using ZvModelFileReader = std::function<std::unique_ptr<ZvModel>(const std::string& path,
+                                                                 std::vector<std::string>& errors)>;
+
 // What a load does with a file for another catalogue model: ask as File > Load does, or refuse
 // it with a message that says why (for tools that cannot ask).
 enum class ZvOtherModel { Ask, Refuse };
 
 // For tools without a main window: loads path into model as File > Load does, changing model
 // through factory when the file asks for another one and the questions are answered OK. A null
-// model takes the file's model without a question. True when the file was read to completion,
-// it left a model and no error box was shown on the way.
+// model takes the file's model without a question. A workbench of a model file's model reads
+// that file with readModelFile, when given. True when the file was read to completion, it left
+// a model and no error box was shown on the way.
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path,
                        bool loadSizes = false, const ZvModelFactory& factory = LoadModel,
-                       ZvOtherModel otherModel = ZvOtherModel::Ask);
+                       ZvOtherModel otherModel = ZvOtherModel::Ask,
+                       const ZvModelFileReader& readModelFile = nullptr);

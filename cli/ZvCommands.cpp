@@ -341,8 +341,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out) {
     };
     out << '"' << model->Title
         << "\": " << count(static_cast<std::size_t>(bench.Consts.Count()), "constant") << ", "
-        << count(variables, "variable") << ", "
-        << count(blocks, "block") << ", "
+        << count(variables, "variable") << ", " << count(blocks, "block") << ", "
         << count(bench.WaveGens.size(), "generator") << ", "
         << count(bench.Xfers.size(), "analyzer") << ", " << count(bench.Scopes.size(), "scope")
         << '\n';

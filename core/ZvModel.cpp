@@ -56,5 +56,8 @@ void ZvModel::ResetVariables() {
 void ZvModel::Save(std::ostream& file) {
     file << "Application," << ZvApplicationTitle << "\r\n";
     file << "Model," << Title << "\r\n";
+    // A model read from a file names it right after its title, so that a load can read it
+    // again; a catalogue model's file has no such record.
+    if (!SourceFile.empty()) file << "ModelFile," << SourceFile << "\r\n";
     Bench->Save(file);
 }

@@ -52,7 +52,7 @@ public:
     // The model's description in its own words, where it carries one (a model file); the
     // catalogue's are in TextFile.
     std::string Description;
-    // The model file the model was read from; empty for a catalogue model.
+    // The model file the model was read from, as an absolute path; empty for a catalogue model.
     std::string SourceFile;
     std::string Title;
     ZvBenchTop* Bench = nullptr;

@@ -4,6 +4,7 @@
 #include "blocks/ZvSampled.h"
 #include "blocks/ZvWave.h"
 #include "core/ZvConst.h"
+#include "core/ZvUtils.h"
 #include "core/ZvVar.h"
 #include "instruments/meter/MeterMeasurement.h"
 #include "instruments/scope/ScopeAcquisition.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -107,6 +109,9 @@ public:
     double Excitation = 0;
 };
 
+// The records of one variable at this order take a few megabytes with its memories.
+constexpr int MaxAnalyzerOrder = 16;
+
 double Floor(double x) {
     return std::floor(x);
 }
@@ -140,7 +145,10 @@ public:
         m = model.get();
         m->Description = Text(root, "description", "");
         const double step = Number(root, "step", 1e-5);
-        if (!(step > 0)) Error(Place(root, "step"), "step must be greater than 0");
+        // A step the clock cannot add to the time, or one no loop of this workbench needs,
+        // would only stall the run.
+        if (!(step >= 1e-8 && step <= 0.01))
+            Error(Place(root, "step"), "step must lie from 1e-8 to 0.01 seconds");
         m->Solver = new RK(m->Bench, step, m, 50);
 
         ReadConstants(root);
@@ -225,6 +233,17 @@ private:
         const toml::array* a = n->as_array();
         if (!a) {
             Error(n->source(), std::string("[[") + key + "]] must be a list of tables");
+            return out;
+        }
+        // Every entry costs memory for the run (an analyzer keeps records of every variable):
+        // a file cannot ask for more than a model of this workbench needs.
+        static const std::map<std::string, std::size_t> most = {
+            {"constant", 64}, {"variable", 64}, {"equation", 256},
+            {"block", 64},    {"generator", 8}, {"pair", XferMeasurement::PairCount}};
+        const auto limit = most.find(key);
+        if (limit != most.end() && a->size() > limit->second) {
+            Error((*a)[limit->second].source(),
+                  "at most " + std::to_string(limit->second) + " " + key + " entries");
             return out;
         }
         for (const toml::node& e : *a) {
@@ -394,10 +413,9 @@ private:
         static const toml::table none;
         if (!t) t = &none;
         KnownKeys(*t, {"name", "units", "scale"});
-        auto* time = new ZvTimeVar(m->Bench, Text(*t, "name", "Time"), Text(*t, "units", "sec"),
-                                   Number(*t, "scale", 0.01), 1.0);
+        new ZvTimeVar(m->Bench, Text(*t, "name", "Time"), Text(*t, "units", "sec"),
+                      Number(*t, "scale", 0.01), 1.0);
         names.emplace("t", &m->Now);
-        (void)time;
     }
 
     struct PendingVariable {
@@ -618,11 +636,12 @@ private:
         const toml::table* t = root["analyzer"].as_table();
         if (!t) return;
         KnownKeys(*t, {"max_order", "order", "sample_time", "amplitude", "pair"});
-        const int maxOrder = static_cast<int>(Number(*t, "max_order", 13));
-        const int order = static_cast<int>(Number(*t, "order", 10));
-        if (maxOrder < 3 || maxOrder > 20 || order < 3 || order > maxOrder)
+        const int maxOrder = TruncateToInt(Number(*t, "max_order", 13), 0, 99, 0);
+        const int order = TruncateToInt(Number(*t, "order", 10), 0, 99, 0);
+        if (maxOrder < 3 || maxOrder > MaxAnalyzerOrder || order < 3 || order > maxOrder)
             Error(Place(*t, "order"),
-                  "the analyzer's order must lie from 3 to max_order (at most 20)");
+                  "the analyzer's order must lie from 3 to max_order (at most " +
+                      std::to_string(MaxAnalyzerOrder) + ")");
         std::vector<ZvMeasurement> pairs;
         std::vector<std::string> texts;
         const std::vector<const toml::table*> tables = Tables(*t, "pair");
@@ -645,9 +664,11 @@ private:
                              : loop == "closed" ? ZvLoopKind::Closed
                                                 : ZvLoopKind::None});
         }
+        const double sampleTime = Number(*t, "sample_time", 0.0005);
+        if (!(sampleTime >= 1e-7 && sampleTime <= 1))
+            Error(Place(*t, "sample_time"), "sample_time must lie from 1e-7 to 1 second");
         if (!found.empty()) return;
-        m->Xfer =
-            CreateAnalyzer(m->Bench, maxOrder, order, Number(*t, "sample_time", 0.0005), pairs);
+        m->Xfer = CreateAnalyzer(m->Bench, maxOrder, order, sampleTime, pairs);
         if (t->contains("amplitude")) m->Xfer->SetExAmplitude(Number(*t, "amplitude", 1));
     }
 
@@ -753,6 +774,8 @@ std::unique_ptr<ZvModel> ReadModelFile(const std::string& path, std::vector<std:
         return nullptr;
     }
     std::unique_ptr<ZvModel> model = ReadModelText(text, path, errors);
-    if (model) model->SourceFile = path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (model) model->SourceFile = ec ? path : absolute.string();
     return model;
 }

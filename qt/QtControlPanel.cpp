@@ -1,5 +1,6 @@
 #include "qt/QtControlPanel.h"
 
+#include "modelfile/ZvModelFile.h"
 #include "qt/QtBinder.h"
 #include "qt/QtHost.h"
 #include "qt/QtIdle.h"
@@ -30,7 +31,8 @@ QtControlPanel::QtControlPanel(QtHost& host, ZvModelFactory models)
     host.SetMainWindow(this);
     engine = std::make_unique<TZvControlPanelF>(
         std::move(models),
-        [](ZvBenchWindows& windows, const std::string& name) { return windows.OpenMeter(name); });
+        [](ZvBenchWindows& windows, const std::string& name) { return windows.OpenMeter(name); },
+        ReadModelFile);
     binder = new QtBinder(this);
     idle = new QtIdle([this] { return engine->AppIdle(); }, this);
 
@@ -58,8 +60,8 @@ void QtControlPanel::BuildMenus() {
     };
     const Menu menus[] = {
         {e.MIFile,
-         {&e.MILoad, &e.MIRecent, nullptr, &e.MIRestoreDefaults, &e.MIResetVariables, nullptr,
-          &e.MISave, &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
+         {&e.MILoad, &e.MIOpenModel, &e.MIRecent, nullptr, &e.MIRestoreDefaults,
+          &e.MIResetVariables, nullptr, &e.MISave, &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
         {e.MIUndoMenu, {&e.MIUndo, &e.MIRedo}},
         {e.MIMeter, {&e.MIAddMeter}},
         {e.MIWindow,

@@ -26,6 +26,9 @@ done
 for text in "$source"/assets/descriptions/*.txt; do
   expected+=("share/zelvo/$(basename "$text")")
 done
+for model in "$source"/examples/models/*.zvm; do
+  expected+=("share/zelvo/models/$(basename "$model")")
+done
 # The Python package, when the build has one, where the system's Python looks under a prefix.
 if compgen -G "$build/python/zelvo/_zelvo*.so" > /dev/null; then
   python=/usr/bin/python3

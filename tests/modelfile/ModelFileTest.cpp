@@ -92,7 +92,8 @@ TEST(ModelFile, CheckSaysWhatAFileHoldsOrWhatIsWrong) {
     std::ofstream(folder.Path("bad.zvm")) << "title = \"x\"\nstep = -1\n";
     const CliResult bad = Cli({"check", folder.Path("bad.zvm")});
     EXPECT_EQ(bad.Status, 1);
-    EXPECT_EQ(sink.Last(), folder.Path("bad.zvm") + ":2:8: step must be greater than 0");
+    EXPECT_EQ(sink.Last(),
+              folder.Path("bad.zvm") + ":2:8: step must lie from 1e-8 to 0.01 seconds");
     EXPECT_EQ(Cli({"check", "9-1 Analog Filters"}).Status, 2) << "a title is no model file";
 }
 
