@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 namespace batch {
 
@@ -103,6 +104,37 @@ std::unique_ptr<ZvModel> CreateModel(const std::string& title) {
         return nullptr;
     }
     return std::unique_ptr<ZvModel>(LoadModel(index));
+}
+
+bool ReadModelSource(const std::string& titleOrPath, ModelSource& source) {
+    source = {titleOrPath, std::nullopt, {}};
+    if (!IsModelFilePath(titleOrPath)) return true;
+    std::ifstream in(titleOrPath, std::ios::binary);
+    std::string text(MaxModelFileBytes + 1, '\0');
+    if (in) in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (!in.is_open() || text.size() > MaxModelFileBytes) {
+        // The reader's own messages for a file it cannot take.
+        std::vector<std::string> errors;
+        ReadModelFile(titleOrPath, errors);
+        for (const std::string& e : errors)
+            ShowError(e);
+        if (errors.empty()) ShowError("Cannot open " + titleOrPath);
+        return false;
+    }
+    source.Text = std::move(text);
+    source.File = titleOrPath;
+    return true;
+}
+
+std::unique_ptr<ZvModel> CreateModel(const ModelSource& source) {
+    if (!source.Text) return CreateModel(source.Title);
+    std::vector<std::string> errors;
+    std::unique_ptr<ZvModel> model = ReadModelText(*source.Text, source.Title, errors);
+    for (const std::string& e : errors)
+        ShowError(e);
+    if (model) model->SourceFile = source.File;
+    return model;
 }
 
 bool Configure(std::unique_ptr<ZvModel>& model,

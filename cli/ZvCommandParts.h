@@ -5,6 +5,7 @@
 #include "cli/ZvBatch.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -43,6 +44,21 @@ bool NumberOption(const Arguments& a, const std::string& name, double& value);
 bool CsvNameGiven(const Arguments& a);
 
 std::unique_ptr<ZvModel> CreateModel(const std::string& title);
+
+// What benches of one model are built from: a catalogue title, or a model file's text read once,
+// so that every bench is the same model even when the file changes on disk meanwhile.
+struct ModelSource {
+    // The catalogue title, or the name the model file's messages give it (its path).
+    std::string Title;
+    // The model file's text; absent for a catalogue model.
+    std::optional<std::string> Text;
+    // The path the text was read from; empty for a catalogue model or a text given as it is.
+    std::string File;
+};
+
+// A title as the commands take it; a ".zvm" path is read now. False after the messages.
+bool ReadModelSource(const std::string& titleOrPath, ModelSource& source);
+std::unique_ptr<ZvModel> CreateModel(const ModelSource& source);
 
 // Applies the "--load" and "--set" entries of options in the order given. A file for another
 // model is refused: the command's title names the model, and nobody is there to answer.

@@ -42,7 +42,8 @@ const char* const SweepUsage =
     "go to stderr after its values; an overflow ends only that point (exit status 3).\n"
     "--load applies a workbench file as File > Load does; --set applies text to a constant\n"
     "as typing it into the constants grid does. Both may repeat and apply in the order\n"
-    "given. Without --csv the CSV goes to stdout.\n";
+    "given. Without --csv the CSV goes to stdout. A model file (FILE.zvm) is read once:\n"
+    "every point is built from what it held when the sweep started.\n";
 
 // Points finished ahead of the one to be written wait in memory; this many per thread bounds it.
 constexpr std::size_t PointsAheadPerJob = 4;
@@ -90,7 +91,7 @@ BodeOptions AnalyzerOptions(const SweepPlan& plan) {
 
 bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
              SweepBench& bench) {
-    bench.Model = CreateModel(plan.Title);
+    bench.Model = CreateModel(plan.Model);
     if (!bench.Model || !Configure(bench.Model, plan.Configure)) return false;
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
         if (!SetConstant(*bench.Model, plan.Axes[a].Name + "=" + *values[a])) return false;
@@ -275,7 +276,7 @@ std::vector<const std::string*> PointValues(const std::vector<SweepAxis>& axes, 
 }
 
 bool CheckSweep(const SweepPlan& plan) {
-    std::unique_ptr<ZvModel> probe = CreateModel(plan.Title);
+    std::unique_ptr<ZvModel> probe = CreateModel(plan.Model);
     if (!probe || !Configure(probe, plan.Configure)) return false;
     if (!plan.Bode && !UntilReachable(*probe, plan.Until)) return false;
     for (const SweepAxis& axis : plan.Axes) {
@@ -329,7 +330,6 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return Usage;
     }
     SweepPlan plan;
-    plan.Title = a.Positional[0];
     plan.Bode = a.Has("--bode");
     for (const auto& [key, value] : a.Options)
         if (key == "--load" || key == "--set") plan.Configure.emplace_back(key, value);
@@ -403,6 +403,8 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return Usage;
     }
 
+    // A model file is read once, here: every point is built from the same text.
+    if (!ReadModelSource(a.Positional[0], plan.Model)) return Failed;
     // Every value and option is tried here, where its message stops the sweep before any run.
     if (!CheckSweep(plan)) return Failed;
     const std::size_t total = PointCount(plan);

@@ -3,6 +3,7 @@
 // its own bench, several at once on separate threads, written as one CSV in grid order.
 
 #include "cli/ZvBatch.h"
+#include "cli/ZvCommandParts.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -25,7 +26,7 @@ struct SweepAxis {
 
 // Everything a point needs to build and run its bench, read once from the command line.
 struct SweepPlan {
-    std::string Title;
+    ModelSource Model;
     // The --load and --set entries, in order.
     std::vector<std::pair<std::string, std::string>> Configure;
     std::vector<SweepAxis> Axes;

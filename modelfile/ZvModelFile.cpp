@@ -136,7 +136,7 @@ public:
         }
         KnownKeys(root, {"title", "description", "step", "time", "constant", "variable", "equation",
                          "block", "generator", "analyzer", "scope"});
-        const std::string title = Text(root, "title", "");
+        const std::string title = RecordText(root, "title", "");
         if (title.empty()) Error(root.source(), "the model has no title");
         if (FindModel(title) >= 0)
             Error(root["title"].node()->source(),
@@ -195,10 +195,30 @@ private:
     }
 
     void KnownKeys(const toml::table& t, std::initializer_list<const char*> keys) {
-        for (const auto& [key, node] : t)
-            if (std::none_of(keys.begin(), keys.end(),
-                             [&](const char* k) { return key.str() == k; }))
-                Error(node.source(), "unknown key \"" + std::string(key.str()) + "\"");
+        for (const auto& entry : t) {
+            const std::string_view key = entry.first.str();
+            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
+                Error(entry.second.source(), "unknown key \"" + std::string(key) + "\"");
+        }
+    }
+
+    // A text that goes into workbench records and CSV headers, which separate fields by
+    // commas and records by line ends, and cut a field at 511 characters.
+    std::string RecordText(const toml::table& t, const char* key, const std::string& fallback) {
+        std::string text = Text(t, key, fallback);
+        if (text.size() > 100 || text.find_first_of(",\r\n") != std::string::npos) {
+            Error(Place(t, key), std::string(key) +
+                                     " must be at most 100 characters, without commas or line "
+                                     "breaks");
+        }
+        return text;
+    }
+
+    // Two constants or two variables of one name would be one to the file and the scope.
+    bool Unique(std::set<std::string>& used, const toml::table& t, const std::string& name) {
+        if (used.insert(name).second) return true;
+        Error(Place(t, "name"), "two entries are named \"" + name + "\"");
+        return false;
     }
 
     std::string Text(const toml::table& t, const char* key, const std::string& fallback) {
@@ -355,20 +375,25 @@ private:
     void ReadConstants(const toml::table& root) {
         for (const toml::table* t : Tables(root, "constant")) {
             KnownKeys(*t, {"name", "id", "units", "default", "min", "max", "items"});
-            const std::string name = Text(*t, "name", "");
+            const std::string name = RecordText(*t, "name", "");
             if (name.empty()) {
                 Error(t->source(), "a constant has no name");
                 continue;
             }
-            const std::string units = Text(*t, "units", "");
+            if (!Unique(constantNames, *t, name)) continue;
+            const std::string units = RecordText(*t, "units", "");
             if (const toml::node* items = t->get("items")) {
                 const toml::array* a = items->as_array();
                 auto texts = std::make_unique<std::vector<std::string>>();
                 if (a)
                     for (const toml::node& e : *a)
                         if (auto s = e.value<std::string>()) texts->push_back(*s);
-                if (!a || texts->empty() || texts->size() != a->size()) {
-                    Error(items->source(), "items must be a list of texts");
+                const bool fit = std::all_of(texts->begin(), texts->end(), [](const auto& i) {
+                    return !i.empty() && i.size() <= 100 && i.find_first_of(",\r\n") == i.npos;
+                });
+                if (!a || texts->empty() || texts->size() != a->size() || !fit) {
+                    Error(items->source(), "items must be a list of texts of at most 100 "
+                                           "characters, without commas or line breaks");
                     continue;
                 }
                 int index = 0;
@@ -413,7 +438,7 @@ private:
         static const toml::table none;
         if (!t) t = &none;
         KnownKeys(*t, {"name", "units", "scale"});
-        new ZvTimeVar(m->Bench, Text(*t, "name", "Time"), Text(*t, "units", "sec"),
+        new ZvTimeVar(m->Bench, RecordText(*t, "name", "Time"), RecordText(*t, "units", "sec"),
                       Number(*t, "scale", 0.01), 1.0);
         names.emplace("t", &m->Now);
     }
@@ -427,12 +452,13 @@ private:
         for (const toml::table* t : Tables(root, "variable")) {
             KnownKeys(*t, {"name", "id", "units", "scale", "offset", "factor", "shown",
                            "derivative", "initial", "internal"});
-            const std::string name = Text(*t, "name", "");
+            const std::string name = RecordText(*t, "name", "");
             if (name.empty()) {
                 Error(t->source(), "a variable has no name");
                 continue;
             }
-            const std::string units = Text(*t, "units", "");
+            if (!Unique(variableNames, *t, name)) continue;
+            const std::string units = RecordText(*t, "units", "");
             const double scale = Number(*t, "scale", 1), offset = Number(*t, "offset", 0);
             const double factor = Number(*t, "factor", 1);
             const bool shown = Flag(*t, "shown", false);
@@ -667,14 +693,28 @@ private:
         const double sampleTime = Number(*t, "sample_time", 0.0005);
         if (!(sampleTime >= 1e-7 && sampleTime <= 1))
             Error(Place(*t, "sample_time"), "sample_time must lie from 1e-7 to 1 second");
+        const auto recorded =
+            std::count_if(variables.begin(), variables.end(),
+                          [](const PendingVariable& p) { return !p.Var->Internal; });
+        if (recorded < 2)
+            Error(t->source(), "an analyzer needs at least two variables it can record");
         if (!found.empty()) return;
         m->Xfer = CreateAnalyzer(m->Bench, maxOrder, order, sampleTime, pairs);
+        // As a workbench file's load checks it: some of the record must lie before the end zero
+        // time the analyzer starts with.
+        const XferMeasurement& x = *m->Xfer;
+        if (!(x.Points * x.tSample > x.tEndDelay))
+            Error(Place(*t, "order"), "the analyzer's record (2^order x sample_time) must be "
+                                      "longer than its end zero time, " +
+                                          FormatRecordNumber(x.tEndDelay) + " s");
         if (t->contains("amplitude")) m->Xfer->SetExAmplitude(Number(*t, "amplitude", 1));
     }
 
+    // A variable the instruments record: not internal.
     bool Known(const std::string& name) {
-        return std::any_of(variables.begin(), variables.end(),
-                           [&](const PendingVariable& p) { return p.Var->Name == name; });
+        return std::any_of(variables.begin(), variables.end(), [&](const PendingVariable& p) {
+            return p.Var->Name == name && !p.Var->Internal;
+        });
     }
 
     void ReadGenerators(const toml::table& root) {
@@ -691,7 +731,14 @@ private:
         for (const toml::table* t : Tables(root, "generator")) {
             KnownKeys(*t,
                       {"name", "id", "waveform", "freq", "amplitude", "offset", "phase", "duty"});
-            const std::string name = Text(*t, "name", "");
+            const std::string name = RecordText(*t, "name", "");
+            // The records of a generator are told apart by its name.
+            if (name.empty() && unnamedGenerator) {
+                Error(t->source(), "only one generator may go without a name");
+                continue;
+            }
+            if (!name.empty() && !Unique(generatorNames, *t, name)) continue;
+            unnamedGenerator = unnamedGenerator || name.empty();
             const std::string shape = Text(*t, "waveform", "square");
             const auto found = waveforms.find(shape);
             if (found == waveforms.end()) {
@@ -741,6 +788,8 @@ private:
     std::vector<Found> found;
     FileModel* m = nullptr;
     std::map<std::string, double*> names;
+    std::set<std::string> constantNames, variableNames, generatorNames;
+    bool unnamedGenerator = false;
     std::map<std::string, Clock*> clocks;
     std::map<std::string, SampledPi*> controllers;
     std::vector<PendingVariable> variables;

@@ -9,6 +9,7 @@
 #include "core/ZvModel.h"
 #include "instruments/xfer/LoopMargins.h"
 #include "instruments/xfer/XferMeasurement.h"
+#include "modelfile/ZvModelFile.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace py = pybind11;
@@ -184,20 +186,51 @@ private:
 // so a second call while one runs is refused rather than raced.
 class Bench {
 public:
-    explicit Bench(const std::string& title) {
-        if (FindModel(title) < 0) ThrowUnknownTitle(title);
+    // A catalogue title, or the path of a model file, which is read once: a reset or a sweep
+    // builds the model again from the text it held then.
+    explicit Bench(const std::string& titleOrPath) : Bench(Source(titleOrPath)) {}
+    explicit Bench(batch::ModelSource from) : source(std::move(from)) {
         batch::RecordingSink sink;
-        model = batch::CreateModel(title);
-        if (!model) Raise<std::runtime_error>(sink);
+        model = batch::CreateModel(source);
+        if (model) return;
+        if (source.Text) Raise<py::value_error>(sink);
+        Raise<std::runtime_error>(sink);
     }
-    explicit Bench(std::unique_ptr<ZvModel> loaded) : model(std::move(loaded)) {}
 
-    static std::unique_ptr<Bench> Load(const std::string& path) {
+    static std::unique_ptr<Bench> FromText(const std::string& text, const std::string& name) {
+        return std::make_unique<Bench>(batch::ModelSource{name, text, {}});
+    }
+
+    static batch::ModelSource Source(const std::string& titleOrPath) {
+        if (!IsModelFilePath(titleOrPath) && FindModel(titleOrPath) < 0)
+            ThrowUnknownTitle(titleOrPath);
+        batch::RecordingSink sink;
+        batch::ModelSource source;
+        if (!batch::ReadModelSource(titleOrPath, source)) Raise<py::value_error>(sink);
+        return source;
+    }
+
+    // The model the workbench file names, or when given the model of base (as it was built,
+    // not as it stands) with the file applied; a file for another model is refused.
+    static std::unique_ptr<Bench> Load(const std::string& path, const Bench* base) {
         batch::RecordingSink sink;
         std::unique_ptr<ZvModel> model;
+        batch::ModelSource source;
+        if (base) {
+            source = base->source;
+            model = batch::CreateModel(source);
+            if (!model) Raise<std::runtime_error>(sink);
+        }
         if (!LoadWorkbenchFile(model, path, false, LoadModel, ZvOtherModel::Refuse) || sink.Fatal)
             Raise<py::value_error>(sink);
-        return std::make_unique<Bench>(std::move(model));
+        if (!base) source.Title = model->Title;
+        return std::unique_ptr<Bench>(new Bench(std::move(source), std::move(model)));
+    }
+
+    // What a sweep's points build their benches from: (title, text, file).
+    py::tuple SourceParts() const { return Parts(source); }
+    static py::tuple Parts(const batch::ModelSource& s) {
+        return py::make_tuple(s.Title, s.Text ? py::cast(*s.Text) : py::none(), s.File);
     }
 
     class Use {
@@ -215,6 +248,7 @@ public:
     };
 
     std::string Title() const { return model->Title; }
+    std::string SourceFile() const { return model->SourceFile; }
     double Time() {
         Use use(*this);
         return model->Bench->Time;
@@ -316,7 +350,7 @@ public:
         std::stringstream workbench;
         model->Save(workbench);
         batch::RecordingSink sink;
-        std::unique_ptr<ZvModel> fresh = batch::CreateModel(model->Title);
+        std::unique_ptr<ZvModel> fresh = batch::CreateModel(source);
         if (!fresh) Raise<std::runtime_error>(sink);
         SameModel target(fresh);
         if (!ReadRecords(workbench, false, target) || !sink.Texts.empty())
@@ -325,6 +359,9 @@ public:
     }
 
 private:
+    Bench(batch::ModelSource from, std::unique_ptr<ZvModel> loaded)
+        : model(std::move(loaded)), source(std::move(from)) {}
+
     ZvConst& Find(const std::string& name) {
         ZvConst* c = model->Bench->Consts.FindByName(name);
         if (!c) throw py::key_error("Constant " + name + " not found.");
@@ -332,14 +369,17 @@ private:
     }
 
     std::unique_ptr<ZvModel> model;
+    batch::ModelSource source;
     std::atomic<bool> busy{false};
 };
 
 // A sweep as Python describes it: the same plan the command line builds from its options.
 batch::SweepPlan Plan(const py::dict& request) {
     batch::SweepPlan plan;
-    plan.Title = request["title"].cast<std::string>();
-    if (FindModel(plan.Title) < 0) ThrowUnknownTitle(plan.Title);
+    auto [title, modelText, file] =
+        request["model"].cast<std::tuple<std::string, std::optional<std::string>, std::string>>();
+    if (!modelText && FindModel(title) < 0) ThrowUnknownTitle(title);
+    plan.Model = {std::move(title), std::move(modelText), std::move(file)};
     for (py::handle entry : request["configure"])
         plan.Configure.push_back(entry.cast<std::pair<std::string, std::string>>());
     for (py::handle axis : request["axes"]) {
@@ -428,17 +468,25 @@ py::dict ClosedLoopReadings(const Bins& hz, const Bins& gain) {
 
 PYBIND11_MODULE(_zelvo, m) {
     m.doc() = "The engine of the zelvo package; use the package, not this module.";
+    // pybind11 finds numpy's API on the first array, in a static whose import lets go of the
+    // GIL: the first arrays of a sweep's threads would wait for each other there for ever.
+    py::array_t<double>(0);
     m.def("titles", &Titles);
     m.def("format_value", [](double v) { return batch::FormatValue(v); });
     m.def("vary_values", &VaryValues);
     m.def("open_loop_margins", &OpenLoopReadings);
     m.def("closed_loop_figures", &ClosedLoopReadings);
+    m.def("model_source",
+          [](const std::string& titleOrPath) { return Bench::Parts(Bench::Source(titleOrPath)); });
     m.def("check_sweep", &CheckSweep);
     m.def("sweep_point", &SweepPoint);
     py::class_<Bench>(m, "Bench")
         .def(py::init<const std::string&>())
-        .def_static("load", &Bench::Load)
+        .def_static("from_text", &Bench::FromText)
+        .def_static("load", &Bench::Load, py::arg("path"), py::arg("base").none(true))
         .def_property_readonly("title", &Bench::Title)
+        .def_property_readonly("source_file", &Bench::SourceFile)
+        .def("source", &Bench::SourceParts)
         .def_property_readonly("time", &Bench::Time)
         .def("constant_names", &Bench::ConstantNames)
         .def("constant", &Bench::Constant)

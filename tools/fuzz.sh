@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang and runs them for a bounded time on a copy of the committed
 # corpora: the workbench-file fuzzer for SECONDS (default 60) on CORES processes (default half
-# the machine), then the number-text fuzzer for a sixth of that. Exits non-zero when a fuzzer
-# finds a fault; its input is left in build-fuzz/.
+# the machine), then the model-file fuzzer for half of that and the number-text fuzzer for a
+# sixth. Exits non-zero when a fuzzer finds a fault; its input is left in build-fuzz/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -11,20 +11,23 @@ cores="${2:-$(( $(nproc) / 2 ))}"
 "$root/tools/install-deps.sh"
 CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DZELVO_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build-fuzz" --target zelvo_fuzz_workbench zelvo_fuzz_numbers
+cmake --build "$root/build-fuzz" --target zelvo_fuzz_workbench zelvo_fuzz_numbers \
+  zelvo_fuzz_modelfile
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/workbench" "$work/numbers"
+mkdir "$work/workbench" "$work/numbers" "$work/models"
 cp "$root"/tests/fuzz/corpus/* "$work/workbench/"
 cp "$root"/tests/fuzz/numbers/* "$work/numbers/"
+cp "$root"/tests/fuzz/models/* "$work/models/"
 cd "$root/build-fuzz"
 status=0
 # Runs one fuzzer on its corpus; the workers' logs are summarised before the next one.
 fuzz() {
   local name="$1" corpus="$2" time="$3" len="$4"
+  shift 4
   rm -f fuzz-*.log
   "$root/build-fuzz/bin/$name" -max_total_time="$time" -max_len="$len" -len_control=0 -timeout=10 \
-    -print_final_stats=1 -jobs="$cores" -workers="$cores" "$corpus" >/dev/null 2>&1 || status=1
+    -print_final_stats=1 -jobs="$cores" -workers="$cores" "$@" "$corpus" >/dev/null 2>&1 || status=1
   for log in fuzz-*.log; do
     [[ -f "$log" ]] || continue
     grep -E "DONE|number_of_executed_units|inline 8-bit counters|ERROR|fault|inconsistent|SUMMARY|Test unit written" \
@@ -34,6 +37,10 @@ fuzz() {
 # A record is at most a few kB; 64 kB, offered from the start, leaves room for several records
 # of every instrument.
 fuzz zelvo_fuzz_workbench "$work/workbench" "$seconds" 65536
+# The example model is under 3 kB; 16 kB leaves room for a few more blocks of every kind.
+fuzz zelvo_fuzz_modelfile "$work/models" "$(( seconds / 2 + 1 ))" 16384 \
+  -dict="$root/tests/fuzz/modelfile.dict"
 fuzz zelvo_fuzz_numbers "$work/numbers" "$(( seconds / 6 + 1 ))" 256
-echo "corpus: $(ls "$work/workbench" | wc -l) workbench inputs, $(ls "$work/numbers" | wc -l) number inputs"
+echo "corpus: $(ls "$work/workbench" | wc -l) workbench inputs, $(ls "$work/models" | wc -l)" \
+  "model inputs, $(ls "$work/numbers" | wc -l) number inputs"
 exit "$status"

@@ -100,3 +100,19 @@ def test_a_refused_sweep_raises_before_anything_runs(zelvo, kwargs, error, messa
 def test_an_unknown_title_is_a_key_error(zelvo):
     with pytest.raises(KeyError):
         zelvo.sweep("No such model", vary={"KVP": [1]}, until=1)
+
+
+def test_a_sweep_as_the_first_thing_an_interpreter_does_finishes():
+    # The points' first arrays are made on several threads at once; nothing made one before.
+    import os
+    import subprocess
+    import sys
+    code = ("import zelvo\n"
+            "s = zelvo.sweep('4-1 Digital PI Controller', vary={'KVP': [0.5, 1, 2, 3]},"
+            " until=0.01, vars='vF', jobs=4)\n"
+            "print(len(s))\n")
+    for _ in range(3):
+        done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                              timeout=60, env=os.environ)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == "4\n"

@@ -183,22 +183,51 @@ def _message(raw):
     return "\n".join(raw["messages"])
 
 
+def _model_name(model):
+    # A title as it is; a path (str or os.PathLike) as the text of its path.
+    return model if isinstance(model, str) else os.fspath(model)
+
+
 class Model:
-    """One catalogue model on a bench of its own, from its defaults."""
+    """One model on a bench of its own, from its defaults: a catalogue title, or the path of a
+    model file (a str or os.PathLike ending in ".zvm"). A model file is read once; a wrong one
+    raises ValueError whose text lists every message ("path:line:column: what is wrong").
+
+        m = zelvo.Model("examples/models/9-1-analog-filters.zvm")
+    """
 
     def __init__(self, title):
-        self._bench = _zelvo.Bench(title)
+        self._bench = _zelvo.Bench(_model_name(title))
 
     @classmethod
-    def load(cls, path):
-        """The model a workbench file names, with the file applied as File > Load does."""
+    def from_text(cls, text, name="<text>"):
+        """The model the text of a model file declares; name stands for the file in the
+        messages of the ValueError a wrong text raises."""
         model = cls.__new__(cls)
-        model._bench = _zelvo.Bench.load(os.fspath(path))
+        model._bench = _zelvo.Bench.from_text(str(text), str(name))
         return model
+
+    @classmethod
+    def load(cls, path, model=None):
+        """The model a workbench file names, with the file applied as File > Load does. A file
+        saved from a model file's model names no catalogue model: give model, a title, a
+        ".zvm" path or a Model (built again from its definition, not its state), to load the
+        file into; a file for another model raises ValueError."""
+        if model is not None and not isinstance(model, Model):
+            model = Model(model)
+        loaded = cls.__new__(cls)
+        loaded._bench = _zelvo.Bench.load(os.fspath(path),
+                                          None if model is None else model._bench)
+        return loaded
 
     @property
     def title(self):
         return self._bench.title
+
+    @property
+    def source_file(self):
+        """The model file the model was read from; None for a catalogue model or a text."""
+        return self._bench.source_file or None
 
     @property
     def time(self):
@@ -293,10 +322,12 @@ _RUN_OPTIONS = ("every", "vars")
 _BODE_OPTIONS = ("input", "output", "order", "tsample")
 
 
-def sweep(title, vary, until=None, bode=False, jobs=None, executor=None, load=None,
+def sweep(model, vary, until=None, bode=False, jobs=None, executor=None, load=None,
           constants=None, **options):
     """Runs (until, every, vars) or measures (bode=True; input, output, order, tsample) the model
-    once for every combination of the vary values, as zelvo-cli sweep does. vary maps a constant
+    once for every combination of the vary values, as zelvo-cli sweep does. model is a catalogue
+    title, a model file's path (read once: every point is built from the text it held then) or a
+    Model (of from_text too), whose definition each point builds again. vary maps a constant
     to its values: a list of numbers or texts, or one text as --vary takes it ("1,2,3" or
     "FROM:TO:STEP"). Each point starts from the defaults after load (a workbench file) and
     constants (a mapping applied in order). A value a constant refuses raises ValueError before
@@ -317,6 +348,11 @@ def sweep(title, vary, until=None, bode=False, jobs=None, executor=None, load=No
     if jobs is not None and int(jobs) < 1:
         raise ValueError("jobs must be at least 1")
 
+    # The points get the text of a model file, not its path: they need not read it again.
+    if isinstance(model, Model):
+        source = model._bench.source()
+    else:
+        source = _zelvo.model_source(_model_name(model))
     configure = []
     if load is not None:
         configure.append(("--load", os.fspath(load)))
@@ -332,7 +368,7 @@ def sweep(title, vary, until=None, bode=False, jobs=None, executor=None, load=No
     order = options.get("order")
     tsample = options.get("tsample")
     request = {
-        "title": title, "configure": configure, "axes": axes, "bode": bool(bode),
+        "model": tuple(source), "configure": configure, "axes": axes, "bode": bool(bode),
         "until": float(until or 0), "every": None if every is None else _text(every),
         "vars": _names(options.get("vars")), "input": options.get("input"), "output": options.get("output"),
         "order": None if order is None else str(int(order)),

@@ -48,3 +48,16 @@ TEST(FuzzCorpus, EveryInputLoadsIntoAConsistentModel) {
     }
     EXPECT_GT(inputs, 0) << "the corpus folder is empty";
 }
+
+// The model-file fuzzer's seeds and the files that once broke the reader: each is refused with
+// located messages and no box, or builds a model that runs, saves and loads its save silently.
+TEST(FuzzCorpus, EveryModelFileIsRefusedCleanlyOrRunsAndSaves) {
+    const std::vector<std::string> inputs =
+        Inputs(std::filesystem::path(ZELVO_FUZZ_CORPUS) / ".." / "models");
+    ASSERT_FALSE(inputs.empty());
+    for (const std::string& text : inputs)
+        EXPECT_EQ(
+            ReadArbitraryModelText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            "")
+            << text;
+}

@@ -17,6 +17,7 @@
 namespace {
 const std::string Title = "4-1 Digital PI Controller";
 const std::string Cascade = "16-1 Cascade Position Loop";
+const std::string AnalogFilters = std::string(ZELVO_EXAMPLE_MODELS) + "/9-1-analog-filters.zvm";
 
 struct Result {
     int Status;
@@ -296,4 +297,63 @@ TEST_F(SweepTest, BodeOptionsAreCheckedAsBodeChecksThem) {
     ASSERT_EQ(sink.Texts().size(), 1u);
     EXPECT_EQ(sink.Texts()[0].rfind("Not loaded: ", 0), 0u) << sink.Texts()[0];
     EXPECT_FALSE(std::filesystem::exists(csv));
+}
+
+// A model file sweeps as a catalogue title does: each point is the file's run with its values.
+TEST_F(SweepTest, AModelFileSweepsAsRunsOfTheFile) {
+    const std::string file = Path("filters.zvm");
+    { std::ofstream(file) << Slurp(AnalogFilters); }
+    const std::vector<std::string> runOptions = {"--until", "0.01", "--vars", "vNotch"};
+    std::vector<std::string> args = {file, "--vary", "Notch Zeta=0.2,0.9", "--jobs", "2"};
+    args.insert(args.end(), runOptions.begin(), runOptions.end());
+    const Result r = Sweep(args);
+    ASSERT_EQ(r.Status, 0) << ::testing::PrintToString(sink.Texts());
+    std::string expected;
+    for (const char* zeta : {"0.2", "0.9"}) {
+        std::vector<std::string> run = {"run", file, "--set", std::string("Notch Zeta=") + zeta};
+        run.insert(run.end(), runOptions.begin(), runOptions.end());
+        const CliResult single = Cli(run);
+        ASSERT_EQ(single.Status, 0);
+        if (expected.empty()) expected = "Notch Zeta," + Lines(single.Out)[0] + "\n";
+        expected += RowsWithPrefix(single.Out, std::string(zeta) + ",");
+    }
+    EXPECT_EQ(r.Out, expected);
+
+    // A wrong file stops the sweep with the reader's messages.
+    const std::string broken = Path("broken.zvm");
+    { std::ofstream(broken) << "title = \"Broken\"\n[[block]]\nkind = \"nosuch\"\nname = \"B\"\n"; }
+    sink.Clear();
+    EXPECT_EQ(Sweep({broken, "--vary", "K=1", "--until", "0.01"}).Status, 1);
+    ASSERT_EQ(sink.Texts().size(), 1u);
+    EXPECT_EQ(sink.Texts()[0].rfind(broken + ":3:8: unknown block kind", 0), 0u) << sink.Texts()[0];
+    sink.Clear();
+    EXPECT_EQ(Sweep({Path("missing.zvm"), "--vary", "K=1", "--until", "0.01"}).Status, 1);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Cannot open " + Path("missing.zvm")});
+}
+
+// The plan holds the file's text: a point built after the file changed is still the model read
+// at first, with the path it came from.
+TEST_F(SweepTest, PointsOfAModelFileAreBuiltFromTheTextReadOnce) {
+    const std::string file = Path("filters.zvm");
+    const std::string text = Slurp(AnalogFilters);
+    { std::ofstream(file) << text; }
+    batch::SweepPlan plan;
+    ASSERT_TRUE(batch::ReadModelSource(file, plan.Model));
+    plan.Axes.push_back({"Notch Freq", {"30", "60"}});
+    plan.Until = 0.01;
+    ASSERT_TRUE(batch::CheckSweep(plan));
+
+    std::string other = text;
+    const std::string title = "title = \"Analog Filters (model file)\"";
+    ASSERT_NE(other.find(title), std::string::npos);
+    other.replace(other.find(title), title.size(), "title = \"Changed\"");
+    { std::ofstream(file, std::ios::trunc) << other; }
+
+    for (std::size_t point = 0; point < 2; ++point) {
+        batch::SweepBench bench;
+        ASSERT_TRUE(batch::PreparePoint(plan, point, bench));
+        EXPECT_EQ(bench.Model->Title, "Analog Filters (model file)");
+        EXPECT_EQ(bench.Model->SourceFile, file);
+    }
+    EXPECT_TRUE(sink.Texts().empty()) << ::testing::PrintToString(sink.Texts());
 }

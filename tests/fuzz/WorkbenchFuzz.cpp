@@ -3,6 +3,7 @@
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
 #include "core/ZvUtils.h"
+#include "modelfile/ZvModelFile.h"
 #include "platform/MessageBoxes.h"
 
 #include <charconv>
@@ -74,6 +75,25 @@ std::string Saved(ZvModel& model) {
     model.Save(saved);
     return saved.str();
 }
+
+// The line at which two saved texts first differ, in each.
+std::string FirstDifference(const std::string& first, const std::string& second) {
+    std::size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    std::size_t from = first.rfind('\n', at);
+    from = from == std::string::npos ? 0 : from + 1;
+    return "first saved: \"" + first.substr(from, first.find('\n', at) - from) + "\", then: \"" +
+           second.substr(from, second.find('\n', at) - from) + "\"";
+}
+
+// Runs a few events, as a user would press Run briefly; a sweep waiting for its trigger is let go.
+void RunBriefly(ZvModel& model) {
+    for (int i = 0; i < 3; ++i) {
+        model.Advance();
+        model.Bench->ReleaseSweeps();
+    }
+}
 } // namespace
 
 std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
@@ -92,10 +112,7 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
     ReadRecords(file, true, target);
     if (std::string problem = CheckConstants(*model); !problem.empty()) return problem;
     // Whatever the file set, the model must still run and save.
-    for (int i = 0; i < 3; ++i) {
-        model->Advance();
-        model->Bench->ReleaseSweeps();
-    }
+    RunBriefly(*model);
     const std::string first = Saved(*model);
     if (first.rfind("Application,", 0) != 0) return "the model no longer saves";
 
@@ -107,16 +124,46 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
     if (!ReadRecords(reread, true, againTarget)) return "the saved text was refused";
     if (sink.Shown != 0) return "the saved text loads with a message: " + sink.Last;
     const std::string second = Saved(*again);
-    if (second != first) {
-        std::size_t at = 0;
-        while (at < first.size() && at < second.size() && first[at] == second[at])
-            ++at;
-        std::size_t from = first.rfind('\n', at);
-        from = from == std::string::npos ? 0 : from + 1;
-        return "the round trip changed the saved text; first saved: \"" +
-               first.substr(from, first.find('\n', at) - from) + "\", then: \"" +
-               second.substr(from, second.find('\n', at) - from) + "\"";
+    if (second != first)
+        return "the round trip changed the saved text; " + FirstDifference(first, second);
+    return {};
+}
+
+std::string ReadArbitraryModelText(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string source = "fuzz.zvm";
+    QuietSink sink;
+    std::vector<std::string> errors;
+    std::unique_ptr<ZvModel> model = ReadModelText(text, source, errors);
+    // Every message belongs in errors, with its place: a box would reach no caller of the reader.
+    if (sink.Shown != 0) return "reading showed a box: " + sink.Last;
+    if (!model) {
+        if (errors.empty()) return "a refused text gave no message";
+        for (const std::string& e : errors)
+            if (e.rfind(source + ":", 0) != 0) return "a message names no source: " + e;
+        return {};
     }
+    if (!errors.empty()) return "a model came back with messages: " + errors[0];
+    if (model->Title.empty() || FindModel(model->Title) >= 0)
+        return "the model took the title \"" + model->Title + "\"";
+    if (std::string problem = CheckConstants(*model); !problem.empty()) return problem;
+    RunBriefly(*model);
+    const std::string first = Saved(*model);
+    if (first.rfind("Application,", 0) != 0) return "the model no longer saves";
+
+    // A fresh model of the same text takes what was saved without a message.
+    std::vector<std::string> againErrors;
+    std::unique_ptr<ZvModel> again = ReadModelText(text, source, againErrors);
+    if (!again) return "the same text was refused the second time";
+    FixedModel target(again.get());
+    std::istringstream reread(first);
+    sink.Shown = 0;
+    if (!ReadRecords(reread, true, target)) return "the saved text was refused";
+    if (sink.Shown != 0) return "the saved text loads with a message: " + sink.Last;
+    if (std::string problem = CheckConstants(*again); !problem.empty()) return problem;
+    const std::string second = Saved(*again);
+    if (second != first)
+        return "the round trip changed the saved text; " + FirstDifference(first, second);
     return {};
 }
 

@@ -13,6 +13,12 @@
 // the same title without a message and saves as the same bytes; else what was found wrong.
 std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size);
 
+// Reads arbitrary bytes as the text of a model file. A refused text must say why, each message
+// naming the source, and no box may show; a model that comes back must run a few events, save, and
+// its saved text must load silently into the same file's model again and save as the same bytes.
+// Empty when all of that held; else what was found wrong.
+std::string ReadArbitraryModelText(const std::uint8_t* data, std::size_t size);
+
 // Feeds text to the number conversions and a double (taken from the first eight bytes) to the
 // CSV number writer; empty when each did what it promises.
 std::string CheckNumberText(const std::uint8_t* data, std::size_t size);

@@ -129,7 +129,11 @@ TEST(ModelFile, WrongFilesNameTheProblemAtItsPlace) {
         {"[[generator]]", "[[block]]\nkind = \"lowpass7\"\nname = \"F\"\n[[generator]]",
          "m.zvm:17:8: unknown block kind \"lowpass7\" (lowpass1, lowpass2, notch, clock, pi)"},
         {"freq = 5", "freq = 5\ncolour = 1", "m.zvm:18:10: unknown key \"colour\""},
-        {"name = \"u\"", "name = \"y\"", "m.zvm:11:8: the name \"y\" is used twice"},
+        {"name = \"u\"", "name = \"y\"", "m.zvm:11:8: two entries are named \"y\""},
+        {"name = \"u\"", "name = \"u,v\"",
+         "m.zvm:9:8: name must be at most 100 characters, without commas or line breaks"},
+        {"[[generator]]", "[[generator]]\n[[generator]]",
+         "m.zvm:17:1: only one generator may go without a name"},
         {"step = 1e-4", "step = [1", "m.zvm:3:1: Error while parsing array: expected"},
     };
     for (const Case& c : cases) {
