@@ -221,28 +221,31 @@ private:
         return false;
     }
 
+    // The value of key, of type T; fallback when it is absent, and after the error when it is
+    // of another type (what says which).
+    template <class T>
+    T Value(const toml::table& t, const char* key, T fallback, const char* what) {
+        const toml::node* n = t.get(key);
+        if (!n) return fallback;
+        if (auto v = n->value<T>()) return *v;
+        Error(n->source(), std::string(key) + " must be " + what);
+        return fallback;
+    }
     std::string Text(const toml::table& t, const char* key, const std::string& fallback) {
-        const toml::node* n = t.get(key);
-        if (!n) return fallback;
-        if (auto s = n->value<std::string>()) return *s;
-        Error(n->source(), std::string(key) + " must be text");
-        return fallback;
+        return Value<std::string>(t, key, fallback, "text");
     }
-
     double Number(const toml::table& t, const char* key, double fallback) {
-        const toml::node* n = t.get(key);
-        if (!n) return fallback;
-        if (auto v = n->value<double>()) return *v;
-        Error(n->source(), std::string(key) + " must be a number");
-        return fallback;
+        return Value<double>(t, key, fallback, "a number");
+    }
+    bool Flag(const toml::table& t, const char* key, bool fallback) {
+        return Value<bool>(t, key, fallback, "true or false");
     }
 
-    bool Flag(const toml::table& t, const char* key, bool fallback) {
-        const toml::node* n = t.get(key);
-        if (!n) return fallback;
-        if (auto v = n->value<bool>()) return *v;
-        Error(n->source(), std::string(key) + " must be true or false");
-        return fallback;
+    // A [table] of the file; an empty one when it is absent, so its defaults apply.
+    static const toml::table& Section(const toml::table& root, const char* key) {
+        static const toml::table none;
+        const toml::table* t = root[key].as_table();
+        return t ? *t : none;
     }
 
     // Every table of an array of tables, or none with an error when key is something else.
@@ -434,9 +437,7 @@ private:
     }
 
     void ReadTime(const toml::table& root) {
-        const toml::table* t = root["time"].as_table();
-        static const toml::table none;
-        if (!t) t = &none;
+        const toml::table* t = &Section(root, "time");
         KnownKeys(*t, {"name", "units", "scale"});
         new ZvTimeVar(m->Bench, RecordText(*t, "name", "Time"), RecordText(*t, "units", "sec"),
                       Number(*t, "scale", 0.01), 1.0);
@@ -761,9 +762,7 @@ private:
     }
 
     void ReadScope(const toml::table& root) {
-        const toml::table* t = root["scope"].as_table();
-        static const toml::table none;
-        if (!t) t = &none;
+        const toml::table* t = &Section(root, "scope");
         KnownKeys(*t, {"trigger", "channel", "position"});
         const std::string mode = Text(*t, "trigger", "normal");
         if (mode != "normal" && mode != "auto")
