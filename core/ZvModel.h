@@ -8,6 +8,18 @@
 #include <string>
 #include <vector>
 
+// One part of a model's loop as a block diagram draws it: a block, a state, an equation or a
+// generator, with the names of the parts whose outputs it reads.
+struct ZvDiagramPart {
+    std::string Name;
+    // "state", "equation", "generator", "excitation" or a block kind ("lowpass1", "pi", ...).
+    std::string Kind;
+    // What the part computes, as the model's author wrote it (a formula or a block's parameters).
+    std::string Text;
+    // Names of other parts in the same diagram; constants are left out.
+    std::vector<std::string> Inputs;
+};
+
 // Written into every workbench file and checked when one is loaded.
 extern const char* const ZvApplicationTitle;
 
@@ -54,6 +66,9 @@ public:
     std::string Description;
     // The model file the model was read from, as an absolute path; empty for a catalogue model.
     std::string SourceFile;
+    // A model file's loop, in the order its file defines it; empty for a catalogue model, whose
+    // picture is BitmapFile.
+    std::vector<ZvDiagramPart> Diagram;
     std::string Title;
     ZvBenchTop* Bench = nullptr;
     ZvSolver* Solver = nullptr;
