@@ -1,5 +1,6 @@
 #include "cli/ZvBatch.h"
 
+#include "cli/ZvShortestText.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/xfer/XferMeasurement.h"
@@ -57,7 +58,7 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
 }
 
 char* FormatValue(double v, char* out) {
-    return WriteShortest(v, out);
+    return WriteShortestText(v, out);
 }
 
 std::string FormatValue(double v) {

@@ -8,6 +8,8 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-b
   clang libclang-rt-14-dev
   # Model files: TOML and the formulas in it.
   libtomlplusplus-dev libmuparser-dev
+  # The CSV writer's shortest number text.
+  libfmt-dev
   # The formatting check of the sources.
   clang-format
   # The install tests: validators of the desktop files, the manual pages, the MIME database,

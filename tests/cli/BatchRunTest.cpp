@@ -435,3 +435,30 @@ TEST(BatchFormat, SpecialValuesReadBackAsTheSameKind) {
         }
     }
 }
+
+// The CSV writer's digits come from another algorithm than the standard library's; its text
+// must be the standard library's byte for byte, so files written before keep comparing equal.
+TEST(BatchFormat, WritesTheStandardLibrarysText) {
+    auto expectSame = [](double v) {
+        char expected[MaxShortestChars];
+        const std::string standard(expected, WriteShortest(v, expected));
+        ASSERT_EQ(batch::FormatValue(v), standard);
+    };
+    std::mt19937_64 random(20261219);
+    for (int i = 0; i < 200000; ++i)
+        expectSame(std::bit_cast<double>(random()));
+    // Where the choice between fixed and scientific turns: every power of ten and its
+    // neighbours, whole numbers around 2^53, and short fractions.
+    for (int e = -324; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL), 1.5 * p, 12.5 * p,
+                         123456.0 * p})
+            expectSame(v), expectSame(-v);
+    }
+    for (int k = -64; k < 64; ++k) {
+        const double v = 0x1p53 + 2 * k;
+        expectSame(v * 1000), expectSame(v), expectSame(v / 1024);
+    }
+    for (int i = 0; i < 100000; ++i)
+        expectSame(static_cast<double>(random() % 2000001) / 1000.0 - 1000.0);
+}
