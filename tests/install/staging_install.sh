@@ -15,6 +15,7 @@ id=org.zelvo.Zelvo
 expected=(bin/zelvo-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml
   share/mime/packages/$id.xml share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/zelvo.1.gz share/man/man1/zelvo-cli.1.gz share/doc/zelvo/README.md
+  share/doc/zelvo/LICENSE
   share/doc/zelvo/docs/architecture.md share/doc/zelvo/docs/screenshot.png)
 [ -x "$build/bin/zelvo" ] && expected+=(bin/zelvo)
 for png in "$source"/data/icons/*x*/$id.png; do
