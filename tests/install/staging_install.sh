@@ -22,7 +22,7 @@ for png in "$source"/data/icons/*x*/$id.png; do
   expected+=("share/icons/hicolor/$(basename "$(dirname "$png")")/apps/$id.png")
 done
 for picture in "$source"/assets/pictures/*.diagram; do
-  expected+=("share/zelvo/$(basename "${picture%.diagram}").bmp")
+  expected+=("share/zelvo/$(basename "${picture%.diagram}").png")
 done
 for text in "$source"/assets/descriptions/*.txt; do
   expected+=("share/zelvo/$(basename "$text")")
