@@ -14,10 +14,10 @@ cmake --install "$build" --prefix "$prefix" > "$stage/install.log"
 id=org.zelvo.Zelvo
 expected=(bin/zelvo-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml
   share/mime/packages/$id.xml share/icons/hicolor/scalable/apps/$id.svg
-  share/man/man1/zelvo.1.gz share/man/man1/zelvo-cli.1.gz share/doc/zelvo/README.md
+  share/man/man1/zelvo-cli.1.gz share/doc/zelvo/README.md
   share/doc/zelvo/LICENSE
   share/doc/zelvo/docs/architecture.md share/doc/zelvo/docs/screenshot.png)
-[ -x "$build/bin/zelvo" ] && expected+=(bin/zelvo)
+[ -x "$build/bin/zelvo" ] && expected+=(bin/zelvo share/man/man1/zelvo.1.gz)
 for png in "$source"/data/icons/*x*/$id.png; do
   expected+=("share/icons/hicolor/$(basename "$(dirname "$png")")/apps/$id.png")
 done
@@ -66,8 +66,8 @@ if [ -x "$prefix/bin/zelvo" ]; then
 fi
 
 # man reads the installed pages.
-for page in zelvo zelvo-cli; do
-  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" | grep -q "^NAME" || fail "$page.1.gz"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  MANWIDTH=80 man -l "$page" | grep -q "^NAME" || fail "$page"
 done
 
 # The file type is known once the MIME database is rebuilt, as the package's trigger does.
