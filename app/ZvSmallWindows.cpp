@@ -1,6 +1,7 @@
 #include "app/ZvSmallWindows.h"
 
 #include "platform/Host.h"
+#include "platform/Picture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,31 +11,6 @@
 
 namespace {
 const char* const WebSiteInvitation = "Visit our web site for more about the book and its models";
-
-std::int32_t LittleEndian(const unsigned char* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    if (bytes == 2) return static_cast<std::int16_t>(v);
-    return static_cast<std::int32_t>(v);
-}
-
-// Width and height of a bitmap file, from its header; false when it is not one we can read.
-bool BitmapSize(std::istream& file, int& width, int& height) {
-    unsigned char header[26] = {};
-    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-    if (header[0] != 'B' || header[1] != 'M') return false;
-    bool core = LittleEndian(header + 14, 4) == 12;
-    std::int32_t w = LittleEndian(header + 18, core ? 2 : 4);
-    std::int32_t h = LittleEndian(header + (core ? 20 : 22), core ? 2 : 4);
-    // A negative height marks a top-down bitmap.
-    if (h < 0 && h != INT32_MIN) h = -h;
-    constexpr std::int32_t limit = 1 << 16;
-    if (w <= 0 || h <= 0 || w > limit || h > limit) return false;
-    width = w;
-    height = h;
-    return true;
-}
 } // namespace
 
 void CentreOnScreen(platform::Form& form, int width, int height) {
@@ -44,13 +20,15 @@ void CentreOnScreen(platform::Form& form, int width, int height) {
 }
 
 bool TZvModelDisplayF::LoadPicture(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const std::string found = platform::PictureFileFor(path);
+    std::ifstream file(found, std::ios::binary);
     if (!file) return false;
-    IModelBMP.Load(path);
+    IModelBMP.Load(found);
     int width = 0;
     int height = 0;
     // A picture we cannot measure is left to the toolkit at the window's present size.
-    if (BitmapSize(file, width, height)) Window.SetSize(width, height + Window.FrameHeight);
+    if (platform::PictureFileSize(file, width, height))
+        Window.SetSize(width, height + Window.FrameHeight);
     return true;
 }
 

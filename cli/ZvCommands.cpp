@@ -34,19 +34,27 @@ const char* const MainUsage =
     "Usage: zelvo-cli COMMAND [OPTIONS]\n"
     "\n"
     "Commands:\n"
-    "  list    print the model titles in catalogue order\n"
-    "  run     run a model and write the trace of its variables as CSV\n"
-    "  bode    measure a model's frequency response with its analyzer\n"
-    "  margins measure a loop and read its stability margins\n"
-    "  save    write a model's workbench file\n"
-    "  sweep   run or measure a model once per combination of constants\n"
-    "  check   read a model file and say what it holds or what is wrong\n"
+    "  list     print the model titles in catalogue order\n"
+    "  run      run a model and write the trace of its variables as CSV\n"
+    "  bode     measure a model's frequency response with its analyzer\n"
+    "  margins  measure a loop and read its stability margins\n"
+    "  save     write a model's workbench file\n"
+    "  sweep    run or measure a model once per combination of constants\n"
+    "  check    read a model file and say what it holds or what is wrong\n"
     "\n"
     "Wherever a command takes a model title it takes the path of a model\n"
     "file (FILE.zvm) too.\n"
     "\n"
     "Run 'zelvo-cli COMMAND --help' for the options of a command,\n"
-    "'zelvo-cli --version' for the version.\n";
+    "'zelvo-cli --version' for the version.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   success\n"
+    "  1   the command was refused or failed; the message is on standard error\n"
+    "  2   a usage error\n"
+    "  3   the run overflowed (a loop driven unstable), after the rows up to the\n"
+    "      last finite sample were written\n"
+    "  70  a fatal error\n";
 
 const char* const ListUsage = "Usage: zelvo-cli list\n"
                               "Prints the titles of the built-in models in catalogue order.\n";
@@ -84,14 +92,15 @@ const std::string BodeUsage =
 
 const std::string MarginsUsage =
     std::string("Usage: zelvo-cli margins TITLE [--closed] [--input VAR --output VAR] [--order N]\n"
-                "              [--tsample SECONDS] [--load FILE.zvf] [--set NAME=TEXT]...\n"
-                "              [--csv FILE]\n"
+                "              [--tsample SECONDS] [--average N] [--load FILE.zvf]\n"
+                "              [--set NAME=TEXT]... [--csv FILE]\n"
                 "Measures as bode does (by default the pair of the model's measurement button\n"
                 "\"Open\", with --closed \"Closed\", else its first) and prints the gain margin\n"
                 "at the phase crossover and the phase margin at the gain crossover; with --closed\n"
                 "the -3 dB bandwidth and the peak. Between bins the response is read as the\n"
-                "cursors read it. --csv writes one header and one row instead, a field left\n"
-                "empty when it lies outside the measured band.\n") +
+                "cursors read it. --average N measures an average of N records, as bode\n"
+                "does. --csv writes one header and one row instead, a field left empty when\n"
+                "it lies outside the measured band.\n") +
     ConfigureHelp;
 
 const std::string SaveUsage =

@@ -8,6 +8,8 @@
 #include "platform/Canvas.h"
 
 #include <functional>
+#include <istream>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -53,5 +55,13 @@ public:
 // Draws the picture's parts on the surface, the plots through the picture's Redraw; every plot
 // has its own canvas back afterwards, whatever the drawing did.
 void RenderPicture(const Picture& picture, PictureSurface& surface);
+
+// The file a picture named NAME.bmp is read from: NAME.png beside it when that exists (the
+// pictures ship as PNG), else the name as given.
+std::string PictureFileFor(const std::string& path);
+
+// Width and height of a PNG or Windows bitmap from its header; false when the file is neither,
+// or its size is not plausible.
+bool PictureFileSize(std::istream& file, int& width, int& height);
 
 } // namespace platform

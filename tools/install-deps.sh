@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing. The list is the
+# Build-Depends of debian/control (what `apt-get build-dep .` installs), test-only ones included.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  # The GUI tests render exported SVG pictures.
-  qt6-svg-dev
-  clang libclang-rt-14-dev
-  # Model files: TOML and the formulas in it.
-  libtomlplusplus-dev libmuparser-dev
-  # The CSV writer's shortest number text.
-  libfmt-dev
-  # The formatting check of the sources.
-  clang-format
-  # The install tests: validators of the desktop files, the manual pages, the MIME database,
-  # and dpkg-shlibdeps for cpack -G DEB.
-  desktop-file-utils appstream man-db bsdextrautils shared-mime-info dpkg-dev
-  # The Python package, its tests (pytest, a Dask cluster) and the README's example (matplotlib).
-  python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas
-  python3-matplotlib python3-distributed)
+# Build-Depends, one name a line: the first of alternatives, without versions, architectures
+# or build profiles; debhelper-compat is debhelper's.
+build_depends() {
+  sed -n '/^Build-Depends:/,/^[^ #]/{/^#/d;s/^Build-Depends://;/^[^ ]/d;p}' "$root/debian/control" |
+    tr ',' '\n' | sed -E 's/\|.*//; s/\(.*\)//; s/\[.*\]//; s/<.*>//; s/[[:space:]]//g' |
+    sed 's/^debhelper-compat$/debhelper/' | grep -v '^$'
+}
+
+# What every Debian build assumes (the compiler, dpkg-dev), and lintian for the package's check.
+mapfile -t packages < <(echo build-essential; build_depends; echo lintian)
 
 missing=()
 for p in "${packages[@]}"; do

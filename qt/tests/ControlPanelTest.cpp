@@ -222,7 +222,7 @@ private slots:
     void modelPictureAndDescriptionShowTheirFiles() {
         AppFixture app;
         const QString folder = QCoreApplication::applicationDirPath();
-        const QImage expected(folder + QStringLiteral("/Lamx04-01.bmp"));
+        const QImage expected(folder + QStringLiteral("/Lamx04-01.png"));
         QVERIFY(!expected.isNull());
         QFile text(folder + QStringLiteral("/Lamx04-01.txt"));
         QVERIFY(text.open(QIODevice::ReadOnly));

@@ -1,3 +1,4 @@
+#include "support/PngReader.h"
 #include "tools/diagram/Diagram.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST(Diagram, RendersTheSameBytesEveryTime) {
     const std::string first = diagram::EncodeBmp(Draw(source));
     const std::string second = diagram::EncodeBmp(Draw(source));
     EXPECT_EQ(first, second);
+    EXPECT_EQ(diagram::EncodePng(Draw(source)), diagram::EncodePng(Draw(source)));
     EXPECT_EQ(first.size(), 54u + 240u * 3 * 100);
 }
 
@@ -122,6 +124,35 @@ TEST(Diagram, EncodesBottomUpBgrRowsPaddedToFourBytes) {
     EXPECT_EQ(rows, std::string("\x99\x88\x77\xCC\xBB\xAA\0\0"
                                 "\x33\x22\x11\x66\x55\x44\0\0",
                                 16));
+}
+
+// Up to 256 colours the PNG is indexed, its palette in the order of first appearance; beyond
+// that RGB. Either way it reads back as the same pixels.
+TEST(Diagram, EncodesPngThatReadsBackAsTheSamePixels) {
+    struct Case {
+        int Width, Height;
+        std::uint32_t Colours;
+        int ColourType;
+    } cases[] = {{2, 2, 4, 3}, {16, 16, 256, 3}, {17, 16, 257, 2}, {300, 1, 1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Colours);
+        diagram::Image img;
+        img.Width = c.Width;
+        img.Height = c.Height;
+        for (int k = 0; k < c.Width * c.Height; ++k)
+            img.Pixels.push_back((static_cast<std::uint32_t>(k) % c.Colours) * 0x000103u);
+        const PngPicture png = ReadPng(diagram::EncodePng(img));
+        ASSERT_EQ(png.Error, "");
+        EXPECT_EQ(png.Width, c.Width);
+        EXPECT_EQ(png.Height, c.Height);
+        EXPECT_EQ(png.ColourType, c.ColourType);
+        EXPECT_EQ(png.Palette, c.ColourType == 3 ? c.Colours : 0u);
+        const std::vector<std::string> chunks =
+            c.ColourType == 3 ? std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}
+                              : std::vector<std::string>{"IHDR", "IDAT", "IEND"};
+        EXPECT_EQ(png.Chunks, chunks);
+        EXPECT_TRUE(png.Pixels == img.Pixels);
+    }
 }
 
 TEST(Diagram, ReportsTheLineOfAnError) {

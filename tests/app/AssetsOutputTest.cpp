@@ -1,4 +1,7 @@
 #include "core/ZvModel.h"
+#include "platform/Picture.h"
+#include "support/PngReader.h"
+#include "tools/diagram/Diagram.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +26,6 @@ fs::path OutputFolder() {
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint32_t Field(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t v = 0;
-    for (int k = size - 1; k >= 0; --k)
-        v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
-    return v;
 }
 
 struct CatalogueFiles {
@@ -58,49 +54,51 @@ const CatalogueFiles Files[] = {
 
 } // namespace
 
+// The models name their pictures NAME.bmp; what is built beside them is NAME.png.
 TEST(AssetFiles, EveryCatalogueFileIsBesideTheExecutables) {
-    for (const auto& f : Files)
-        for (const std::string name : {f.Picture, f.Description}) {
-            if (!name.empty()) {
-                EXPECT_TRUE(fs::is_regular_file(OutputFolder() / name)) << name;
-            }
+    for (const auto& f : Files) {
+        if (!std::string(f.Picture).empty()) {
+            const std::string found =
+                platform::PictureFileFor((OutputFolder() / f.Picture).string());
+            EXPECT_EQ(fs::path(found).extension(), ".png") << f.Picture;
+            EXPECT_TRUE(fs::is_regular_file(found)) << found;
         }
+        if (!std::string(f.Description).empty()) {
+            EXPECT_TRUE(fs::is_regular_file(OutputFolder() / f.Description)) << f.Description;
+        }
+    }
 }
 
-TEST(AssetFiles, PicturesAreUncompressedBitmapsWithADrawing) {
+TEST(AssetFiles, PicturesArePngsOfTheirDiagrams) {
     for (const auto& f : Files) {
         if (std::string(f.Picture).empty()) continue;
         SCOPED_TRACE(f.Picture);
-        const std::string bmp = ReadFile(OutputFolder() / f.Picture);
-        ASSERT_GE(bmp.size(), 54u);
-        EXPECT_EQ(bmp.substr(0, 2), "BM");
-        const std::uint32_t width = Field(bmp, 18, 4);
-        const std::uint32_t height = Field(bmp, 22, 4);
-        const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
-        EXPECT_EQ(Field(bmp, 2, 4), bmp.size());
-        EXPECT_EQ(Field(bmp, 10, 4), 54u);
-        EXPECT_EQ(Field(bmp, 14, 4), 40u);
-        EXPECT_EQ(Field(bmp, 26, 2), 1u);
-        EXPECT_EQ(Field(bmp, 28, 2), 24u);
-        EXPECT_EQ(Field(bmp, 30, 4), 0u);
-        EXPECT_EQ(Field(bmp, 34, 4), stride * height);
-        ASSERT_EQ(bmp.size(), 54 + stride * height);
+        const fs::path png = (OutputFolder() / f.Picture).replace_extension(".png");
+        const PngPicture picture = ReadPng(ReadFile(png));
+        ASSERT_EQ(picture.Error, "");
+        const fs::path source =
+            (fs::path(ZELVO_PICTURE_SOURCES) / f.Picture).replace_extension(".diagram");
+        const diagram::RenderResult drawn = diagram::Render(ReadFile(source));
+        ASSERT_EQ(drawn.Error, "");
+        ASSERT_EQ(picture.Width, drawn.Picture.Width);
+        ASSERT_EQ(picture.Height, drawn.Picture.Height);
+        EXPECT_TRUE(picture.Pixels == drawn.Picture.Pixels) << "not the diagram's drawing";
+        EXPECT_EQ(picture.ColourType, 3) << "a few colours: indexed";
         // Shown at its own size in a window, so it must fit a common screen.
-        EXPECT_GE(width, 200u);
-        EXPECT_LE(width, 1280u);
-        EXPECT_GE(height, 100u);
-        EXPECT_LE(height, 720u);
+        EXPECT_GE(picture.Width, 200);
+        EXPECT_LE(picture.Width, 1280);
+        EXPECT_GE(picture.Height, 100);
+        EXPECT_LE(picture.Height, 720);
 
         std::size_t ink = 0, paper = 0;
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint32_t p = Field(bmp, 54 + y * stride + 3 * x, 3);
-                ink += p == 0x000000;
-                paper += p == 0xFFFFFF;
-            }
-        const std::size_t pixels = static_cast<std::size_t>(width) * height;
-        EXPECT_GT(ink, pixels / 50) << "too little drawn";
-        EXPECT_GT(paper, pixels / 2) << "mostly not background";
+        for (std::uint32_t p : picture.Pixels) {
+            ink += p == 0x000000;
+            paper += p == 0xFFFFFF;
+        }
+        EXPECT_GT(ink, picture.Pixels.size() / 50) << "too little drawn";
+        EXPECT_GT(paper, picture.Pixels.size() / 2) << "mostly not background";
+        // What a Windows bitmap of it would take, 24 bits a pixel: the PNG is a small part.
+        EXPECT_LT(fs::file_size(png) * 20, picture.Pixels.size() * 3);
     }
 }
 

@@ -71,6 +71,19 @@ TEST_F(SmallWindows, PictureWindowSizesItselfToThePicture) {
     EXPECT_EQ(picture.IModelBMP.FileName, folder.File("odd.bmp")) << "nothing loaded";
 }
 
+// The pictures ship as PNG while the models name NAME.bmp: the PNG beside it is read first.
+TEST_F(SmallWindows, PictureWindowReadsThePngOfTheBitmapsName) {
+    TZvModelDisplayF picture;
+    picture.Window.FrameHeight = 20;
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x02\xdd\0\0\x01\x2d\x08\x03\0\0\0", 29);
+    WriteFile(folder.File("model.png"), png);
+    WriteFile(folder.File("model.bmp"), CoreBitmap(300, 258));
+    ASSERT_TRUE(picture.LoadPicture(folder.File("model.bmp")));
+    EXPECT_EQ(picture.IModelBMP.FileName, folder.File("model.png"));
+    EXPECT_EQ(picture.Window.Width, 733);
+    EXPECT_EQ(picture.Window.ClientHeight(), 301);
+}
+
 TEST_F(SmallWindows, DescriptionWindowReadsTheTextWithoutLineEnds) {
     TZvModelDisplayTextF text;
     EXPECT_EQ(text.Window.Caption, "About this model...");

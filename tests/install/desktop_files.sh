@@ -13,4 +13,5 @@ grep -qx "Categories=Education;Science;Engineering;" "$desktop" || fail "categor
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli: $out"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 grep -q "<image type=\"source\"" "$metainfo" || fail "metainfo has no screenshot"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "metainfo has no licence"
 echo "both validators pass"

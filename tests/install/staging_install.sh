@@ -14,14 +14,15 @@ cmake --install "$build" --prefix "$prefix" > "$stage/install.log"
 id=org.zelvo.Zelvo
 expected=(bin/zelvo-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml
   share/mime/packages/$id.xml share/icons/hicolor/scalable/apps/$id.svg
-  share/man/man1/zelvo.1.gz share/man/man1/zelvo-cli.1.gz share/doc/zelvo/README.md
+  share/man/man1/zelvo-cli.1.gz share/doc/zelvo/README.md
+  share/doc/zelvo/LICENSE
   share/doc/zelvo/docs/architecture.md share/doc/zelvo/docs/screenshot.png)
-[ -x "$build/bin/zelvo" ] && expected+=(bin/zelvo)
+[ -x "$build/bin/zelvo" ] && expected+=(bin/zelvo share/man/man1/zelvo.1.gz)
 for png in "$source"/data/icons/*x*/$id.png; do
   expected+=("share/icons/hicolor/$(basename "$(dirname "$png")")/apps/$id.png")
 done
 for picture in "$source"/assets/pictures/*.diagram; do
-  expected+=("share/zelvo/$(basename "${picture%.diagram}").bmp")
+  expected+=("share/zelvo/$(basename "${picture%.diagram}").png")
 done
 for text in "$source"/assets/descriptions/*.txt; do
   expected+=("share/zelvo/$(basename "$text")")
@@ -41,9 +42,14 @@ fi
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
-installed=$(cd "$prefix" && find . -type f | wc -l)
+# The files installed, leaving out the desktop databases the install updated.
+installed() {
+  cd "$prefix" && find . -type f ! -path './share/applications/mimeinfo.cache' \
+    ! \( -path './share/mime/*' ! -path './share/mime/packages/*' \) | sort
+}
+installed=$(installed | wc -l)
 [ "$installed" -eq "${#expected[@]}" ] ||
-  fail "installed $installed files, expected ${#expected[@]}: $(cd "$prefix" && find . -type f | sort)"
+  fail "installed $installed files, expected ${#expected[@]}: $(installed)"
 
 # Nothing of the build tree goes with the programs.
 for program in "$prefix"/bin/*; do
@@ -65,14 +71,22 @@ if [ -x "$prefix/bin/zelvo" ]; then
 fi
 
 # man reads the installed pages.
-for page in zelvo zelvo-cli; do
-  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" | grep -q "^NAME" || fail "$page.1.gz"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  MANWIDTH=80 man -l "$page" | grep -q "^NAME" || fail "$page"
 done
 
-# The file type is known once the MIME database is rebuilt, as the package's trigger does.
-update-mime-database "$prefix/share/mime"
+# The install itself updated the MIME and desktop databases (a package's triggers do it there).
 grep -qx "50:application/x-zelvo-workbench:\*.zvf" "$prefix/share/mime/globs2" ||
   fail "*.zvf is not a Zelvo workbench: $(grep zvf "$prefix/share/mime/globs2" || true)"
+grep -qx "application/x-zelvo-workbench=$id.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
+  fail "the desktop database does not open workbench files with Zelvo"
+grep -q "Updating the MIME database in $prefix/share/mime" "$stage/install.log" ||
+  fail "the install did not say it updated the MIME database: $(cat "$stage/install.log")"
+# Staged for a package under DESTDIR, the databases are left to the package's triggers.
+DESTDIR="$stage/package" cmake --install "$build" --prefix /usr > "$stage/package.log"
+[ ! -e "$stage/package/usr/share/mime/globs2" ] || fail "a package's staging got a MIME database"
+[ ! -e "$stage/package/usr/share/applications/mimeinfo.cache" ] ||
+  fail "a package's staging got a desktop database"
 grep -qx "MimeType=application/x-zelvo-workbench;" "$prefix/share/applications/$id.desktop" ||
   fail "the launcher entry does not open workbench files"
 grep -q "^Exec=zelvo %f$" "$prefix/share/applications/$id.desktop" ||

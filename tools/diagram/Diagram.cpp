@@ -5,6 +5,10 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <zlib.h>
 
 namespace diagram {
 namespace {
@@ -792,6 +796,76 @@ std::string EncodeBmp(const Image& image) {
             out[at++] = static_cast<char>((p >> 16) & 0xFF);
         }
     }
+    return out;
+}
+
+namespace {
+void PutBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    out += data;
+    const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
+    PutBigEndian(
+        out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))));
+}
+} // namespace
+
+std::string EncodePng(const Image& image) {
+    std::vector<std::uint32_t> palette;
+    std::unordered_map<std::uint32_t, std::size_t> index;
+    for (std::uint32_t p : image.Pixels) {
+        if (index.emplace(p, palette.size()).second) palette.push_back(p);
+        if (palette.size() > 256) break;
+    }
+    const bool indexed = palette.size() <= 256;
+    const std::size_t width = static_cast<std::size_t>(image.Width);
+    const std::size_t rowBytes = 1 + width * (indexed ? 1 : 3);
+    std::string rows;
+    rows.reserve(rowBytes * static_cast<std::size_t>(image.Height));
+    for (int y = 0; y < image.Height; ++y) {
+        rows.push_back('\0'); // filter: none
+        for (int x = 0; x < image.Width; ++x) {
+            const std::uint32_t p = image.Pixel(x, y);
+            if (indexed) {
+                rows.push_back(static_cast<char>(index.at(p)));
+            } else {
+                rows.push_back(static_cast<char>((p >> 16) & 0xFF));
+                rows.push_back(static_cast<char>((p >> 8) & 0xFF));
+                rows.push_back(static_cast<char>(p & 0xFF));
+            }
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot deflate the picture");
+    packed.resize(packedSize);
+
+    std::string header;
+    PutBigEndian(header, static_cast<std::uint32_t>(image.Width));
+    PutBigEndian(header, static_cast<std::uint32_t>(image.Height));
+    header += std::string{8, static_cast<char>(indexed ? 3 : 2), 0, 0, 0};
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(out, "IHDR", header);
+    if (indexed) {
+        std::string colours;
+        for (std::uint32_t p : palette) {
+            colours.push_back(static_cast<char>((p >> 16) & 0xFF));
+            colours.push_back(static_cast<char>((p >> 8) & 0xFF));
+            colours.push_back(static_cast<char>(p & 0xFF));
+        }
+        PutChunk(out, "PLTE", colours);
+    }
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", "");
     return out;
 }
 

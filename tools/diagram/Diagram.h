@@ -47,4 +47,10 @@ RenderResult Render(const std::string& description);
 // A 24-bit uncompressed Windows bitmap: bottom-up rows, each padded to four bytes.
 std::string EncodeBmp(const Image& image);
 
+// A PNG file: 8-bit indexed colour when the picture has at most 256 colours (the palette in the
+// order the colours first appear, top row first), else 8-bit RGB; rows unfiltered, deflated at
+// zlib's best compression, no chunk beyond IHDR, PLTE, IDAT and IEND, so the same picture
+// always gives the same bytes.
+std::string EncodePng(const Image& image);
+
 } // namespace diagram

@@ -1,16 +1,24 @@
-// zelvo-diagram INPUT.diagram OUTPUT.bmp: draws one model picture at build time.
+// zelvo-diagram INPUT.diagram OUTPUT.png|OUTPUT.bmp: draws one model picture at build time.
 
+#include "platform/SafeWrite.h"
 #include "tools/diagram/Diagram.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 
+namespace {
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: zelvo-diagram INPUT.diagram OUTPUT.bmp\n";
+    const std::string output = argc == 3 ? argv[2] : "";
+    if (!EndsWith(output, ".png") && !EndsWith(output, ".bmp")) {
+        std::cerr << "usage: zelvo-diagram INPUT.diagram OUTPUT.png|OUTPUT.bmp\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -25,13 +33,11 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ": " << result.Error << "\n";
         return 1;
     }
-    const std::string bmp = diagram::EncodeBmp(result.Picture);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
-    out.close();
-    if (!out) {
-        std::cerr << argv[2] << ": cannot write\n";
-        std::remove(argv[2]);
+    platform::SafeWriter out(output);
+    out.Write(EndsWith(output, ".png") ? diagram::EncodePng(result.Picture)
+                                       : diagram::EncodeBmp(result.Picture));
+    if (const std::string error = out.Commit(); !error.empty()) {
+        std::cerr << output << ": cannot write: " << error << "\n";
         return 1;
     }
     return 0;
