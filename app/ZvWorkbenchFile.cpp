@@ -25,6 +25,16 @@ namespace {
 const char* const WrongCount = "File error:  wrong number entries in ";
 const char* const ModelFileKind = "ModelFile";
 
+// Every kind of record a workbench file holds, whether or not this bench has its instrument.
+bool KnownKind(const std::string& kind) {
+    static constexpr const char* kinds[] = {"Application", "Model", ModelFileKind, "Constant",
+                                            "Scope",       "Xfer",  "WaveGen",     "Meter",
+                                            "SweptDSA"};
+    for (const char* k : kinds)
+        if (kind == k) return true;
+    return false;
+}
+
 void EndField(ZvFields& fields, std::string& buffer) {
     fields.push_back(buffer);
     buffer.clear();
@@ -105,62 +115,82 @@ std::unique_ptr<ZvModel> ModelOfFile(std::istream& file, const std::string& titl
     return model;
 }
 
-bool ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
+enum class ZvApplied { Completed, Refused, NothingKnown };
+
+ZvApplied ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
     try {
         ZvFields fields;
         std::string line;
-        while (ReadRecord(file, fields, line) == ZvReadStatus::Read && !fields.empty()) {
+        bool known = false;
+        ZvReadStatus status;
+        while ((status = ReadRecord(file, fields, line)) == ZvReadStatus::Read &&
+               !fields.empty()) {
             const std::string& kind = fields[0];
+            known = known || KnownKind(kind);
             if (kind == "Application" || kind == "Model") {
                 // Without its second field the record cannot be checked: the file is refused.
                 if (fields.size() != 2) {
                     ShowError(WrongCount + line);
-                    return false;
+                    return ZvApplied::Refused;
                 }
                 if (kind == "Application") {
                     if (fields[1] == ZvApplicationTitle) continue;
                     ShowError("This Zelvo file is for another application.");
-                    return false;
+                    return ZvApplied::Refused;
                 }
                 ZvModel* model = target.CurrentModel();
                 if (model && fields[1] == model->Title) continue;
                 int index = FindModel(fields[1]);
                 if (index >= 0) {
                     if (!target.MayChangeModel(fields[1]) || !target.ChangeModel(index))
-                        return false;
+                        return ZvApplied::Refused;
                     continue;
                 }
                 std::unique_ptr<ZvModel> read = ModelOfFile(file, fields[1], target);
                 if (!read) {
                     ShowError("This Zelvo file is for the model \"" + fields[1] +
                               "\" and is not part of this version of Zelvo.");
-                    return false;
+                    return ZvApplied::Refused;
                 }
                 if (!target.MayChangeModel(fields[1]) || !target.ReplaceModel(std::move(read)))
-                    return false;
+                    return ZvApplied::Refused;
                 continue;
             }
             // The current model is already the file's: its Model record matched.
             if (kind == ModelFileKind) continue;
             if (ZvModel* model = target.CurrentModel()) model->LoadRecord(fields, line, loadSizes);
         }
+        // A read that failed before any known record has its message already and is no load.
+        if (!known) return status == ZvReadStatus::Read ? ZvApplied::NothingKnown : ZvApplied::Refused;
         if (ZvModel* model = target.CurrentModel()) model->Bench->ParametersSaved = true;
-        return true;
+        return ZvApplied::Completed;
     } catch (const std::bad_alloc&) {
         ShowFatal("Fault in TZvControlPanelF :: LoadFromFile");
-        return false;
+        return ZvApplied::Refused;
     }
 }
 } // namespace
 
-bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
-    const bool read = ApplyRecords(file, loadSizes, target);
-    // Whichever way the reading ended, the records already applied are settled.
-    if (ZvModel* model = target.CurrentModel()) model->Bench->RecordsLoaded();
-    return read;
+std::string NotAWorkbenchMessage(const std::string& name) {
+    return "Not loaded: " + name + " is not a Zelvo workbench file (no line in it is a record " +
+           "Zelvo knows).";
 }
 
-bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target) {
+bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target,
+                 const std::string& name, ZvLoadReport* report) {
+    const ZvApplied applied = ApplyRecords(file, loadSizes, target);
+    // Whichever way the reading ended, the records already applied are settled.
+    if (ZvModel* model = target.CurrentModel()) model->Bench->RecordsLoaded();
+    if (applied == ZvApplied::NothingKnown) {
+        // Nothing was applied: records of unknown kinds are ignored one by one.
+        ShowError(NotAWorkbenchMessage(name));
+        if (report) report->NotAWorkbench = true;
+    }
+    return applied == ZvApplied::Completed;
+}
+
+bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target,
+                   ZvLoadReport* report) {
     std::error_code ec;
     std::ifstream file;
     // A folder opens on some systems but reads as nothing useful.
@@ -169,7 +199,7 @@ bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& targ
         ShowError("Cannot open " + path);
         return false;
     }
-    return ReadRecords(file, loadSizes, target);
+    return ReadRecords(file, loadSizes, target, path, report);
 }
 
 bool SaveWorkbenchFile(ZvModel& model, const std::string& path, std::string* reason) {

@@ -48,11 +48,23 @@ public:
     virtual bool ReplaceModel(std::unique_ptr<ZvModel> model);
 };
 
-// Reads and applies all records; true when the load counts as completed.
-bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target);
+// How a load ended, beyond whether it completed.
+struct ZvLoadReport {
+    // No record of the file was one the workbench knows: the file was refused.
+    bool NotAWorkbench = false;
+};
+
+// The message that refuses a file (named by name) in which no record is one the workbench knows.
+std::string NotAWorkbenchMessage(const std::string& name);
+
+// Reads and applies all records; true when the load counts as completed. A file in which no
+// record is one the workbench knows is refused with NotAWorkbenchMessage(name).
+bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target,
+                 const std::string& name = "The file", ZvLoadReport* report = nullptr);
 
 // Opens path and reads its records; false after "Cannot open " + path or a refused file.
-bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target);
+bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target,
+                   ZvLoadReport* report = nullptr);
 
 // Writes the model's workbench to path; false when anything failed, in which case the file at
 // path is untouched, the model's ParametersSaved is as it was and reason (when given) holds the

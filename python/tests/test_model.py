@@ -87,6 +87,10 @@ def test_load_takes_the_model_and_settings_the_file_names(zelvo, tmp_path):
     (b"Model,99-9 None\r\n",
      'This Zelvo file is for the model "99-9 None" and is not part of this version of Zelvo.'),
     (b"Constant,KVP,1\r\n", "Not loaded: {path} names no model."),
+    (b"hello world\n", "Not loaded: {path} is not a Zelvo workbench file (no line in it is a "
+                       "record Zelvo knows)."),
+    (b"", "Not loaded: {path} is not a Zelvo workbench file (no line in it is a record Zelvo "
+          "knows)."),
 ])
 def test_load_raises_the_loaders_message(zelvo, tmp_path, content, message):
     path = tmp_path / "w.zvf"

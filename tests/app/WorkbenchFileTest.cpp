@@ -309,6 +309,60 @@ TEST_F(WorkbenchFile, EmptyLineEndsTheLoadThere) {
     EXPECT_EQ(Model().FileName, path) << "the load counts as completed";
 }
 
+TEST_F(WorkbenchFile, AFileWithNoWorkbenchRecordIsRefusedByName) {
+    std::string random;
+    std::mt19937 bytes(7);
+    for (int i = 0; i < 4000; ++i)
+        random += static_cast<char>(bytes() % 256);
+    const std::pair<const char*, std::string> files[] = {
+        {"text", "hello world\n"},
+        {"empty", ""},
+        {"random bytes", random},
+        {"run output", "time,vF,iC\n0,0,0\n0.001,0.25,-1e-3\n"},
+        {"only empty lines", "\r\n\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        Start();
+        Model().Kp->SetValue(4);
+        const std::string path = folder.File("not-a-bench.txt");
+        WriteFile(path, bytes);
+        sink.Clear();
+        host.OpenDialogs = {path};
+        panel->MILoad.UserClick();
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(path)}) << name;
+        EXPECT_TRUE(Model().FileName.empty()) << name;
+        EXPECT_EQ(panel->Window.Caption.find(path), std::string::npos) << name;
+        EXPECT_TRUE(panel->RecentFiles().empty()) << name;
+        EXPECT_FALSE(Bench().ParametersSaved) << name << ": nothing was loaded";
+
+        // Save now goes to Save As: the refused file is never written over.
+        host.SaveDialogs = {std::nullopt};
+        panel->MISave.UserClick();
+        EXPECT_EQ(ReadFile(path), bytes) << name;
+
+        ModelMaker tool;
+        std::unique_ptr<ZvModel> none;
+        sink.Clear();
+        EXPECT_FALSE(LoadWorkbenchFile(none, path, false, tool.Factory())) << name;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(path)}) << name;
+    }
+}
+
+TEST_F(WorkbenchFile, ARecentFileThatIsNoLongerAWorkbenchLeavesTheList) {
+    const std::string path = folder.File("was.zvf");
+    WriteFile(path, Header(Title0) + "Constant,Kp,7\r\n");
+    host.OpenDialogs = {path};
+    Start();
+    panel->MILoad.UserClick();
+    ASSERT_EQ(panel->RecentFiles(), std::vector<std::string>{path});
+    WriteFile(path, "hello world\n");
+    panel->MIRecentFiles[0].UserClick();
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(path)});
+    EXPECT_TRUE(panel->RecentFiles().empty());
+    EXPECT_TRUE(Model().FileName.empty()) << "Save must ask where to write";
+    EXPECT_EQ(panel->Window.Caption, ZvApplicationTitle);
+}
+
 TEST_F(WorkbenchFile, ThreeLoadedConstantsAreUndoneOneByOne) {
     Start();
     const std::string path = folder.File("three.zvf");
@@ -447,6 +501,7 @@ TEST_F(WorkbenchFile, FilesThatCannotBeOpenedAreReported) {
 
 TEST_F(WorkbenchFile, BadFilesNeverBreakTheWindow) {
     const std::string longName(600, 'M');
+    const std::string path = folder.File("bad.zvf");
     struct Case {
         const char* name;
         std::string bytes;
@@ -457,7 +512,7 @@ TEST_F(WorkbenchFile, BadFilesNeverBreakTheWindow) {
         {"truncated record",
          Header(Title0) + "Constant,K",
          {"File error:  wrong number entries in Constant,K"}},
-        {"truncated header", "Applic", {}},
+        {"truncated header", "Applic", {NotAWorkbenchMessage(path)}},
         {"overlong value",
          "Constant,Kp," + std::string(600, '7') + "\r\n",
          {"Cannot convert \"" + std::string(511, '7') + "\" to a Number"}},
@@ -466,12 +521,11 @@ TEST_F(WorkbenchFile, BadFilesNeverBreakTheWindow) {
          {"This Zelvo file is for the model \"" + std::string(511, 'M') +
           "\" and is not part of this version of Zelvo."}},
         {"overlong instrument name", "Scope," + longName + ",1\r\n", {}},
-        {"nul bytes", std::string("Constant\0,Kp,1\r\n", 16), {}},
+        {"nul bytes", std::string("Constant\0,Kp,1\r\n", 16), {NotAWorkbenchMessage(path)}},
     };
     for (const Case& c : cases) {
         Start();
         sink.Clear();
-        const std::string path = folder.File("bad.zvf");
         WriteFile(path, c.bytes);
         panel->LoadFromFile(path);
         EXPECT_EQ(sink.Texts(), c.messages) << c.name;

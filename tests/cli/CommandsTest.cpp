@@ -1,5 +1,6 @@
 #include "app/TZvControlPanelF.h"
 #include "app/ZvVersion.h"
+#include "app/ZvWorkbenchFile.h"
 #include "cli/ZvCommands.h"
 #include "support/CliRun.h"
 #include "support/RecordingSink.h"
@@ -293,6 +294,22 @@ TEST_F(CliTest, AFileForAnotherModelIsRefusedWithoutAQuestion) {
                                                      "PID Position Loop\", not for \"" +
                                                      Title + "\"."});
     EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(CliTest, AFileThatIsNoWorkbenchIsRefused) {
+    const std::string csv = Path("out.csv");
+    ASSERT_EQ(Cli({"run", Title, "--until", "0.002", "--csv", csv}).Status, 0);
+    const std::string text = Path("hello.zvf");
+    std::ofstream(text) << "hello world\n";
+    const std::string empty = Path("empty.zvf");
+    std::ofstream{empty};
+    for (const std::string& file : {text, empty, csv}) {
+        sink.Clear();
+        Result r = Cli({"run", Title, "--until", "0.01", "--load", file});
+        EXPECT_EQ(r.Status, 1) << file;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(file)});
+        EXPECT_EQ(r.Out, "") << file;
+    }
 }
 
 // --tsample goes through the set-up dialog's checks: what the dialog refuses fails with its
