@@ -121,9 +121,25 @@ void ZvBenchTop::RestoreDefaults() {
     }
 }
 
+namespace {
+// A constant's value as its record holds it: the shown text where that reads back as the
+// value (the files of earlier builds keep their bytes), else the shortest text that does,
+// right-aligned in the same field (FormatNumber's).
+constexpr std::size_t FieldWidth = 8;
+
+std::string RecordText(const ZvConst& c) {
+    double shown;
+    if (!c.IsNumeric || (ParseNumber(c.ValueText, shown) && shown == c.Value)) return c.ValueText;
+    char digits[MaxShortestChars];
+    std::string exact(digits, WriteShortest(c.Value, digits));
+    if (exact.size() < FieldWidth) exact.insert(0, FieldWidth - exact.size(), ' ');
+    return exact;
+}
+} // namespace
+
 void ZvBenchTop::Save(std::ostream& file) {
     for (ZvConst* c : Consts)
-        file << AppendLineEnd("Constant," + c->Name + "," + c->ValueText);
+        file << AppendLineEnd("Constant," + c->Name + "," + RecordText(*c));
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
         for (ZvInstrument* i : *list)
             i->SaveRecords(file);
