@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -196,14 +196,12 @@ SafeWriter::~SafeWriter() {
     Discard();
 }
 
-void SafeWriter::OpenReplacement(const std::string& target, bool existing,
-                                 const struct stat& old, Staging staging) {
+void SafeWriter::OpenReplacement(const std::string& target, bool existing, const struct stat& old,
+                                 Staging staging) {
     exists = existing;
     const std::size_t slash = target.rfind('/');
     targetName = slash == std::string::npos ? target : target.substr(slash + 1);
-    folder = slash == std::string::npos ? "."
-             : slash == 0               ? "/"
-                                        : target.substr(0, slash);
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     if (targetName.empty()) return Fail(EISDIR);
     dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return Fail(errno);
@@ -391,8 +389,8 @@ void SafeWriter::KeepCopy(int err) {
     int keepErr = EEXIST;
     for (int tries = 0; tries < 100 && keepErr == EEXIST; ++tries) {
         kept = targetName.substr(0, NAME_MAX - 16) + "." + RandomName() + ".new";
-        const int linked = unnamed ? NameUnnamed(kept)
-                                   : linkat(dirFd, tempName.c_str(), dirFd, kept.c_str(), 0);
+        const int linked =
+            unnamed ? NameUnnamed(kept) : linkat(dirFd, tempName.c_str(), dirFd, kept.c_str(), 0);
         keepErr = linked == 0 ? 0 : errno;
     }
     error = Reason(err);

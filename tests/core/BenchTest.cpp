@@ -203,13 +203,13 @@ TEST_F(BenchTest, SavedConstantsReadBackExactly) {
         const char* record; // the field as written
     };
     const Case cases[] = {
-        {2.5, "     2.5"},         // shown text reads back: written as shown
-        {1e-7, "   1e-07"},         // likewise, in the shown notation
+        {2.5, "     2.5"},  // shown text reads back: written as shown
+        {1e-7, "   1e-07"}, // likewise, in the shown notation
         {-0.0, "      -0"},
         {0.123456789, "0.123456789"}, // five digits would lose it: shortest exact text
         {1.0000001, "1.0000001"},
         {0.1 + 0.2, "0.30000000000000004"},
-        {123456, "  123456"},       // shown as 1.2346e+05: exact and in the 8-wide field
+        {123456, "  123456"}, // shown as 1.2346e+05: exact and in the 8-wide field
         {-1.5e-300, "-1.5e-300"},
         {123.4567, "123.4567"},
     };

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -82,14 +82,13 @@ protected:
 const std::string Bytes = "Time,vF (RPM)\n0,1\n0.0005,2\n";
 
 // The same targets whether the new bytes wait in an unnamed file or in a named temporary.
-class SafeWriteStaged : public SafeWrite, public ::testing::WithParamInterface<platform::Staging> {
-};
+class SafeWriteStaged : public SafeWrite,
+                        public ::testing::WithParamInterface<platform::Staging> {};
 
 INSTANTIATE_TEST_SUITE_P(Staging, SafeWriteStaged,
                          ::testing::Values(platform::Staging::Unnamed, platform::Staging::Named),
                          [](const auto& info) {
-                             return info.param == platform::Staging::Unnamed ? "Unnamed"
-                                                                             : "Named";
+                             return info.param == platform::Staging::Unnamed ? "Unnamed" : "Named";
                          });
 
 ino_t InodeOf(const fs::path& p) {
