@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,6 +311,18 @@ TEST_F(CliTest, AFileThatIsNoWorkbenchIsRefused) {
         EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(file)});
         EXPECT_EQ(r.Out, "") << file;
     }
+}
+
+TEST_F(CliTest, ASavedConstantReadsBackExactly) {
+    const std::string file = Path("precise.zvf");
+    ASSERT_EQ(Cli({"save", Title, file, "--set", "KVP=0.123456789"}).Status, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(saved.find("\r\nConstant,KVP,0.123456789\r\n"), std::string::npos) << saved;
+    Result set = Cli({"run", Title, "--until", "0.05", "--set", "KVP=0.123456789"});
+    Result loaded = Cli({"run", Title, "--until", "0.05", "--load", file});
+    ASSERT_EQ(set.Status, 0);
+    EXPECT_EQ(loaded.Out, set.Out);
 }
 
 // --tsample goes through the set-up dialog's checks: what the dialog refuses fails with its
