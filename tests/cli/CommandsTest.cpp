@@ -269,12 +269,25 @@ TEST_F(CliTest, AKilledRunLeavesNeitherFileNorTemporary) {
                   csv.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // The file being written has no name: it shows as one of the process's descriptors in
+        // the folder.
+        const std::string folder = std::filesystem::canonical(dir).string() + "/";
+        auto writes = [&] {
+            std::error_code ec;
+            const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+            for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+                const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
+                if (to.rfind(folder, 0) == 0) return true;
+            }
+            return false;
+        };
         bool writing = false;
         for (int i = 0; i < 2000 && !writing; ++i) {
-            writing = !Names(dir).empty();
+            writing = writes();
             if (!writing) usleep(5000);
         }
-        EXPECT_TRUE(writing) << "the run never opened its temporary file";
+        EXPECT_TRUE(writing) << "the run never opened the file it writes";
+        EXPECT_EQ(Names(dir), std::vector<std::string>{}) << "nothing named while writing";
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);
