@@ -27,9 +27,9 @@ const char* const ModelFileKind = "ModelFile";
 
 // Every kind of record a workbench file holds, whether or not this bench has its instrument.
 bool KnownKind(const std::string& kind) {
-    static constexpr const char* kinds[] = {"Application", "Model", ModelFileKind, "Constant",
-                                            "Scope",       "Xfer",  "WaveGen",     "Meter",
-                                            "SweptDSA"};
+    static constexpr const char* kinds[] = {"Application", "Model", ModelFileKind,
+                                            "Constant",    "Scope", "Xfer",
+                                            "WaveGen",     "Meter", "SweptDSA"};
     for (const char* k : kinds)
         if (kind == k) return true;
     return false;
@@ -103,9 +103,10 @@ std::string ModelFilePath(const std::string& line) {
 // The model of a workbench whose Model record names no catalogue title, read from the model
 // file its next record names; null when there is none or it is another model.
 std::unique_ptr<ZvModel> ModelOfFile(std::istream& file, const std::string& title,
-                                     ZvRecordTarget& target) {
+                                     ZvRecordTarget& target, std::size_t& lines) {
     ZvFields fields;
     std::string line;
+    ++lines;
     if (ReadRecord(file, fields, line) != ZvReadStatus::Read || fields.size() != 2 ||
         fields[0] != ModelFileKind)
         return nullptr;
@@ -115,16 +116,70 @@ std::unique_ptr<ZvModel> ModelOfFile(std::istream& file, const std::string& titl
     return model;
 }
 
+// The records after the empty line that ended a load, counted without keeping any of them,
+// and whether one of them is of a kind a workbench has.
+struct ZvRest {
+    std::size_t Records = 0;
+    bool Known = false;
+};
+
+ZvRest ScanRest(std::istream& file) {
+    ZvRest rest;
+    std::string kind;
+    bool content = false;
+    bool inKind = true;
+    auto endLine = [&] {
+        if (content) {
+            ++rest.Records;
+            rest.Known = rest.Known || KnownKind(kind);
+        }
+        kind.clear();
+        content = false;
+        inKind = true;
+    };
+    char byte;
+    while (file.get(byte)) {
+        if (byte == '\n') {
+            endLine();
+        } else if (byte != '\r') {
+            content = true;
+            if (!inKind) continue;
+            // No kind is longer than 16 characters: a longer first field is none of them.
+            if (byte == ',' || kind.size() == 16)
+                inKind = false;
+            else
+                kind += byte;
+        }
+    }
+    endLine();
+    return rest;
+}
+
 enum class ZvApplied { Completed, Refused, NothingKnown };
 
-ZvApplied ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
+struct ZvStop {
+    // The file's line at which an empty line ended the load (1 for the first), or 0.
+    std::size_t Line = 0;
+    ZvRest Rest;
+};
+
+ZvApplied ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target, ZvStop& stop) {
     try {
         ZvFields fields;
         std::string line;
         bool known = false;
         ZvReadStatus status;
-        while ((status = ReadRecord(file, fields, line)) == ZvReadStatus::Read &&
-               !fields.empty()) {
+        std::size_t lines = 0;
+        while ((++lines, status = ReadRecord(file, fields, line)) == ZvReadStatus::Read) {
+            if (fields.empty()) {
+                // An empty line, not the end of the file: what follows is not applied.
+                if (!line.empty()) {
+                    stop.Line = lines;
+                    stop.Rest = ScanRest(file);
+                    known = known || stop.Rest.Known;
+                }
+                break;
+            }
             const std::string& kind = fields[0];
             known = known || KnownKind(kind);
             if (kind == "Application" || kind == "Model") {
@@ -146,7 +201,7 @@ ZvApplied ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& targe
                         return ZvApplied::Refused;
                     continue;
                 }
-                std::unique_ptr<ZvModel> read = ModelOfFile(file, fields[1], target);
+                std::unique_ptr<ZvModel> read = ModelOfFile(file, fields[1], target, lines);
                 if (!read) {
                     ShowError("This Zelvo file is for the model \"" + fields[1] +
                               "\" and is not part of this version of Zelvo.");
@@ -161,7 +216,8 @@ ZvApplied ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& targe
             if (ZvModel* model = target.CurrentModel()) model->LoadRecord(fields, line, loadSizes);
         }
         // A read that failed before any known record has its message already and is no load.
-        if (!known) return status == ZvReadStatus::Read ? ZvApplied::NothingKnown : ZvApplied::Refused;
+        if (!known)
+            return status == ZvReadStatus::Read ? ZvApplied::NothingKnown : ZvApplied::Refused;
         if (ZvModel* model = target.CurrentModel()) model->Bench->ParametersSaved = true;
         return ZvApplied::Completed;
     } catch (const std::bad_alloc&) {
@@ -176,15 +232,28 @@ std::string NotAWorkbenchMessage(const std::string& name) {
            "Zelvo knows).";
 }
 
+std::string StoppedLoadNote(const std::string& name, std::size_t line, std::size_t records) {
+    const std::string after = records == 1
+                                  ? "the record after it was"
+                                  : "the " + std::to_string(records) + " records after it were";
+    return "The load of " + name + " stopped at the empty line " + std::to_string(line) + ": " +
+           after + " not applied.";
+}
+
 bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target,
                  const std::string& name, ZvLoadReport* report) {
-    const ZvApplied applied = ApplyRecords(file, loadSizes, target);
+    ZvStop stop;
+    const ZvApplied applied = ApplyRecords(file, loadSizes, target, stop);
     // Whichever way the reading ended, the records already applied are settled.
     if (ZvModel* model = target.CurrentModel()) model->Bench->RecordsLoaded();
     if (applied == ZvApplied::NothingKnown) {
         // Nothing was applied: records of unknown kinds are ignored one by one.
         ShowError(NotAWorkbenchMessage(name));
         if (report) report->NotAWorkbench = true;
+    } else if (applied == ZvApplied::Completed && stop.Rest.Records > 0) {
+        const std::string note = StoppedLoadNote(name, stop.Line, stop.Rest.Records);
+        ShowNote(note);
+        if (report) report->StopNote = note;
     }
     return applied == ZvApplied::Completed;
 }
@@ -273,10 +342,14 @@ private:
 
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path, bool loadSizes,
                        const ZvModelFactory& factory, ZvOtherModel otherModel,
-                       const ZvModelFileReader& readModelFile) {
+                       const ZvModelFileReader& readModelFile, ZvLoadReport* report) {
     platform::CountingSink faults;
     OwnedModelTarget target(model, factory, path, otherModel, readModelFile);
-    bool completed = LoadWorkbench(path, loadSizes, target);
+    ZvLoadReport own;
+    if (!report) report = &own;
+    bool completed = LoadWorkbench(path, loadSizes, target, report);
     if (completed && !model) ShowError("Not loaded: " + path + " names no model.");
-    return completed && faults.Reports == 0 && model != nullptr;
+    // The note of a load that stopped early is no fault.
+    const int notes = report->StopNote.empty() ? 0 : 1;
+    return completed && faults.Reports == notes && model != nullptr;
 }

@@ -297,16 +297,51 @@ TEST_F(WorkbenchFile, CancelledDialogsChangeNothing) {
     EXPECT_TRUE(Model().FileName.empty());
 }
 
-TEST_F(WorkbenchFile, EmptyLineEndsTheLoadThere) {
-    Start();
+TEST_F(WorkbenchFile, EmptyLineEndsTheLoadThereWithANoteOfWhatWasLeft) {
     const std::string path = folder.File("short.zvf");
-    WriteFile(path, Header(Title0) + "Constant,Kp,2\r\n\r\nConstant,Ki,30\r\n");
-    panel->LoadFromFile(path);
-    EXPECT_TRUE(sink.Boxes.empty());
-    EXPECT_EQ(Model().Kp->Value, 2);
-    EXPECT_EQ(Model().Ki->Value, 10);
-    EXPECT_TRUE(Bench().ParametersSaved);
-    EXPECT_EQ(Model().FileName, path) << "the load counts as completed";
+    const std::string head = Header(Title0) + "Constant,Kp,2\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t line;    // of the empty line; 0 when no note is due
+        std::size_t records; // after it
+    };
+    const std::vector<Case> cases = {
+        {"one record after", head + "\r\nConstant,Ki,30\r\n", 4, 1},
+        {"records and empty lines after, the last unfinished",
+         head + "\n\r\nConstant,Ki,30\r\n\r\nScope,MainScope,x\r\nfoo", 4, 3},
+        {"an empty line first", "\r\n" + head, 1, 3},
+        {"only empty lines after", head + "\r\n\r\n\n", 0, 0},
+        {"a file that ends with its last record", head, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Start();
+        sink.Clear();
+        WriteFile(path, c.bytes);
+        panel->LoadFromFile(path);
+        const std::vector<std::string> notes =
+            c.line ? std::vector<std::string>{StoppedLoadNote(path, c.line, c.records)}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(sink.Texts(), notes) << c.name;
+        EXPECT_EQ(Model().Kp->Value, c.line == 1 ? 1.5 : 2) << c.name;
+        EXPECT_EQ(Model().Ki->Value, 10) << c.name;
+        EXPECT_EQ(Model().Scope->Loads, 0) << c.name;
+        EXPECT_TRUE(Bench().ParametersSaved) << c.name;
+        EXPECT_EQ(Model().FileName, path) << c.name << ": the load counts as completed";
+
+        ModelMaker tool;
+        std::unique_ptr<ZvModel> model(new AppModel(Title0));
+        ZvLoadReport report;
+        sink.Clear();
+        EXPECT_TRUE(LoadWorkbenchFile(model, path, false, tool.Factory(), ZvOtherModel::Ask,
+                                      nullptr, &report))
+            << c.name << ": a note is no error";
+        EXPECT_EQ(report.StopNote, notes.empty() ? std::string() : notes[0]) << c.name;
+        EXPECT_EQ(sink.Texts(), notes) << c.name;
+    }
+    EXPECT_EQ(StoppedLoadNote("f.zvf", 9, 1),
+              "The load of f.zvf stopped at the empty line 9: the record after it was not "
+              "applied.");
 }
 
 TEST_F(WorkbenchFile, AFileWithNoWorkbenchRecordIsRefusedByName) {
@@ -315,10 +350,8 @@ TEST_F(WorkbenchFile, AFileWithNoWorkbenchRecordIsRefusedByName) {
     for (int i = 0; i < 4000; ++i)
         random += static_cast<char>(bytes() % 256);
     const std::pair<const char*, std::string> files[] = {
-        {"text", "hello world\n"},
-        {"empty", ""},
-        {"random bytes", random},
-        {"run output", "time,vF,iC\n0,0,0\n0.001,0.25,-1e-3\n"},
+        {"text", "hello world\n"},      {"empty", ""},
+        {"random bytes", random},       {"run output", "time,vF,iC\n0,0,0\n0.001,0.25,-1e-3\n"},
         {"only empty lines", "\r\n\n"},
     };
     for (const auto& [name, bytes] : files) {

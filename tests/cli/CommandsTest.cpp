@@ -338,6 +338,22 @@ TEST_F(CliTest, ASavedConstantReadsBackExactly) {
     EXPECT_EQ(loaded.Out, set.Out);
 }
 
+TEST_F(CliTest, ALoadAnEmptyLineStopsRunsWithANote) {
+    const std::string file = Path("stopped.zvf");
+    ASSERT_EQ(Cli({"save", Title, file, "--set", "KVP=0.5"}).Status, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    const auto lines = std::size_t(std::count(saved.begin(), saved.end(), '\n'));
+    std::ofstream(file, std::ios::app) << "\r\nConstant,KVP,2\r\n";
+    sink.Clear();
+    Result loaded = Cli({"run", Title, "--until", "0.01", "--load", file});
+    EXPECT_EQ(loaded.Status, 0);
+    ASSERT_EQ(sink.Boxes.size(), 1u);
+    EXPECT_EQ(sink.Boxes[0].Title, "Note");
+    EXPECT_EQ(sink.Boxes[0].Text, StoppedLoadNote(file, lines + 1, 1));
+    EXPECT_EQ(loaded.Out, Cli({"run", Title, "--until", "0.01", "--set", "KVP=0.5"}).Out);
+}
+
 // --tsample goes through the set-up dialog's checks: what the dialog refuses fails with its
 // message before anything is written; what it takes runs, the model's own value unchanged.
 TEST_F(CliTest, BodeSampleTimeIsCheckedAsTheSetupDialogChecksIt) {
