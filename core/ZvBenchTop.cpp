@@ -184,12 +184,26 @@ void ZvBenchTop::LoadRecord(const ZvFields& fields, const std::string& line, boo
                 m->LoadRecord(fields, line, loadSizes);
                 return;
             }
-        if (ZvInstrument* created = CreateMeter ? CreateMeter(*this, name) : nullptr)
+        // A meter is saved as 22 records: one refusal each would ask again and again.
+        if (!CreateMeter || RefusedMeters.contains(name)) return;
+        if (ZvInstrument* created = CreateMeter(*this, name))
             created->LoadRecord(fields, line, loadSizes);
+        else
+            RefusedMeters.insert(name);
     }
 }
 
+std::string TooManyMetersMessage(std::size_t refused) {
+    std::string text = "Too many meters";
+    if (refused > 1) text += ": " + std::to_string(refused) + " meters of the file were not added.";
+    return text;
+}
+
 void ZvBenchTop::RecordsLoaded() {
+    if (!RefusedMeters.empty()) {
+        ShowError(TooManyMetersMessage(RefusedMeters.size()));
+        RefusedMeters.clear();
+    }
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
         for (ZvInstrument* i : *list)
             i->RecordsLoaded();
