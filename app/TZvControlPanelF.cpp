@@ -439,8 +439,18 @@ void TZvControlPanelF::LoadFromFile(const std::string& path) {
     Load(path);
 }
 
-bool TZvControlPanelF::Load(const std::string& path) {
-    if (!LoadWorkbench(path, MIResizeWhenLoading.Checked, *this) || !Model) return false;
+bool TZvControlPanelF::Load(const std::string& path, ZvLoadReport* report) {
+    ZvLoadReport own;
+    if (!report) report = &own;
+    if (!LoadWorkbench(path, MIResizeWhenLoading.Checked, *this, report) || !Model) {
+        // The current file turned into something else: Save must not write over it.
+        if (report->NotAWorkbench && Model && Model->FileName == path) {
+            Model->FileName.clear();
+            Window.Caption = ZvApplicationTitle;
+            Window.Notify();
+        }
+        return false;
+    }
     Model->FileName = path;
     ShowFileInCaption(path);
     return true;
@@ -533,12 +543,13 @@ void TZvControlPanelF::OpenRecent(int index) {
         AskWarning(DiscardChangesQuestion) != ZvAnswer::Ok)
         return;
     DiscardAgreed = true;
-    const bool loaded = Load(path);
+    ZvLoadReport report;
+    const bool loaded = Load(path, &report);
     DiscardAgreed = false;
     std::error_code ec;
     if (loaded) {
         RememberFile(path);
-    } else if (!fs::exists(path, ec)) {
+    } else if (report.NotAWorkbench || !fs::exists(path, ec)) {
         std::erase(Recent, path);
         platform::CurrentHost().WriteSetting(prefs::RecentKey, prefs::JoinLines(Recent));
         MirrorRecent();

@@ -170,7 +170,7 @@ private:
     bool SaveTo(const std::string& path);
     void ShowFileInCaption(const std::string& path);
     std::string InFolder(const std::string& name) const;
-    bool Load(const std::string& path);
+    bool Load(const std::string& path, ZvLoadReport* report = nullptr);
     // A file the user loaded or saved: first in the recent list, its folder the dialogs' next.
     void RememberFile(const std::string& path);
     void MirrorRecent();

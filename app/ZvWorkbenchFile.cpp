@@ -25,6 +25,16 @@ namespace {
 const char* const WrongCount = "File error:  wrong number entries in ";
 const char* const ModelFileKind = "ModelFile";
 
+// Every kind of record a workbench file holds, whether or not this bench has its instrument.
+bool KnownKind(const std::string& kind) {
+    static constexpr const char* kinds[] = {"Application", "Model", ModelFileKind,
+                                            "Constant",    "Scope", "Xfer",
+                                            "WaveGen",     "Meter", "SweptDSA"};
+    for (const char* k : kinds)
+        if (kind == k) return true;
+    return false;
+}
+
 void EndField(ZvFields& fields, std::string& buffer) {
     fields.push_back(buffer);
     buffer.clear();
@@ -93,9 +103,10 @@ std::string ModelFilePath(const std::string& line) {
 // The model of a workbench whose Model record names no catalogue title, read from the model
 // file its next record names; null when there is none or it is another model.
 std::unique_ptr<ZvModel> ModelOfFile(std::istream& file, const std::string& title,
-                                     ZvRecordTarget& target) {
+                                     ZvRecordTarget& target, std::size_t& lines) {
     ZvFields fields;
     std::string line;
+    ++lines;
     if (ReadRecord(file, fields, line) != ZvReadStatus::Read || fields.size() != 2 ||
         fields[0] != ModelFileKind)
         return nullptr;
@@ -105,62 +116,150 @@ std::unique_ptr<ZvModel> ModelOfFile(std::istream& file, const std::string& titl
     return model;
 }
 
-bool ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
+// The records after the empty line that ended a load, counted without keeping any of them,
+// and whether one of them is of a kind a workbench has.
+struct ZvRest {
+    std::size_t Records = 0;
+    bool Known = false;
+};
+
+ZvRest ScanRest(std::istream& file) {
+    ZvRest rest;
+    std::string kind;
+    bool content = false;
+    bool inKind = true;
+    auto endLine = [&] {
+        if (content) {
+            ++rest.Records;
+            rest.Known = rest.Known || KnownKind(kind);
+        }
+        kind.clear();
+        content = false;
+        inKind = true;
+    };
+    char byte;
+    while (file.get(byte)) {
+        if (byte == '\n') {
+            endLine();
+        } else if (byte != '\r') {
+            content = true;
+            if (!inKind) continue;
+            // No kind is longer than 16 characters: a longer first field is none of them.
+            if (byte == ',' || kind.size() == 16)
+                inKind = false;
+            else
+                kind += byte;
+        }
+    }
+    endLine();
+    return rest;
+}
+
+enum class ZvApplied { Completed, Refused, NothingKnown };
+
+struct ZvStop {
+    // The file's line at which an empty line ended the load (1 for the first), or 0.
+    std::size_t Line = 0;
+    ZvRest Rest;
+};
+
+ZvApplied ApplyRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target, ZvStop& stop) {
     try {
         ZvFields fields;
         std::string line;
-        while (ReadRecord(file, fields, line) == ZvReadStatus::Read && !fields.empty()) {
+        bool known = false;
+        ZvReadStatus status;
+        std::size_t lines = 0;
+        while ((++lines, status = ReadRecord(file, fields, line)) == ZvReadStatus::Read) {
+            if (fields.empty()) {
+                // An empty line, not the end of the file: what follows is not applied.
+                if (!line.empty()) {
+                    stop.Line = lines;
+                    stop.Rest = ScanRest(file);
+                    known = known || stop.Rest.Known;
+                }
+                break;
+            }
             const std::string& kind = fields[0];
+            known = known || KnownKind(kind);
             if (kind == "Application" || kind == "Model") {
                 // Without its second field the record cannot be checked: the file is refused.
                 if (fields.size() != 2) {
                     ShowError(WrongCount + line);
-                    return false;
+                    return ZvApplied::Refused;
                 }
                 if (kind == "Application") {
                     if (fields[1] == ZvApplicationTitle) continue;
                     ShowError("This Zelvo file is for another application.");
-                    return false;
+                    return ZvApplied::Refused;
                 }
                 ZvModel* model = target.CurrentModel();
                 if (model && fields[1] == model->Title) continue;
                 int index = FindModel(fields[1]);
                 if (index >= 0) {
                     if (!target.MayChangeModel(fields[1]) || !target.ChangeModel(index))
-                        return false;
+                        return ZvApplied::Refused;
                     continue;
                 }
-                std::unique_ptr<ZvModel> read = ModelOfFile(file, fields[1], target);
+                std::unique_ptr<ZvModel> read = ModelOfFile(file, fields[1], target, lines);
                 if (!read) {
                     ShowError("This Zelvo file is for the model \"" + fields[1] +
                               "\" and is not part of this version of Zelvo.");
-                    return false;
+                    return ZvApplied::Refused;
                 }
                 if (!target.MayChangeModel(fields[1]) || !target.ReplaceModel(std::move(read)))
-                    return false;
+                    return ZvApplied::Refused;
                 continue;
             }
             // The current model is already the file's: its Model record matched.
             if (kind == ModelFileKind) continue;
             if (ZvModel* model = target.CurrentModel()) model->LoadRecord(fields, line, loadSizes);
         }
+        // A read that failed before any known record has its message already and is no load.
+        if (!known)
+            return status == ZvReadStatus::Read ? ZvApplied::NothingKnown : ZvApplied::Refused;
         if (ZvModel* model = target.CurrentModel()) model->Bench->ParametersSaved = true;
-        return true;
+        return ZvApplied::Completed;
     } catch (const std::bad_alloc&) {
         ShowFatal("Fault in TZvControlPanelF :: LoadFromFile");
-        return false;
+        return ZvApplied::Refused;
     }
 }
 } // namespace
 
-bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target) {
-    const bool read = ApplyRecords(file, loadSizes, target);
-    // Whichever way the reading ended, the records already applied are settled.
-    if (ZvModel* model = target.CurrentModel()) model->Bench->RecordsLoaded();
-    return read;
+std::string NotAWorkbenchMessage(const std::string& name) {
+    return "Not loaded: " + name + " is not a Zelvo workbench file (no line in it is a record " +
+           "Zelvo knows).";
 }
 
-bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target) {
+std::string StoppedLoadNote(const std::string& name, std::size_t line, std::size_t records) {
+    const std::string after = records == 1
+                                  ? "the record after it was"
+                                  : "the " + std::to_string(records) + " records after it were";
+    return "The load of " + name + " stopped at the empty line " + std::to_string(line) + ": " +
+           after + " not applied.";
+}
+
+bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target,
+                 const std::string& name, ZvLoadReport* report) {
+    ZvStop stop;
+    const ZvApplied applied = ApplyRecords(file, loadSizes, target, stop);
+    // Whichever way the reading ended, the records already applied are settled.
+    if (ZvModel* model = target.CurrentModel()) model->Bench->RecordsLoaded();
+    if (applied == ZvApplied::NothingKnown) {
+        // Nothing was applied: records of unknown kinds are ignored one by one.
+        ShowError(NotAWorkbenchMessage(name));
+        if (report) report->NotAWorkbench = true;
+    } else if (applied == ZvApplied::Completed && stop.Rest.Records > 0) {
+        const std::string note = StoppedLoadNote(name, stop.Line, stop.Rest.Records);
+        ShowNote(note);
+        if (report) report->StopNote = note;
+    }
+    return applied == ZvApplied::Completed;
+}
+
+bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target,
+                   ZvLoadReport* report) {
     std::error_code ec;
     std::ifstream file;
     // A folder opens on some systems but reads as nothing useful.
@@ -169,7 +268,7 @@ bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& targ
         ShowError("Cannot open " + path);
         return false;
     }
-    return ReadRecords(file, loadSizes, target);
+    return ReadRecords(file, loadSizes, target, path, report);
 }
 
 bool SaveWorkbenchFile(ZvModel& model, const std::string& path, std::string* reason) {
@@ -243,10 +342,14 @@ private:
 
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path, bool loadSizes,
                        const ZvModelFactory& factory, ZvOtherModel otherModel,
-                       const ZvModelFileReader& readModelFile) {
+                       const ZvModelFileReader& readModelFile, ZvLoadReport* report) {
     platform::CountingSink faults;
     OwnedModelTarget target(model, factory, path, otherModel, readModelFile);
-    bool completed = LoadWorkbench(path, loadSizes, target);
+    ZvLoadReport own;
+    if (!report) report = &own;
+    bool completed = LoadWorkbench(path, loadSizes, target, report);
     if (completed && !model) ShowError("Not loaded: " + path + " names no model.");
-    return completed && faults.Reports == 0 && model != nullptr;
+    // The note of a load that stopped early is no fault.
+    const int notes = report->StopNote.empty() ? 0 : 1;
+    return completed && faults.Reports == notes && model != nullptr;
 }

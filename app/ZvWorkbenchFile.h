@@ -48,11 +48,28 @@ public:
     virtual bool ReplaceModel(std::unique_ptr<ZvModel> model);
 };
 
-// Reads and applies all records; true when the load counts as completed.
-bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target);
+// How a load ended, beyond whether it completed.
+struct ZvLoadReport {
+    // No record of the file was one the workbench knows: the file was refused.
+    bool NotAWorkbench = false;
+    // The note shown when an empty line ended a load before more records; empty otherwise.
+    std::string StopNote;
+};
+
+// The message that refuses a file (named by name) in which no record is one the workbench knows.
+std::string NotAWorkbenchMessage(const std::string& name);
+// The note of a load of name that an empty line at line ended with records after it.
+std::string StoppedLoadNote(const std::string& name, std::size_t line, std::size_t records);
+
+// Reads and applies all records; true when the load counts as completed. A file in which no
+// record is one the workbench knows is refused with NotAWorkbenchMessage(name); a load that an
+// empty line ends before further records completes with the StoppedLoadNote box.
+bool ReadRecords(std::istream& file, bool loadSizes, ZvRecordTarget& target,
+                 const std::string& name = "The file", ZvLoadReport* report = nullptr);
 
 // Opens path and reads its records; false after "Cannot open " + path or a refused file.
-bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target);
+bool LoadWorkbench(const std::string& path, bool loadSizes, ZvRecordTarget& target,
+                   ZvLoadReport* report = nullptr);
 
 // Writes the model's workbench to path; false when anything failed, in which case the file at
 // path is untouched, the model's ParametersSaved is as it was and reason (when given) holds the
@@ -78,8 +95,10 @@ enum class ZvOtherModel { Ask, Refuse };
 // through factory when the file asks for another one and the questions are answered OK. A null
 // model takes the file's model without a question. A workbench of a model file's model reads
 // that file with readModelFile, when given. True when the file was read to completion, it left
-// a model and no error box was shown on the way.
+// a model and no error box was shown on the way (the note of a load an empty line stopped is
+// none; report, when given, holds it).
 bool LoadWorkbenchFile(std::unique_ptr<ZvModel>& model, const std::string& path,
                        bool loadSizes = false, const ZvModelFactory& factory = LoadModel,
                        ZvOtherModel otherModel = ZvOtherModel::Ask,
-                       const ZvModelFileReader& readModelFile = nullptr);
+                       const ZvModelFileReader& readModelFile = nullptr,
+                       ZvLoadReport* report = nullptr);

@@ -121,9 +121,25 @@ void ZvBenchTop::RestoreDefaults() {
     }
 }
 
+namespace {
+// A constant's value as its record holds it: the shown text where that reads back as the
+// value (the files of earlier builds keep their bytes), else the shortest text that does,
+// right-aligned in the same field (FormatNumber's).
+constexpr std::size_t FieldWidth = 8;
+
+std::string RecordText(const ZvConst& c) {
+    double shown;
+    if (!c.IsNumeric || (ParseNumber(c.ValueText, shown) && shown == c.Value)) return c.ValueText;
+    char digits[MaxShortestChars];
+    std::string exact(digits, WriteShortest(c.Value, digits));
+    if (exact.size() < FieldWidth) exact.insert(0, FieldWidth - exact.size(), ' ');
+    return exact;
+}
+} // namespace
+
 void ZvBenchTop::Save(std::ostream& file) {
     for (ZvConst* c : Consts)
-        file << AppendLineEnd("Constant," + c->Name + "," + c->ValueText);
+        file << AppendLineEnd("Constant," + c->Name + "," + RecordText(*c));
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
         for (ZvInstrument* i : *list)
             i->SaveRecords(file);
@@ -168,12 +184,26 @@ void ZvBenchTop::LoadRecord(const ZvFields& fields, const std::string& line, boo
                 m->LoadRecord(fields, line, loadSizes);
                 return;
             }
-        if (ZvInstrument* created = CreateMeter ? CreateMeter(*this, name) : nullptr)
+        // A meter is saved as 22 records: one refusal each would ask again and again.
+        if (!CreateMeter || RefusedMeters.contains(name)) return;
+        if (ZvInstrument* created = CreateMeter(*this, name))
             created->LoadRecord(fields, line, loadSizes);
+        else
+            RefusedMeters.insert(name);
     }
 }
 
+std::string TooManyMetersMessage(std::size_t refused) {
+    std::string text = "Too many meters";
+    if (refused > 1) text += ": " + std::to_string(refused) + " meters of the file were not added.";
+    return text;
+}
+
 void ZvBenchTop::RecordsLoaded() {
+    if (!RefusedMeters.empty()) {
+        ShowError(TooManyMetersMessage(RefusedMeters.size()));
+        RefusedMeters.clear();
+    }
     for (auto* list : {&Scopes, &Xfers, &Meters, &WaveGens})
         for (ZvInstrument* i : *list)
             i->RecordsLoaded();

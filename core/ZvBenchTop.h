@@ -10,14 +10,19 @@
 #include "core/ZvUndo.h"
 #include "core/ZvVar.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class ZvSolver;
+
+// The one report of a load's refused meters, for refused of them.
+std::string TooManyMetersMessage(std::size_t refused);
 
 class ZvBenchTop {
 public:
@@ -95,8 +100,11 @@ public:
     ZvConstVector Consts;
 
     // Creates the meter a "Meter" record names; set by whoever knows the meter class. Returns
-    // null when no meter can be created.
+    // null when no meter can be created: the bench then reports "Too many meters" once, for all
+    // the meters refused, when the records are loaded.
     std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)> CreateMeter;
+    // The meters the records of the current load named but CreateMeter could not make.
+    std::unordered_set<std::string> RefusedMeters;
 
     // The constants' adjust dialogs, installed by the application; none on a bare bench.
     std::unique_ptr<ZvConstForms> ConstForms;

@@ -5,14 +5,17 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -109,6 +112,34 @@ int FollowDanglingLinks(std::string path, std::string& end) {
     return ELOOP;
 }
 
+// The access ACL is an extended attribute too: copying it copies the ACL, without libacl.
+const char* const AclAccess = "system.posix_acl_access";
+
+// Gives the file to every extended attribute the file at from has (user.*, the ACL, ...), and
+// takes away an ACL the new file inherited where from had none. What the system will not set
+// on the new file (another owner's security label, say) is left as the system made it.
+void CopyAttributes(const std::string& from, int to) {
+    std::vector<char> names;
+    ssize_t listed = listxattr(from.c_str(), nullptr, 0);
+    if (listed > 0) {
+        names.resize(std::size_t(listed));
+        listed = listxattr(from.c_str(), names.data(), names.size());
+    }
+    bool acl = false;
+    std::vector<char> value;
+    for (ssize_t at = 0; at < listed; at += ssize_t(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t size = getxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(std::size_t(size));
+        const ssize_t got = getxattr(from.c_str(), name, value.data(), value.size());
+        if (got < 0) continue;
+        if (std::strcmp(name, AclAccess) == 0) acl = true;
+        fsetxattr(to, name, value.data(), std::size_t(got), 0);
+    }
+    if (!acl) fremovexattr(to, AclAccess);
+}
+
 } // namespace
 
 int CreateExclusive(int dirFd, const std::function<std::string()>& next, mode_t mode,
@@ -117,7 +148,7 @@ int CreateExclusive(int dirFd, const std::function<std::string()>& next, mode_t 
         // O_EXCL refuses every name that exists, a link (even a dangling one) included, so
         // nothing planted at a name is ever followed.
         const int fd = openat(dirFd, candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             name = candidate;
             return fd;
@@ -128,18 +159,18 @@ int CreateExclusive(int dirFd, const std::function<std::string()>& next, mode_t 
     return -1;
 }
 
-SafeWriter::SafeWriter(const std::string& path) : buffer(new char[Capacity]) {
-    Open(path);
+SafeWriter::SafeWriter(const std::string& path, Staging staging) : buffer(new char[Capacity]) {
+    Open(path, staging);
 }
 
-void SafeWriter::Open(const std::string& path) {
+void SafeWriter::Open(const std::string& path, Staging staging) {
     if (path.empty()) return Fail(ENOENT);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) return Fail(errno);
         std::string target;
         if (int err = FollowDanglingLinks(path, target)) return Fail(err);
-        return OpenReplacement(target, false, st);
+        return OpenReplacement(target, false, st, staging);
     }
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     if (!S_ISREG(st.st_mode)) {
@@ -151,11 +182,11 @@ void SafeWriter::Open(const std::string& path) {
     }
     struct stat link;
     if (lstat(path.c_str(), &link) != 0) return Fail(errno);
-    if (!S_ISLNK(link.st_mode)) return OpenReplacement(path, true, st);
+    if (!S_ISLNK(link.st_mode)) return OpenReplacement(path, true, st, staging);
     // Replace the file the link names, beside it, so the link stays a link.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     if (!real) return Fail(errno);
-    OpenReplacement(real.get(), true, st);
+    OpenReplacement(real.get(), true, st, staging);
 }
 
 SafeWriter::SafeWriter(Descriptor descriptor)
@@ -165,18 +196,37 @@ SafeWriter::~SafeWriter() {
     Discard();
 }
 
-void SafeWriter::OpenReplacement(const std::string& target, bool exists, const struct stat& old) {
+void SafeWriter::OpenReplacement(const std::string& target, bool existing, const struct stat& old,
+                                 Staging staging) {
+    exists = existing;
     const std::size_t slash = target.rfind('/');
     targetName = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : target.substr(0, slash);
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     if (targetName.empty()) return Fail(EISDIR);
     dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return Fail(errno);
     // A file its user may not write stays as it is, as it would for a plain open.
     if (exists && faccessat(dirFd, targetName.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
+    inPlace = exists && old.st_nlink > 1;
+    targetDev = old.st_dev;
+    targetIno = old.st_ino;
 
+    // 0666 lets the umask (and a default ACL) decide a new file's permissions. The unnamed file
+    // is named later through /proc, so without /proc it is of no use.
+    if (staging == Staging::Unnamed && faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0)
+        fd = openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    unnamed = fd >= 0;
+    if (!unnamed && (fd = CreateNamed()) < 0) return;
+    // A copy that is only copied back in place needs none of the file's properties.
+    if (!exists || inPlace) return;
+    // Only root may give a file away; the group is kept where the user belongs to it.
+    [[maybe_unused]] const bool owned =
+        fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, uid_t(-1), old.st_gid) == 0;
+    if (fchmod(fd, old.st_mode & 07777) != 0) return Fail(errno);
+    CopyAttributes(target, fd);
+}
+
+int SafeWriter::CreateNamed() {
     // Hidden, so that a glob for the target's kind never picks up a file still being written.
     const std::string stem = "." + targetName.substr(0, NAME_MAX - 24) + ".";
     int tries = 0;
@@ -184,19 +234,14 @@ void SafeWriter::OpenReplacement(const std::string& target, bool exists, const s
     sigset_t fatal, previous;
     FatalSignals(fatal);
     pthread_sigmask(SIG_BLOCK, &fatal, &previous);
-    // 0666 lets the umask (and a default ACL) decide a new file's permissions.
-    fd = CreateExclusive(
+    const int created = CreateExclusive(
         dirFd, [&] { return ++tries > 100 ? std::string() : stem + RandomName() + ".tmp"; }, 0666,
         tempName);
     const int err = errno;
-    if (fd >= 0) slot = RegisterTemporary(dirFd, tempName);
+    if (created >= 0) slot = RegisterTemporary(dirFd, tempName);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (fd < 0) return Fail(err);
-    if (!exists) return;
-    // Only root may give a file away; the group is kept where the user belongs to it.
-    [[maybe_unused]] const bool owned =
-        fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, uid_t(-1), old.st_gid) == 0;
-    if (fchmod(fd, old.st_mode & 07777) != 0) Fail(errno);
+    if (created < 0) Fail(err);
+    return created;
 }
 
 void SafeWriter::Fail(int err) {
@@ -244,22 +289,119 @@ std::string SafeWriter::Commit() {
     committed = true;
     Flush();
     if (!Failed() && !straight && fsync(fd) != 0) Fail(errno);
-    if (!Failed() && ownsFd) {
+    if (!Failed() && !straight) {
+        if (inPlace)
+            PutInPlace();
+        else
+            ReplaceTarget();
+    }
+    if (!Failed() && ownsFd && fd >= 0) {
         const int f = fd;
         fd = -1;
         if (close(f) != 0) Fail(errno);
     }
-    if (!Failed() && !straight) {
-        if (renameat(dirFd, tempName.c_str(), dirFd, targetName.c_str()) != 0) {
-            Fail(errno);
-            return error;
-        }
-        tempName.clear();
-        // The new name itself reaches the disk with the folder.
-        fsync(dirFd);
-    }
     Discard();
     return error;
+}
+
+int SafeWriter::NameUnnamed(const std::string& name) {
+    // linkat with AT_EMPTY_PATH needs a privilege; the descriptor's /proc link does not.
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, proc, dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+void SafeWriter::ReplaceTarget() {
+    if (unnamed) {
+        // A name nothing stands at takes the complete file at once.
+        if (!exists && NameUnnamed(targetName) == 0) {
+            fsync(dirFd);
+            return;
+        }
+        if (!exists && errno != EEXIST) return Fail(errno);
+        // linkat cannot replace a name: the file gets a unique hidden name for the moment the
+        // rename takes, registered like a named temporary.
+        const std::string stem = "." + targetName.substr(0, NAME_MAX - 24) + ".";
+        sigset_t fatal, previous;
+        FatalSignals(fatal);
+        pthread_sigmask(SIG_BLOCK, &fatal, &previous);
+        int err = EEXIST;
+        for (int tries = 0; tries < 100 && err == EEXIST; ++tries) {
+            const std::string name = stem + RandomName() + ".tmp";
+            if (NameUnnamed(name) == 0) {
+                tempName = name;
+                slot = RegisterTemporary(dirFd, tempName);
+                err = 0;
+            } else {
+                err = errno;
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (err != 0) return Fail(err);
+    } else if (ownsFd) {
+        const int f = fd;
+        fd = -1;
+        if (close(f) != 0) return Fail(errno);
+    }
+    if (renameat(dirFd, tempName.c_str(), dirFd, targetName.c_str()) != 0) return Fail(errno);
+    tempName.clear();
+    // The new name itself reaches the disk with the folder.
+    fsync(dirFd);
+}
+
+void SafeWriter::PutInPlace() {
+    const int target = openat(dirFd, targetName.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (target < 0) return KeepCopy(errno);
+    struct stat now {};
+    if (fstat(target, &now) != 0 || now.st_dev != targetDev || now.st_ino != targetIno) {
+        // Another file took the name since: it is replaced as any other would be.
+        close(target);
+        return ReplaceTarget();
+    }
+    struct stat copy {};
+    int err = fstat(fd, &copy) != 0 ? errno : 0;
+    for (off_t at = 0; err == 0 && at < copy.st_size;) {
+        const ssize_t n = pread(fd, buffer.get(), Capacity, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        for (ssize_t done = 0; err == 0 && done < n;) {
+            const ssize_t w = pwrite(target, buffer.get() + done, std::size_t(n - done), at + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0)
+                err = w < 0 ? errno : EIO;
+            else
+                done += w;
+        }
+        at += n;
+    }
+    if (err == 0 && ftruncate(target, copy.st_size) != 0) err = errno;
+    if (err == 0 && fsync(target) != 0) err = errno;
+    if (close(target) != 0 && err == 0) err = errno;
+    if (err != 0) KeepCopy(err);
+}
+
+void SafeWriter::KeepCopy(int err) {
+    // Visible, beside the file it was meant for, so that the user finds it.
+    std::string kept;
+    int keepErr = EEXIST;
+    for (int tries = 0; tries < 100 && keepErr == EEXIST; ++tries) {
+        kept = targetName.substr(0, NAME_MAX - 16) + "." + RandomName() + ".new";
+        const int linked =
+            unnamed ? NameUnnamed(kept) : linkat(dirFd, tempName.c_str(), dirFd, kept.c_str(), 0);
+        keepErr = linked == 0 ? 0 : errno;
+    }
+    error = Reason(err);
+    if (keepErr != 0) {
+        error += "; the new content could not be kept either (" + Reason(keepErr) + ")";
+    } else {
+        fsync(dirFd);
+        error += "; the complete new content is in " + (folder == "/" ? "" : folder) + "/" + kept;
+    }
+    // The named temporary goes with Discard: the kept name holds the same file.
+    Discard();
 }
 
 SafeWriterBuf::int_type SafeWriterBuf::overflow(int_type c) {

@@ -2,12 +2,17 @@
 // The one way the system writes a file (workbench, CSV, exports).
 //
 // A regular file, or a name nothing stands at yet, is replaced completely or not at all: the
-// bytes go to a new file beside it, created exclusively under a unique name, flushed to disk
-// and renamed over the target; an existing file's permissions are kept. A symbolic link is
-// followed and what it names is written by that rule, so the link stays a link. A device, FIFO
-// or socket is written straight and never replaced. Until Commit succeeds the target is as it
-// was, and the temporary file is removed on every failure, and by the handlers of
-// RemoveTemporariesOnSignal when the process is interrupted.
+// bytes go to a new file beside it, flushed to disk and given the target's name only when
+// complete. On Linux that file has no name while it is written (O_TMPFILE), so no ending of the
+// process leaves it behind; where the file system cannot make one, it is created exclusively
+// under a unique hidden name, removed on every failure and by the handlers of
+// RemoveTemporariesOnSignal. An existing file's owner, permissions, ACL and extended attributes
+// go to the replacement. A file with more than one hard link is not replaced, so that every
+// name sees the new bytes: the complete copy is written first, then copied over the file in
+// place; if that second step fails, the error says where the complete copy was kept. A symbolic
+// link is followed and what it names is written by these rules, so the link stays a link. A
+// device, FIFO or socket is written straight and never replaced. Until Commit succeeds the
+// target is as it was.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -27,10 +32,14 @@ struct Descriptor {
     int Fd;
 };
 
+// Where the new bytes of a replaced file wait: in an unnamed file when the file system has
+// them, or always in a named temporary (the fallback, chosen outright by tests).
+enum class Staging { Unnamed, Named };
+
 class SafeWriter {
 public:
     // Opens path for writing; Error() tells whether that worked.
-    explicit SafeWriter(const std::string& path);
+    explicit SafeWriter(const std::string& path, Staging staging = Staging::Unnamed);
     explicit SafeWriter(Descriptor descriptor);
     // Without a successful Commit: the temporary file is removed, the target left as it was.
     ~SafeWriter();
@@ -62,21 +71,35 @@ public:
     static constexpr std::size_t Capacity = std::size_t(1) << 18;
 
 private:
-    void Open(const std::string& path);
+    void Open(const std::string& path, Staging staging);
     void WriteLarge(const char* data, std::size_t size);
     void WriteOut(const char* data, std::size_t size);
     void Fail(int err);
-    void OpenReplacement(const std::string& target, bool exists, const struct stat& old);
+    void OpenReplacement(const std::string& target, bool exists, const struct stat& old,
+                         Staging staging);
+    int CreateNamed();
     void Discard();
+    int NameUnnamed(const std::string& name);
+    void PutInPlace();
+    void ReplaceTarget();
+    void KeepCopy(int err);
 
     int fd = -1;
     bool ownsFd = true;
     bool straight = false;
     bool committed = false;
-    // A replaced file: its folder, the temporary's name and the target's name in it.
+    // A replaced file: its folder, the temporary's name (empty while unnamed) and the target's
+    // name in it.
     int dirFd = -1;
     std::string tempName;
     std::string targetName;
+    std::string folder;
+    bool unnamed = false;
+    bool exists = false;
+    // A file of several hard links, written in place: which file it was when opened.
+    bool inPlace = false;
+    dev_t targetDev = 0;
+    ino_t targetIno = 0;
     int slot = -1;
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;

@@ -221,8 +221,16 @@ public:
             model = batch::CreateModel(source);
             if (!model) Raise<std::runtime_error>(sink);
         }
-        if (!LoadWorkbenchFile(model, path, false, LoadModel, ZvOtherModel::Refuse) || sink.Fatal)
+        ZvLoadReport report;
+        if (!LoadWorkbenchFile(model, path, false, LoadModel, ZvOtherModel::Refuse, nullptr,
+                               &report) ||
+            sink.Fatal)
             Raise<py::value_error>(sink);
+        // At the caller of Model.load, as zelvo.LoadWarning.
+        if (!report.StopNote.empty() &&
+            PyErr_WarnEx(py::module_::import("zelvo").attr("LoadWarning").ptr(),
+                         report.StopNote.c_str(), 2) != 0)
+            throw py::error_already_set();
         if (!base) source.Title = model->Title;
         return std::unique_ptr<Bench>(new Bench(std::move(source), std::move(model)));
     }

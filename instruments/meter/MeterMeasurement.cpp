@@ -486,16 +486,7 @@ MeterMeasurement* AddMainMenuMeter(ZvBenchTop& bench, const std::string& date,
 }
 
 std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)> MeterRecordFactory() {
-    // One box per refused meter, not one per record: a meter is saved as 22 records.
-    auto refused = std::make_shared<std::vector<std::string>>();
-    return [refused](ZvBenchTop& bench, const std::string& name) -> ZvInstrument* {
-        if (MeterBenchFull(bench)) {
-            if (std::find(refused->begin(), refused->end(), name) == refused->end()) {
-                refused->push_back(name);
-                ShowError("Too many meters");
-            }
-            return nullptr;
-        }
-        return NewMeter(bench, name);
+    return [](ZvBenchTop& bench, const std::string& name) -> ZvInstrument* {
+        return MeterBenchFull(bench) ? nullptr : NewMeter(bench, name);
     };
 }

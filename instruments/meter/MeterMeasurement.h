@@ -140,5 +140,5 @@ MeterMeasurement* AddMainMenuMeter(ZvBenchTop& bench, const std::string& date,
                                    const std::string& time);
 
 // A creator for ZvBenchTop::CreateMeter: makes the meter a "Meter" record names. On a full bench
-// it makes none and reports "Too many meters" once for each name refused.
+// it makes none (the bench reports the refused meters once per load).
 std::function<ZvInstrument*(ZvBenchTop& bench, const std::string& name)> MeterRecordFactory();

@@ -1,4 +1,6 @@
 # The model's API: titles, constants, loading and saving, and the errors each raises.
+import warnings
+
 import numpy as np
 import pytest
 
@@ -87,6 +89,10 @@ def test_load_takes_the_model_and_settings_the_file_names(zelvo, tmp_path):
     (b"Model,99-9 None\r\n",
      'This Zelvo file is for the model "99-9 None" and is not part of this version of Zelvo.'),
     (b"Constant,KVP,1\r\n", "Not loaded: {path} names no model."),
+    (b"hello world\n", "Not loaded: {path} is not a Zelvo workbench file (no line in it is a "
+                       "record Zelvo knows)."),
+    (b"", "Not loaded: {path} is not a Zelvo workbench file (no line in it is a record Zelvo "
+          "knows)."),
 ])
 def test_load_raises_the_loaders_message(zelvo, tmp_path, content, message):
     path = tmp_path / "w.zvf"
@@ -95,6 +101,23 @@ def test_load_raises_the_loaders_message(zelvo, tmp_path, content, message):
     with pytest.raises(ValueError) as raised:
         zelvo.Model.load(path)
     assert str(raised.value) == message.format(path=path)
+
+
+def test_a_load_an_empty_line_stops_warns_how_many_records_it_left(zelvo, tmp_path):
+    cli("save", TITLE, str(tmp_path / "b.zvf"))
+    saved = (tmp_path / "b.zvf").read_bytes()
+    lines = saved.split(b"\r\n")
+    path = tmp_path / "stopped.zvf"
+    path.write_bytes(b"\r\n".join(lines[:3]) + b"\r\n\r\nConstant,KVP,9\r\n\nConstant,KVI,1")
+    with pytest.warns(zelvo.LoadWarning) as caught:
+        m = zelvo.Model.load(path)
+    assert [str(w.message) for w in caught] == [
+        f"The load of {path} stopped at the empty line 4: the 2 records after it were not applied."]
+    assert caught[0].filename == __file__
+    assert m.constants["KVP"] != 9
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        zelvo.Model.load(tmp_path / "b.zvf")
 
 
 def test_a_failed_save_is_an_os_error_and_leaves_nothing(zelvo, tmp_path):

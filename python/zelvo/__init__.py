@@ -19,7 +19,7 @@ from collections import namedtuple
 from . import _zelvo
 
 __all__ = ["titles", "Model", "RunResult", "BodeResult", "SweepResults", "Overflow", "sweep",
-           "ConstantInfo"]
+           "ConstantInfo", "LoadWarning"]
 
 
 def titles():
@@ -34,6 +34,10 @@ class Overflow(ArithmeticError):
     def __init__(self, message, partial=None):
         super().__init__(message)
         self.partial = partial
+
+
+class LoadWarning(UserWarning):
+    """A load that an empty line in the file stopped before the records after it."""
 
 
 ConstantInfo = namedtuple("ConstantInfo", "units minimum maximum default items")
@@ -212,7 +216,8 @@ class Model:
         """The model a workbench file names, with the file applied as File > Load does. A file
         saved from a model file's model names no catalogue model: give model, a title, a
         ".zvm" path or a Model (built again from its definition, not its state), to load the
-        file into; a file for another model raises ValueError."""
+        file into; a file for another model raises ValueError. An empty line ends the load, as
+        in zelvo-cli; when records follow it, LoadWarning says how many were not applied."""
         if model is not None and not isinstance(model, Model):
             model = Model(model)
         loaded = cls.__new__(cls)

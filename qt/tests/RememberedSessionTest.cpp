@@ -76,6 +76,27 @@ private slots:
         QCOMPARE(app.Bench().Consts.FindByName("KVP")->Value, 2.5);
     }
 
+    void aFileThatIsNoWorkbenchIsRefusedAndNotRemembered() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hello world\n");
+        file.close();
+
+        AppFixture app(nullptr, AppFixture::Settings::Fresh, path.toStdString());
+        QCOMPARE(app.Sink.Texts,
+                 QStringList({QStringLiteral("Error: ") +
+                              QString::fromStdString(NotAWorkbenchMessage(path.toStdString()))}));
+        QVERIFY(!app.Panel.windowTitle().contains(path));
+        QVERIFY(app.Model().FileName.empty());
+        QMenu* recent = RecentMenu(app);
+        QVERIFY(recent);
+        QVERIFY(Entries(recent).isEmpty());
+        QVERIFY(!recent->menuAction()->isEnabled());
+    }
+
     void windowPlacesComeBackInTheNextSession() {
         QRect arrangedScope;
         QRect arrangedOther;

@@ -297,16 +297,103 @@ TEST_F(WorkbenchFile, CancelledDialogsChangeNothing) {
     EXPECT_TRUE(Model().FileName.empty());
 }
 
-TEST_F(WorkbenchFile, EmptyLineEndsTheLoadThere) {
-    Start();
+TEST_F(WorkbenchFile, EmptyLineEndsTheLoadThereWithANoteOfWhatWasLeft) {
     const std::string path = folder.File("short.zvf");
-    WriteFile(path, Header(Title0) + "Constant,Kp,2\r\n\r\nConstant,Ki,30\r\n");
-    panel->LoadFromFile(path);
-    EXPECT_TRUE(sink.Boxes.empty());
-    EXPECT_EQ(Model().Kp->Value, 2);
-    EXPECT_EQ(Model().Ki->Value, 10);
-    EXPECT_TRUE(Bench().ParametersSaved);
-    EXPECT_EQ(Model().FileName, path) << "the load counts as completed";
+    const std::string head = Header(Title0) + "Constant,Kp,2\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t line;    // of the empty line; 0 when no note is due
+        std::size_t records; // after it
+    };
+    const std::vector<Case> cases = {
+        {"one record after", head + "\r\nConstant,Ki,30\r\n", 4, 1},
+        {"records and empty lines after, the last unfinished",
+         head + "\n\r\nConstant,Ki,30\r\n\r\nScope,MainScope,x\r\nfoo", 4, 3},
+        {"an empty line first", "\r\n" + head, 1, 3},
+        {"only empty lines after", head + "\r\n\r\n\n", 0, 0},
+        {"a file that ends with its last record", head, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Start();
+        sink.Clear();
+        WriteFile(path, c.bytes);
+        panel->LoadFromFile(path);
+        const std::vector<std::string> notes =
+            c.line ? std::vector<std::string>{StoppedLoadNote(path, c.line, c.records)}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(sink.Texts(), notes) << c.name;
+        EXPECT_EQ(Model().Kp->Value, c.line == 1 ? 1.5 : 2) << c.name;
+        EXPECT_EQ(Model().Ki->Value, 10) << c.name;
+        EXPECT_EQ(Model().Scope->Loads, 0) << c.name;
+        EXPECT_TRUE(Bench().ParametersSaved) << c.name;
+        EXPECT_EQ(Model().FileName, path) << c.name << ": the load counts as completed";
+
+        ModelMaker tool;
+        std::unique_ptr<ZvModel> model(new AppModel(Title0));
+        ZvLoadReport report;
+        sink.Clear();
+        EXPECT_TRUE(LoadWorkbenchFile(model, path, false, tool.Factory(), ZvOtherModel::Ask,
+                                      nullptr, &report))
+            << c.name << ": a note is no error";
+        EXPECT_EQ(report.StopNote, notes.empty() ? std::string() : notes[0]) << c.name;
+        EXPECT_EQ(sink.Texts(), notes) << c.name;
+    }
+    EXPECT_EQ(StoppedLoadNote("f.zvf", 9, 1),
+              "The load of f.zvf stopped at the empty line 9: the record after it was not "
+              "applied.");
+}
+
+TEST_F(WorkbenchFile, AFileWithNoWorkbenchRecordIsRefusedByName) {
+    std::string random;
+    std::mt19937 bytes(7);
+    for (int i = 0; i < 4000; ++i)
+        random += static_cast<char>(bytes() % 256);
+    const std::pair<const char*, std::string> files[] = {
+        {"text", "hello world\n"},      {"empty", ""},
+        {"random bytes", random},       {"run output", "time,vF,iC\n0,0,0\n0.001,0.25,-1e-3\n"},
+        {"only empty lines", "\r\n\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        Start();
+        Model().Kp->SetValue(4);
+        const std::string path = folder.File("not-a-bench.txt");
+        WriteFile(path, bytes);
+        sink.Clear();
+        host.OpenDialogs = {path};
+        panel->MILoad.UserClick();
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(path)}) << name;
+        EXPECT_TRUE(Model().FileName.empty()) << name;
+        EXPECT_EQ(panel->Window.Caption.find(path), std::string::npos) << name;
+        EXPECT_TRUE(panel->RecentFiles().empty()) << name;
+        EXPECT_FALSE(Bench().ParametersSaved) << name << ": nothing was loaded";
+
+        // Save now goes to Save As: the refused file is never written over.
+        host.SaveDialogs = {std::nullopt};
+        panel->MISave.UserClick();
+        EXPECT_EQ(ReadFile(path), bytes) << name;
+
+        ModelMaker tool;
+        std::unique_ptr<ZvModel> none;
+        sink.Clear();
+        EXPECT_FALSE(LoadWorkbenchFile(none, path, false, tool.Factory())) << name;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(path)}) << name;
+    }
+}
+
+TEST_F(WorkbenchFile, ARecentFileThatIsNoLongerAWorkbenchLeavesTheList) {
+    const std::string path = folder.File("was.zvf");
+    WriteFile(path, Header(Title0) + "Constant,Kp,7\r\n");
+    host.OpenDialogs = {path};
+    Start();
+    panel->MILoad.UserClick();
+    ASSERT_EQ(panel->RecentFiles(), std::vector<std::string>{path});
+    WriteFile(path, "hello world\n");
+    panel->MIRecentFiles[0].UserClick();
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(path)});
+    EXPECT_TRUE(panel->RecentFiles().empty());
+    EXPECT_TRUE(Model().FileName.empty()) << "Save must ask where to write";
+    EXPECT_EQ(panel->Window.Caption, ZvApplicationTitle);
 }
 
 TEST_F(WorkbenchFile, ThreeLoadedConstantsAreUndoneOneByOne) {
@@ -447,6 +534,7 @@ TEST_F(WorkbenchFile, FilesThatCannotBeOpenedAreReported) {
 
 TEST_F(WorkbenchFile, BadFilesNeverBreakTheWindow) {
     const std::string longName(600, 'M');
+    const std::string path = folder.File("bad.zvf");
     struct Case {
         const char* name;
         std::string bytes;
@@ -457,7 +545,7 @@ TEST_F(WorkbenchFile, BadFilesNeverBreakTheWindow) {
         {"truncated record",
          Header(Title0) + "Constant,K",
          {"File error:  wrong number entries in Constant,K"}},
-        {"truncated header", "Applic", {}},
+        {"truncated header", "Applic", {NotAWorkbenchMessage(path)}},
         {"overlong value",
          "Constant,Kp," + std::string(600, '7') + "\r\n",
          {"Cannot convert \"" + std::string(511, '7') + "\" to a Number"}},
@@ -466,12 +554,11 @@ TEST_F(WorkbenchFile, BadFilesNeverBreakTheWindow) {
          {"This Zelvo file is for the model \"" + std::string(511, 'M') +
           "\" and is not part of this version of Zelvo."}},
         {"overlong instrument name", "Scope," + longName + ",1\r\n", {}},
-        {"nul bytes", std::string("Constant\0,Kp,1\r\n", 16), {}},
+        {"nul bytes", std::string("Constant\0,Kp,1\r\n", 16), {NotAWorkbenchMessage(path)}},
     };
     for (const Case& c : cases) {
         Start();
         sink.Clear();
-        const std::string path = folder.File("bad.zvf");
         WriteFile(path, c.bytes);
         panel->LoadFromFile(path);
         EXPECT_EQ(sink.Texts(), c.messages) << c.name;

@@ -1,5 +1,6 @@
 #include "app/TZvControlPanelF.h"
 #include "app/ZvVersion.h"
+#include "app/ZvWorkbenchFile.h"
 #include "cli/ZvCommands.h"
 #include "support/CliRun.h"
 #include "support/RecordingSink.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,12 +269,25 @@ TEST_F(CliTest, AKilledRunLeavesNeitherFileNorTemporary) {
                   csv.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // The file being written has no name: it shows as one of the process's descriptors in
+        // the folder.
+        const std::string folder = std::filesystem::canonical(dir).string() + "/";
+        auto writes = [&] {
+            std::error_code ec;
+            const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+            for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+                const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
+                if (to.rfind(folder, 0) == 0) return true;
+            }
+            return false;
+        };
         bool writing = false;
         for (int i = 0; i < 2000 && !writing; ++i) {
-            writing = !Names(dir).empty();
+            writing = writes();
             if (!writing) usleep(5000);
         }
-        EXPECT_TRUE(writing) << "the run never opened its temporary file";
+        EXPECT_TRUE(writing) << "the run never opened the file it writes";
+        EXPECT_EQ(Names(dir), std::vector<std::string>{}) << "nothing named while writing";
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -293,6 +308,50 @@ TEST_F(CliTest, AFileForAnotherModelIsRefusedWithoutAQuestion) {
                                                      "PID Position Loop\", not for \"" +
                                                      Title + "\"."});
     EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(CliTest, AFileThatIsNoWorkbenchIsRefused) {
+    const std::string csv = Path("out.csv");
+    ASSERT_EQ(Cli({"run", Title, "--until", "0.002", "--csv", csv}).Status, 0);
+    const std::string text = Path("hello.zvf");
+    std::ofstream(text) << "hello world\n";
+    const std::string empty = Path("empty.zvf");
+    std::ofstream{empty};
+    for (const std::string& file : {text, empty, csv}) {
+        sink.Clear();
+        Result r = Cli({"run", Title, "--until", "0.01", "--load", file});
+        EXPECT_EQ(r.Status, 1) << file;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotAWorkbenchMessage(file)});
+        EXPECT_EQ(r.Out, "") << file;
+    }
+}
+
+TEST_F(CliTest, ASavedConstantReadsBackExactly) {
+    const std::string file = Path("precise.zvf");
+    ASSERT_EQ(Cli({"save", Title, file, "--set", "KVP=0.123456789"}).Status, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(saved.find("\r\nConstant,KVP,0.123456789\r\n"), std::string::npos) << saved;
+    Result set = Cli({"run", Title, "--until", "0.05", "--set", "KVP=0.123456789"});
+    Result loaded = Cli({"run", Title, "--until", "0.05", "--load", file});
+    ASSERT_EQ(set.Status, 0);
+    EXPECT_EQ(loaded.Out, set.Out);
+}
+
+TEST_F(CliTest, ALoadAnEmptyLineStopsRunsWithANote) {
+    const std::string file = Path("stopped.zvf");
+    ASSERT_EQ(Cli({"save", Title, file, "--set", "KVP=0.5"}).Status, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    const auto lines = std::size_t(std::count(saved.begin(), saved.end(), '\n'));
+    std::ofstream(file, std::ios::app) << "\r\nConstant,KVP,2\r\n";
+    sink.Clear();
+    Result loaded = Cli({"run", Title, "--until", "0.01", "--load", file});
+    EXPECT_EQ(loaded.Status, 0);
+    ASSERT_EQ(sink.Boxes.size(), 1u);
+    EXPECT_EQ(sink.Boxes[0].Title, "Note");
+    EXPECT_EQ(sink.Boxes[0].Text, StoppedLoadNote(file, lines + 1, 1));
+    EXPECT_EQ(loaded.Out, Cli({"run", Title, "--until", "0.01", "--set", "KVP=0.5"}).Out);
 }
 
 // --tsample goes through the set-up dialog's checks: what the dialog refuses fails with its

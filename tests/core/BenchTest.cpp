@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -194,6 +195,39 @@ TEST_F(BenchTest, SaveWritesConstantsThenInstrumentsInKindOrder) {
                           "Constant,A,     1.5\r\n"
                           "Rec,s\r\nRec,x\r\nRec,m\r\nRec,w\r\n");
     EXPECT_TRUE(bench.ParametersSaved);
+}
+
+TEST_F(BenchTest, SavedConstantsReadBackExactly) {
+    struct Case {
+        double value;
+        const char* record; // the field as written
+    };
+    const Case cases[] = {
+        {2.5, "     2.5"},  // shown text reads back: written as shown
+        {1e-7, "   1e-07"}, // likewise, in the shown notation
+        {-0.0, "      -0"},
+        {0.123456789, "0.123456789"}, // five digits would lose it: shortest exact text
+        {1.0000001, "1.0000001"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {123456, "  123456"}, // shown as 1.2346e+05: exact and in the 8-wide field
+        {-1.5e-300, "-1.5e-300"},
+        {123.4567, "123.4567"},
+    };
+    auto* c = new ZvConst(&bench, "K", "", 1, -1e308, 1e308);
+    const char* const items[] = {"Tach", "Encoder"};
+    auto* list = new ZvConst(&bench, "L", "", items, 2, 1);
+    for (const Case& k : cases) {
+        c->SetValue(k.value);
+        std::ostringstream file;
+        bench.Save(file);
+        EXPECT_EQ(file.str(), "Constant,K," + std::string(k.record) + "\r\nConstant,L," +
+                                  list->ValueText + "\r\n")
+            << k.value;
+        c->SetValue(7);
+        c->SetFromText(k.record);
+        EXPECT_EQ(std::signbit(c->Value), std::signbit(k.value));
+        EXPECT_EQ(c->Value, k.value) << k.record;
+    }
 }
 
 TEST_F(BenchTest, LoadRecordDispatch) {

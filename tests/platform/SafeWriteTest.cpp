@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +43,9 @@ mode_t ModeOf(const fs::path& p) {
 }
 
 // Writes bytes to path by the safe write; the system's reason, or "" when it all worked.
-std::string WriteSafely(const std::string& path, const std::string& bytes) {
-    SafeWriter writer(path);
+std::string WriteSafely(const std::string& path, const std::string& bytes,
+                        platform::Staging staging = platform::Staging::Unnamed) {
+    SafeWriter writer(path, staging);
     writer.Write(bytes);
     return writer.Commit();
 }
@@ -77,9 +81,25 @@ protected:
 
 const std::string Bytes = "Time,vF (RPM)\n0,1\n0.0005,2\n";
 
+// The same targets whether the new bytes wait in an unnamed file or in a named temporary.
+class SafeWriteStaged : public SafeWrite,
+                        public ::testing::WithParamInterface<platform::Staging> {};
+
+INSTANTIATE_TEST_SUITE_P(Staging, SafeWriteStaged,
+                         ::testing::Values(platform::Staging::Unnamed, platform::Staging::Named),
+                         [](const auto& info) {
+                             return info.param == platform::Staging::Unnamed ? "Unnamed" : "Named";
+                         });
+
+ino_t InodeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st.st_ino;
+}
+
 } // namespace
 
-TEST_F(SafeWrite, EachKindOfTarget) {
+TEST_P(SafeWriteStaged, EachKindOfTarget) {
     struct Case {
         const char* name;
         std::function<std::string()> prepare; // returns the path to write
@@ -97,6 +117,34 @@ TEST_F(SafeWrite, EachKindOfTarget) {
              EXPECT_EQ(ReadFile(File("f.csv")), Bytes);
              EXPECT_EQ(ModeOf(File("f.csv")), S_IFREG | 0640);
              EXPECT_EQ(Names(), std::vector<std::string>{"f.csv"});
+         }},
+        {"hard link: every name sees the new bytes",
+         [&] {
+             WriteFile(File("h.csv"), "old contents that are longer than the new ones\n", 0640);
+             fs::create_hard_link(File("h.csv"), File("other name"));
+             return File("h.csv");
+         },
+         "",
+         [&] {
+             EXPECT_EQ(ReadFile(File("h.csv")), Bytes);
+             EXPECT_EQ(ReadFile(File("other name")), Bytes);
+             EXPECT_EQ(InodeOf(File("h.csv")), InodeOf(File("other name")));
+             EXPECT_EQ(fs::hard_link_count(File("h.csv")), 2u);
+             EXPECT_EQ(ModeOf(File("h.csv")), S_IFREG | 0640);
+             EXPECT_EQ(Names(), (std::vector<std::string>{"h.csv", "other name"}));
+         }},
+        {"link to a hard-linked file: written in place through the link",
+         [&] {
+             WriteFile(File("t.csv"), "old");
+             fs::create_hard_link(File("t.csv"), File("u.csv"));
+             fs::create_symlink("t.csv", File("l.csv"));
+             return File("l.csv");
+         },
+         "",
+         [&] {
+             EXPECT_EQ(ModeOf(File("l.csv")) & S_IFMT, S_IFLNK);
+             EXPECT_EQ(ReadFile(File("u.csv")), Bytes);
+             EXPECT_EQ(Names(), (std::vector<std::string>{"l.csv", "t.csv", "u.csv"}));
          }},
         {"new file: the umask decides", [&] { return File("n.csv"); }, "",
          [&] {
@@ -176,9 +224,96 @@ TEST_F(SafeWrite, EachKindOfTarget) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir);
         fs::create_directory(dir);
-        EXPECT_EQ(WriteSafely(c.prepare(), Bytes), c.error);
+        EXPECT_EQ(WriteSafely(c.prepare(), Bytes, GetParam()), c.error);
         c.check();
     }
+}
+
+namespace {
+// An access ACL as the kernel stores it (version 2, entries sorted by tag): the owner rw,
+// user nobody rw, the group r, mask rw, others nothing; what `setfacl -m u:nobody:rw` on a
+// file of mode 640 leaves.
+std::string NobodyMayWriteAcl() {
+    std::string blob;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            blob += char((v >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    const std::uint32_t none = 0xffffffff;
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, none}, {0x02, 6, 65534}, {0x04, 4, none}, {0x10, 6, none}, {0x20, 0, none}};
+    for (const auto& e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(e[2], 4);
+    }
+    return blob;
+}
+
+// The file's extended attributes, names and values.
+std::vector<std::pair<std::string, std::string>> AttributesOf(const fs::path& p) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string names(65536, '\0');
+    const ssize_t n = listxattr(p.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        std::string value(65536, '\0');
+        const ssize_t size = getxattr(p.c_str(), name, value.data(), value.size());
+        value.resize(size < 0 ? 0 : std::size_t(size));
+        attributes.emplace_back(name, value);
+    }
+    std::sort(attributes.begin(), attributes.end());
+    return attributes;
+}
+} // namespace
+
+TEST_P(SafeWriteStaged, TheReplacementKeepsModeAclAndExtendedAttributes) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::vector<std::pair<std::string, std::string>> attributes;
+    };
+    const std::string acl = NobodyMayWriteAcl();
+    const std::vector<Case> cases = {
+        {"mode 640", 0640, {}},
+        {"mode 640 and an ACL entry", 0640, {{"system.posix_acl_access", acl}}},
+        {"extended attributes", 0600, {{"user.origin", "bench 7"}, {"user.empty", ""}}},
+        {"both", 0604, {{"system.posix_acl_access", acl}, {"user.note", std::string("a\0b", 3)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File("kept.csv");
+        WriteFile(path, "old", c.mode);
+        for (const auto& [name, value] : c.attributes)
+            if (setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+                GTEST_SKIP() << "the test folder's file system refuses " << name << ": "
+                             << std::strerror(errno);
+        const mode_t mode = ModeOf(path);
+        const auto attributes = AttributesOf(path);
+        ASSERT_EQ(attributes.size(), c.attributes.size()) << "nothing else set on the old file";
+
+        EXPECT_EQ(WriteSafely(path, Bytes, GetParam()), "");
+        EXPECT_EQ(ReadFile(path), Bytes);
+        EXPECT_EQ(ModeOf(path), mode);
+        EXPECT_EQ(AttributesOf(path), attributes);
+        EXPECT_EQ(Names(), std::vector<std::string>{"kept.csv"});
+        fs::remove(path);
+    }
+}
+
+TEST_P(SafeWriteStaged, ANewFileInAFolderWithADefaultAclKeepsWhatTheFileHad) {
+    // An inherited ACL would otherwise appear on a file that had none.
+    const std::string acl = NobodyMayWriteAcl();
+    if (setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    const std::string path = File("plain.csv");
+    WriteFile(path, "old", 0640);
+    removexattr(path.c_str(), "system.posix_acl_access");
+    ASSERT_EQ(AttributesOf(path).size(), 0u);
+    EXPECT_EQ(WriteSafely(path, Bytes, GetParam()), "");
+    EXPECT_EQ(AttributesOf(path).size(), 0u);
+    EXPECT_EQ(ModeOf(path), S_IFREG | 0640);
 }
 
 TEST_F(SafeWrite, FifoIsWrittenStraightToItsReader) {
@@ -223,13 +358,14 @@ TEST_F(SafeWrite, BytesArriveWholeAcrossBufferBoundaries) {
     EXPECT_EQ(ReadFile(File("rows.csv")), rows);
 }
 
-TEST_F(SafeWrite, AnUncommittedWriterLeavesTheOldFile) {
+TEST_P(SafeWriteStaged, AnUncommittedWriterLeavesTheOldFile) {
     WriteFile(File("f.csv"), "old");
     {
-        SafeWriter writer(File("f.csv"));
+        SafeWriter writer(File("f.csv"), GetParam());
         writer.Write(std::string(3 * SafeWriter::Capacity, 'x'));
         ASSERT_EQ(writer.Error(), "");
-        EXPECT_EQ(Names().size(), 2u) << "the temporary is beside the target while writing";
+        EXPECT_EQ(Names().size(), GetParam() == platform::Staging::Named ? 2u : 1u)
+            << "a named temporary is beside the target while writing, an unnamed one is not";
     }
     EXPECT_EQ(ReadFile(File("f.csv")), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"f.csv"});
@@ -292,7 +428,7 @@ TEST_F(SafeWrite, AKilledRunLeavesNoTemporary) {
         WriteFile(File("run.csv"), "old");
         const int status = InChild([&] {
             platform::RemoveTemporariesOnSignal();
-            SafeWriter writer(File("run.csv"));
+            SafeWriter writer(File("run.csv"), platform::Staging::Named);
             writer.Write(std::string(SafeWriter::Capacity + 10, 'x'));
             // The kill must find a temporary to remove, or the test proves nothing.
             if (Names().size() != 2) return 2;
@@ -304,6 +440,58 @@ TEST_F(SafeWrite, AKilledRunLeavesNoTemporary) {
         EXPECT_EQ(Names(), std::vector<std::string>{"run.csv"});
         EXPECT_EQ(ReadFile(File("run.csv")), "old");
     }
+}
+
+TEST_F(SafeWrite, NoEndingOfTheProcessLeavesAnUnnamedFileBehind) {
+    // Signals no handler removes anything for: only a file that never had a name is safe.
+    const int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files here: " << std::strerror(errno);
+    close(probe);
+    for (int sig : {SIGKILL, SIGUSR1, SIGABRT, SIGPIPE}) {
+        SCOPED_TRACE(sig);
+        WriteFile(File("run.csv"), "old");
+        const int status = InChild([&] {
+            platform::RemoveTemporariesOnSignal();
+            SafeWriter writer(File("run.csv"));
+            writer.Write(std::string(3 * SafeWriter::Capacity + 10, 'x'));
+            if (!writer.Error().empty() || Names() != std::vector<std::string>{"run.csv"}) return 2;
+            if (sig == SIGABRT) std::abort();
+            kill(getpid(), sig);
+            return 3;
+        });
+        EXPECT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(Names(), std::vector<std::string>{"run.csv"});
+        EXPECT_EQ(ReadFile(File("run.csv")), "old");
+    }
+}
+
+TEST_P(SafeWriteStaged, AHardLinkedFileThatCannotBeWrittenInPlaceKeepsTheCopy) {
+    // The file turns read-only between opening and committing; root would write it anyway, so
+    // root runs this as "nobody".
+    fs::permissions(dir, fs::perms::all);
+    const int status = InChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 77;
+        WriteFile(File("f.csv"), "old");
+        fs::create_hard_link(File("f.csv"), File("g.csv"));
+        SafeWriter writer(File("f.csv"), GetParam());
+        writer.Write(Bytes);
+        fs::permissions(File("f.csv"), fs::perms(0444));
+        std::ofstream(File("error.txt")) << writer.Commit();
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "running as root and cannot become nobody";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string error = ReadFile(File("error.txt"));
+    const std::string lead = "Permission denied; the complete new content is in " + File("f.csv.");
+    ASSERT_EQ(error.substr(0, lead.size()), lead) << error;
+    const std::string kept = error.substr(lead.size() - std::string("f.csv.").size());
+    EXPECT_EQ(kept.substr(kept.size() - 4), ".new");
+    EXPECT_EQ(ReadFile(File(kept)), Bytes);
+    EXPECT_EQ(ReadFile(File("f.csv")), "old");
+    EXPECT_EQ(ReadFile(File("g.csv")), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"error.txt", "f.csv", kept, "g.csv"}));
 }
 
 TEST_F(SafeWrite, AWriteRefusedMidwayKeepsTheOldFile) {

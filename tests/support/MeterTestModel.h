@@ -79,6 +79,7 @@ inline void LoadText(ZvBenchTop& bench, const std::string& text) {
     std::string line;
     while (std::getline(in, line))
         bench.LoadRecord(FieldsOf(line), line + "\n", true);
+    bench.RecordsLoaded();
 }
 
 inline std::string SavedText(ZvInstrument& meter) {

@@ -270,9 +270,23 @@ TEST_F(MeterRecords, RecordsCannotMakeASixteenthMeter) {
                              "Meter,other,Lpf,3\r\n"
                              "Meter,M3,Lpf,7\r\n";
     LoadText(*Model.Bench, file);
-    EXPECT_EQ(Sink.Texts(), (std::vector<std::string>{"Too many meters", "Too many meters"}));
+    EXPECT_EQ(Sink.Texts(),
+              std::vector<std::string>{"Too many meters: 2 meters of the file were not added."});
     EXPECT_EQ(Model.Bench->Meters.size(), 15u);
     EXPECT_EQ(static_cast<MeterMeasurement*>(Model.Bench->Meters[3])->LpfFreq, 7);
+
+    // Each load reports its own refusals, once whatever their number.
+    for (const std::size_t refused : {std::size_t(1), std::size_t(40000)}) {
+        Sink.Clear();
+        std::string many;
+        for (std::size_t k = 0; k < refused; ++k)
+            for (const char* key : {",RMS,1\r\n", ",Lpf,3\r\n"})
+                many += "Meter,N" + std::to_string(k) + key;
+        LoadText(*Model.Bench, many);
+        EXPECT_EQ(Sink.Texts(), std::vector<std::string>{TooManyMetersMessage(refused)});
+        EXPECT_EQ(Model.Bench->Meters.size(), 15u);
+    }
+    EXPECT_EQ(TooManyMetersMessage(1), "Too many meters");
 }
 
 } // namespace
