@@ -52,8 +52,8 @@ bool SetConstant(ZvModel& model, const std::string& assignment);
 // Room for one CSV number.
 inline constexpr std::size_t MaxValueChars = MaxShortestChars;
 
-// One CSV number: WriteShortest's text, written faster. The first form writes at out, which must have
-// MaxValueChars of room, and returns the end of the text.
+// One CSV number: WriteShortest's text, written faster. The first form writes at out, which must
+// have MaxValueChars of room, and returns the end of the text.
 char* FormatValue(double v, char* out);
 std::string FormatValue(double v);
 
