@@ -13,10 +13,10 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-b
   # The install tests: validators of the desktop files, the manual pages, the MIME database,
   # and dpkg-shlibdeps for cpack -G DEB.
   desktop-file-utils appstream man-db bsdextrautils shared-mime-info dpkg-dev
-  # The Python package, its tests (pytest, a Dask cluster), the README's example (matplotlib)
-  # and the sweeps' progress bar (tqdm).
+  # The Python package, its tests (pytest, a Dask cluster), the README's example (matplotlib),
+  # the sweeps' progress bar (tqdm) and the notebooks the suite runs (nbclient, a kernel).
   python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas
-  python3-matplotlib python3-distributed python3-tqdm)
+  python3-matplotlib python3-distributed python3-tqdm python3-nbclient python3-ipykernel)
 
 missing=()
 for p in "${packages[@]}"; do
