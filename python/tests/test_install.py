@@ -34,10 +34,11 @@ def test_installed_package_imports_from_its_prefix_with_no_build_tree(tmp_path, 
         env["PYTHONPATH"] = str(prefix / folder)
     code = ("import importlib.metadata, zelvo; print(zelvo.__file__); "
             "print(len(zelvo.Model(zelvo.titles()[2]).run(0.01))); "
-            "print(importlib.metadata.version('zelvo') == zelvo.__version__)")
+            "print(importlib.metadata.version('zelvo') == zelvo.__version__); "
+            "print(bool(zelvo.Model('4-1 Digital PI Controller').description))")
     done = subprocess.run([PYTHON, "-c", code], capture_output=True, text=True, env=env,
                           cwd=tmp_path, check=True)
-    assert done.stdout.splitlines() == [str(package / "__init__.py"), "21", "True"]
+    assert done.stdout.splitlines() == [str(package / "__init__.py"), "21", "True", "True"]
 
 
 def test_the_folders_chosen_for_usr_and_usr_local_are_on_the_systems_path():

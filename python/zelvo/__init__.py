@@ -416,12 +416,21 @@ def _progress_bar(progress, total):
     if progress is False or (progress is None and not _in_notebook()):
         return None
     try:
-        from tqdm.auto import tqdm
+        import tqdm
     except ImportError:
         if progress:
-            raise
+            raise ImportError("progress=True needs tqdm (Debian's python3-tqdm)") from None
         return None
-    return tqdm(total=total, unit="point", desc="sweep", delay=0 if progress else 1)
+    bar = tqdm.tqdm
+    if _in_notebook():
+        # A widget where the notebook can show one, else the text bar, which it shows too.
+        try:
+            import ipywidgets  # noqa: F401
+            import tqdm.notebook
+            bar = tqdm.notebook.tqdm
+        except ImportError:
+            pass
+    return bar(total=total, unit="point", desc="sweep", delay=0 if progress else 1)
 
 
 def _message(raw):
@@ -490,9 +499,10 @@ class Model:
         if not name:
             return None
         here = os.path.dirname(os.path.abspath(__file__))
+        # Beside zelvo-cli in the build tree; under the prefix the package was installed to
+        # (PREFIX/lib/pythonX/dist-packages/zelvo), in its share/zelvo.
         for folder in (os.path.join(here, "..", "..", "bin"),
-                       os.path.join(sys.prefix, "share", "zelvo"), "/usr/share/zelvo",
-                       "/usr/local/share/zelvo"):
+                       os.path.join(here, "..", "..", "..", "..", "share", "zelvo")):
             path = os.path.join(folder, name)
             if os.path.isfile(path):
                 with open(path, encoding="utf-8", errors="replace", newline=None) as f:
