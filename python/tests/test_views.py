@@ -1,7 +1,6 @@
 # What a notebook shows: HTML views, plots, texts of errors, docstrings, version and metadata.
 import importlib.metadata
 import inspect
-import os
 import pathlib
 
 import numpy as np
@@ -65,6 +64,8 @@ def test_plots_draw_the_arrays_and_mark_the_margins(zelvo):
     (lambda z: z.Model("4-1 Digital PI Controler"), "Could not find model 4-1 Digital PI "
                                                     "Controler. Did you mean '4-1 Digital PI "
                                                     "Controller'"),
+    (lambda z: z.sweep("4-1 Digital PI Controler", vary={"KVP": [1]}, until=0.01),
+     "Could not find model 4-1 Digital PI Controler. Did you mean '4-1 Digital PI Controller'"),
 ])
 def test_a_wrong_name_is_a_key_error_that_reads_as_text_and_names_the_close_ones(zelvo, call,
                                                                                  text):

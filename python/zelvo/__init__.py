@@ -345,6 +345,25 @@ def _html_point(point):
     return " at " + ", ".join(f"{_html(k)} = {_html(v)}" for k, v in point.items())
 
 
+class _titles_known:
+    # An unknown title's KeyError as text, with the titles that come close first.
+    def __init__(self, name):
+        self.name = name
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        if kind is None or not issubclass(kind, KeyError) or isinstance(error, _KeyError):
+            return False
+        text = str(error.args[0])
+        close = _close(self.name, titles())
+        first = f"Could not find model {self.name}."
+        if close and text.startswith(first):
+            text = f"{first} Did you mean {close}?{text[len(first):]}"
+        raise _KeyError(text) from None
+
+
 def _close(name, known):
     import difflib
     close = difflib.get_close_matches(name, known, n=3, cutoff=0.6)
@@ -424,12 +443,10 @@ def _progress_bar(progress, total):
     bar = tqdm.tqdm
     if _in_notebook():
         # A widget where the notebook can show one, else the text bar, which it shows too.
-        try:
-            import ipywidgets  # noqa: F401
+        import importlib.util
+        if importlib.util.find_spec("ipywidgets") is not None:
             import tqdm.notebook
             bar = tqdm.notebook.tqdm
-        except ImportError:
-            pass
     return bar(total=total, unit="point", desc="sweep", delay=0 if progress else 1)
 
 
@@ -452,15 +469,8 @@ class Model:
 
     def __init__(self, title):
         name = _model_name(title)
-        try:
+        with _titles_known(name):
             self._bench = _zelvo.Bench(name)
-        except KeyError as error:
-            text = str(error.args[0])
-            close = _close(name, titles())
-            first = f"Could not find model {name}."
-            if close and text.startswith(first):
-                text = f"{first} Did you mean {close}?{text[len(first):]}"
-            raise _KeyError(text) from None
 
     @classmethod
     def from_text(cls, text, name="<text>"):
@@ -708,7 +718,8 @@ def sweep(model, vary, until=None, bode=False, jobs=None, executor=None, load=No
     if isinstance(model, Model):
         source = model._bench.source()
     else:
-        source = _zelvo.model_source(_model_name(model))
+        with _titles_known(_model_name(model)):
+            source = _zelvo.model_source(_model_name(model))
     configure = []
     if load is not None:
         configure.append(("--load", os.fspath(load)))
