@@ -91,7 +91,8 @@ const std::string MarginsUsage =
                 "at the phase crossover and the phase margin at the gain crossover; with --closed\n"
                 "the -3 dB bandwidth and the peak. Between bins the response is read as the\n"
                 "cursors read it. --csv writes one header and one row instead, a field left\n"
-                "empty when it lies outside the measured band.\n") +
+                "empty when it lies outside the measured band. Without --closed, a model with\n"
+                "no open-loop button needs --input and --output naming the open loop.\n") +
     ConfigureHelp;
 
 const std::string SaveUsage =
