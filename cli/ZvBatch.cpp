@@ -1,6 +1,7 @@
 #include "cli/ZvBatch.h"
 
 #include "cli/ZvShortestText.h"
+#include "core/ZvConst.h"
 #include "core/ZvModel.h"
 #include "core/ZvUtils.h"
 #include "instruments/xfer/XferMeasurement.h"
@@ -40,7 +41,7 @@ bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names
     return true;
 }
 
-bool SetConstant(ZvModel& model, const std::string& assignment) {
+bool SetConstant(ZvModel& model, const std::string& assignment, Limits limits) {
     std::size_t eq = assignment.find('=');
     if (eq == std::string::npos) {
         ShowError("Cannot set \"" + assignment + "\": expected NAME=TEXT");
@@ -52,9 +53,30 @@ bool SetConstant(ZvModel& model, const std::string& assignment) {
         ShowError("Constant " + name + " not found.");
         return false;
     }
-    platform::CountingSink sink;
-    model.Bench->SetConstantFromText(*c, assignment.substr(eq + 1));
-    return sink.Count == 0;
+    const std::string text = assignment.substr(eq + 1);
+    double given = 0;
+    const bool outside =
+        c->IsNumeric && ParseNumber(text, given) && (given > c->Max || given < c->Min);
+    const double used = outside ? (given > c->Max ? c->Max : c->Min) : given;
+    if (outside && limits == Limits::Refused) {
+        ShowError(LimitSentence(*c, given, used) +
+                  " A sweep takes only values within the limits, since each point is labelled "
+                  "with the value it runs.");
+        return false;
+    }
+    {
+        platform::CountingSink sink;
+        model.Bench->SetConstantFromText(*c, text);
+        if (sink.Count != 0) return false;
+    }
+    if (outside) ShowWarning(LimitSentence(*c, given, used));
+    return true;
+}
+
+std::string LimitSentence(const ZvConst& c, double given, double used) {
+    return "Constant " + c.Name + ": " + FormatValue(given) + " is outside its limits " +
+           FormatValue(c.Min) + " to " + FormatValue(c.Max) + ", which hold it at " +
+           FormatValue(used) + ".";
 }
 
 char* FormatValue(double v, char* out) {
@@ -172,6 +194,7 @@ Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows) {
         const double instant = start + k * options.Every;
         if (k * options.Every > last) break;
         while (bench.Time < instant) {
+            if (options.Stop && options.Stop->load(std::memory_order_relaxed)) return Stopped;
             const double event = bench.NextEventTime();
             model.Solver->RunUntil(event < instant ? event : instant);
             if (model.Overflowed()) {
@@ -194,11 +217,13 @@ Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows) {
     return Ok;
 }
 
-Status Measure(ZvModel& model, XferMeasurement& m, void (*progress)(int percent)) {
+Status Measure(ZvModel& model, XferMeasurement& m, void (*progress)(int percent),
+               const std::atomic<bool>* stop) {
     ZvBenchTop& bench = *model.Bench;
     m.Start();
     int shown = -1;
     while (!m.MeasurementComplete()) {
+        if (stop && stop->load(std::memory_order_relaxed)) return Stopped;
         if (!m.IsMeasuring()) {
             ShowError("The analyzer stopped before the measurement was complete.");
             return Failed;

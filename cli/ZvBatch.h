@@ -5,12 +5,14 @@
 #include "core/ZvVar.h"
 #include "platform/MessageBoxes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 class XferMeasurement;
+class ZvConst;
 class ZvModel;
 
 namespace batch {
@@ -37,17 +39,26 @@ private:
     platform::MessageSink* previous;
 };
 
-// Process exit status of the tool.
-enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3 };
+// Process exit status of the tool. Stopped: a caller's stop flag ended the work (the exit
+// status of an interrupted process).
+enum Status { Ok = 0, Failed = 1, Usage = 2, Overflow = 3, Stopped = 130 };
 
 // Variables to record: the named ones (bare names, as the scope lists them without units), or
 // every non-internal variable in order when names is empty. Reports an unknown name.
 bool SelectVariables(const ZvModel& model, const std::vector<std::string>& names,
                      std::vector<ZvVar*>& vars);
 
+// How a number outside a numeric constant's limits is taken. Held: at the nearer limit, as the
+// grid holds it, with a warning that names the constant, the number given and the number used.
+// Refused: a sweep labels each point with the values given, so it must run exactly those.
+enum class Limits { Held, Refused };
+
+// The warning's sentence for a number given to c that c holds at used.
+std::string LimitSentence(const ZvConst& c, double given, double used);
+
 // Applies NAME=TEXT to a constant as typing it into the constants grid does. False (after the
-// system's message) when the constant is unknown or the text is refused.
-bool SetConstant(ZvModel& model, const std::string& assignment);
+// system's message) when the constant is unknown, the text is refused, or limits refuse it.
+bool SetConstant(ZvModel& model, const std::string& assignment, Limits limits = Limits::Held);
 
 // Room for one CSV number.
 inline constexpr std::size_t MaxValueChars = MaxShortestChars;
@@ -68,6 +79,9 @@ struct RunOptions {
     std::vector<ZvVar*> Vars;
     // Called now and then with the simulated time reached, for a progress display.
     void (*Progress)(double time, double until) = nullptr;
+    // Set by another thread to end the run between two solver events: the rows so far are
+    // complete and the model usable at the time it reached; the result is Stopped.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 // Takes the rows of a run as they come. Called once a row, never inside a solver step.
@@ -90,7 +104,8 @@ Status RunRows(ZvModel& model, const RunOptions& options, RowSink& rows);
 Status Run(ZvModel& model, const RunOptions& options, std::ostream& csv);
 
 // Starts the analyzer's measurement as its Run button does and advances the model until it is
-// complete.
-Status Measure(ZvModel& model, XferMeasurement& xfer, void (*progress)(int percent));
+// complete, or until stop is set (Stopped).
+Status Measure(ZvModel& model, XferMeasurement& xfer, void (*progress)(int percent),
+               const std::atomic<bool>* stop = nullptr);
 
 } // namespace batch

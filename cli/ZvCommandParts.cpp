@@ -9,7 +9,10 @@
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -127,6 +130,108 @@ bool ReadModelSource(const std::string& titleOrPath, ModelSource& source) {
     return true;
 }
 
+namespace {
+// A decimal text as digits times 10^exponent; false for anything else or too many digits.
+bool ReadDecimal(const std::string& text, std::int64_t& digits, int& exponent) {
+    std::size_t i = text.find_first_not_of(' ');
+    const std::size_t end = text.find_last_not_of(' ') + 1;
+    if (i == std::string::npos) return false;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    digits = 0;
+    exponent = 0;
+    int count = 0;
+    bool any = false, point = false;
+    for (; i < end && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'); ++i) {
+        if (text[i] == '.') {
+            if (point) return false;
+            point = true;
+            continue;
+        }
+        any = true;
+        if (digits != 0 || text[i] != '0') ++count;
+        if (count > 18) return false;
+        digits = digits * 10 + (text[i] - '0');
+        if (point) --exponent;
+    }
+    if (!any) return false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        int e = 0;
+        const auto [p, ec] =
+            std::from_chars(text.data() + i + 1 + (text[i + 1] == '+'), text.data() + end, e);
+        if (ec != std::errc() || p != text.data() + end || e < -400 || e > 400) return false;
+        exponent += e;
+        i = end;
+    }
+    if (i != end) return false;
+    if (negative) digits = -digits;
+    return true;
+}
+
+__int128 Scaled(std::int64_t digits, int by) {
+    __int128 v = digits;
+    while (by-- > 0)
+        v *= 10;
+    return v;
+}
+
+constexpr __int128 DecimalLimit = static_cast<__int128>(1000000000000000000) * 1000000000000;
+} // namespace
+
+bool DecimalRange::Read(const std::string& fromText, const std::string& toText,
+                        const std::string& stepText) {
+    if (!Number(fromText, from) || !Number(toText, to) || !Number(stepText, step)) return false;
+    std::int64_t digits[3];
+    int exponents[3];
+    decimal = ReadDecimal(fromText, digits[0], exponents[0]) &&
+              ReadDecimal(toText, digits[1], exponents[1]) &&
+              ReadDecimal(stepText, digits[2], exponents[2]);
+    if (!decimal) return true;
+    exponent = std::min({exponents[0], exponents[1], exponents[2]});
+    __int128* scaled[3] = {&f, &t, &s};
+    for (int i = 0; i < 3; ++i) {
+        // Beyond 30 digits k * STEP could overflow: such ranges step in doubles.
+        if (exponents[i] - exponent > 12 ||
+            (*scaled[i] = Scaled(digits[i], exponents[i] - exponent)) > DecimalLimit ||
+            *scaled[i] < -DecimalLimit) {
+            decimal = false;
+            return true;
+        }
+    }
+    return true;
+}
+
+double DecimalRange::Last() const {
+    if (!decimal) {
+        // A last value that misses TO by a rounding error of the division still counts.
+        return step == 0 ? -1 : std::floor((to - from) / step + 1e-9);
+    }
+    if (s == 0) return -1;
+    const __int128 span = s > 0 ? t - f : f - t;
+    const __int128 by = s > 0 ? s : -s;
+    return span < 0 ? -1 : static_cast<double>(span / by);
+}
+
+double DecimalRange::Value(long k) const {
+    if (!decimal) return from + k * step;
+    // The decimal's text, read as the program reads numbers: the double nearest it.
+    __int128 v = f + k * s;
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    char text[64];
+    char* p = text + sizeof text;
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    } while (v != 0);
+    if (negative) *--p = '-';
+    std::string decimalText(p, text + sizeof text);
+    decimalText += "e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(decimalText.data(), decimalText.data() + decimalText.size(), value);
+    return value;
+}
+
 std::unique_ptr<ZvModel> CreateModel(const ModelSource& source) {
     if (!source.Text) return CreateModel(source.Title);
     std::vector<std::string> errors;
@@ -138,9 +243,9 @@ std::unique_ptr<ZvModel> CreateModel(const ModelSource& source) {
 }
 
 bool Configure(std::unique_ptr<ZvModel>& model,
-               const std::vector<std::pair<std::string, std::string>>& options) {
+               const std::vector<std::pair<std::string, std::string>>& options, Limits limits) {
     for (const auto& [key, value] : options) {
-        if (key == "--set" && !SetConstant(*model, value)) return false;
+        if (key == "--set" && !SetConstant(*model, value, limits)) return false;
         if (key == "--load" &&
             !LoadWorkbenchFile(model, value, false, LoadModel, ZvOtherModel::Refuse))
             return false;
@@ -161,6 +266,14 @@ bool UntilReachable(const ZvModel& model, double until, const char* option) {
               FormatValue(model.ClockReach()) + " s, where the model's clock stands still.");
     return false;
 }
+
+namespace {
+bool MeasuresOpenLoop(const XferMeasurement& m) {
+    for (int n = 1; n <= XferMeasurement::PairCount; ++n)
+        if (m.PairShown(n) && m.Pair(n).Loop == ZvLoopKind::Open) return true;
+    return false;
+}
+} // namespace
 
 XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     XferMeasurement* xfer = nullptr;
@@ -203,6 +316,16 @@ XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
     const int pair = named > 0 ? named : 1;
     if (o.Input ? !m.SelectPair(*o.Input, *o.Output) : (m.PairShown(pair) && !m.SelectPair(pair)))
         return nullptr;
+    if (o.OpenLoop && !o.Input && !MeasuresOpenLoop(m)) {
+        ShowError("The model \"" + model.Title +
+                  "\" has no measurement of the open loop: its analyzer would measure " +
+                  (m.InputChannel ? m.InputChannel->GetName() : std::string("nothing")) + " to " +
+                  (m.OutputChannel ? m.OutputChannel->GetName() : std::string("nothing")) +
+                  ", whose margins are not the loop's. Measure the open loop with --input VAR "
+                  "--output VAR, from the loop's error to its feedback, or read the closed loop "
+                  "with --closed.");
+        return nullptr;
+    }
     return xfer;
 }
 

@@ -40,6 +40,26 @@ bool Number(const std::string& text, double& value);
 bool Integer(const std::string& text, int& value);
 bool NumberOption(const Arguments& a, const std::string& name, double& value);
 
+// FROM:TO:STEP as --vary takes it: FROM + k * STEP for k = 0 .. Last(). When the three texts
+// are decimals, the values are the doubles nearest the decimals they stand for ("0:0.3:0.1"
+// gives the doubles of 0, 0.1, 0.2 and 0.3) and TO is reached exactly; other numbers step in
+// doubles and reach TO within a rounding tolerance of the division.
+class DecimalRange {
+public:
+    // False after the conversion message when a text is not a number.
+    bool Read(const std::string& from, const std::string& to, const std::string& step);
+    // The index of the last value; negative (or NaN) when the step does not lead to TO.
+    double Last() const;
+    double Value(long k) const;
+
+private:
+    double from = 0, to = 0, step = 0;
+    // The decimals, as integers times 10^exponent, when all three are.
+    bool decimal = false;
+    __int128 f = 0, t = 0, s = 0;
+    int exponent = 0;
+};
+
 // An empty name cannot be a file; "-" is how to ask for standard output.
 bool CsvNameGiven(const Arguments& a);
 
@@ -61,9 +81,12 @@ bool ReadModelSource(const std::string& titleOrPath, ModelSource& source);
 std::unique_ptr<ZvModel> CreateModel(const ModelSource& source);
 
 // Applies the "--load" and "--set" entries of options in the order given. A file for another
-// model is refused: the command's title names the model, and nobody is there to answer.
+// model is refused: the command's title names the model, and nobody is there to answer. limits
+// applies to the "--set" entries; a file's constants are held at their limits without a word,
+// as File > Load holds them.
 bool Configure(std::unique_ptr<ZvModel>& model,
-               const std::vector<std::pair<std::string, std::string>>& options);
+               const std::vector<std::pair<std::string, std::string>>& options,
+               Limits limits = Limits::Held);
 
 // The main scope's sample interval: the default spacing of the rows.
 double DefaultSampleInterval(ZvModel& model);
@@ -83,6 +106,9 @@ struct BodeOptions {
     // Without Input and Output: the pair of the measurement button with this caption when the
     // model shows one, else of its first button.
     const char* Button = nullptr;
+    // The curve is to be read as an open loop (its margins): without Input and Output, a model
+    // that has no open-loop pair is refused with how to measure the open loop.
+    bool OpenLoop = false;
 };
 
 // The model's analyzer with the options applied as the set-up dialog applies them; null after

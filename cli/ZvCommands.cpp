@@ -100,7 +100,8 @@ const std::string MarginsUsage =
                 "the -3 dB bandwidth and the peak. Between bins the response is read as the\n"
                 "cursors read it. --average N measures an average of N records, as bode\n"
                 "does. --csv writes one header and one row instead, a field left empty when\n"
-                "it lies outside the measured band.\n") +
+                "it lies outside the measured band. Without --closed, a model with no\n"
+                "open-loop button needs --input and --output naming the open loop.\n") +
     ConfigureHelp;
 
 const std::string SaveUsage =
@@ -235,11 +236,12 @@ void WriteMargins(XferMeasurement& xfer, bool closed, bool csv, std::ostream& ou
 namespace {
 // What bode and margins share: the bode options, the model and its analyzer set up from them,
 // the output opened (so a name that cannot be written fails before the measurement), the
-// measurement, then write. button names the measurement button whose pair is the default.
+// measurement, then write. button names the measurement button whose pair is the default;
+// openLoop tells whether the curve is read as an open loop.
 int MeasureThenWrite(
     const char* command, const std::vector<std::string>& args, const std::string& usage,
     const std::vector<std::string>& flags, std::ostream& out,
-    const char* (*button)(const Arguments&),
+    const char* (*button)(const Arguments&), bool (*openLoop)(const Arguments&),
     const std::function<void(XferMeasurement&, const Arguments&, std::ostream&)>& write) {
     Arguments a;
     if (!Parse(args,
@@ -266,7 +268,7 @@ int MeasureThenWrite(
     if (!model || !Configure(model, a.Options)) return Failed;
     XferMeasurement* xfer =
         SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
-                               a.Last("--average"), button(a)});
+                               a.Last("--average"), button(a), openLoop(a)});
     if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);
@@ -284,6 +286,7 @@ int BodeCommand(const std::vector<std::string>& args, std::ostream& out) {
     return MeasureThenWrite(
         "bode", args, BodeUsage, {}, out,
         [](const Arguments&) { return static_cast<const char*>(nullptr); },
+        [](const Arguments&) { return false; },
         [](XferMeasurement& xfer, const Arguments&, std::ostream& csv) { WriteBins(xfer, csv); });
 }
 
@@ -292,6 +295,7 @@ int MarginsCommand(const std::vector<std::string>& args, std::ostream& out) {
     return MeasureThenWrite(
         "margins", args, MarginsUsage, {"--closed"}, out,
         [](const Arguments& a) { return a.Has("--closed") ? "Closed" : "Open"; },
+        [](const Arguments& a) { return !a.Has("--closed"); },
         [](XferMeasurement& xfer, const Arguments& a, std::ostream& target) {
             WriteMargins(xfer, a.Has("--closed"), a.Last("--csv") != nullptr, target);
         });

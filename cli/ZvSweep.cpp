@@ -35,7 +35,8 @@ const char* const SweepUsage =
     "for every combination of the --vary values, the last --vary changing fastest. Each\n"
     "point starts from the model's defaults after --load and --set and types its values\n"
     "into the constants as the constants grid does. FROM:TO:STEP gives FROM + k * STEP up\n"
-    "to and including TO. A value a constant refuses stops the sweep before anything runs.\n"
+    "to and including TO, stepped in decimal (0:0.3:0.1 gives 0, 0.1, 0.2, 0.3). A value a\n"
+    "constant refuses, or one outside its limits, stops the sweep before anything runs.\n"
     "The CSV has the varied constants as leading columns, then the columns of 'run' or\n"
     "'bode', one header, rows in grid order. --jobs points run at once (default: the\n"
     "number of processor threads); the output does not depend on it. A point's messages\n"
@@ -65,12 +66,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 bool RangeValues(const std::string& name, const std::vector<std::string>& parts,
                  std::vector<std::string>& values) {
-    double from, to, step;
-    if (!Number(parts[0], from) || !Number(parts[1], to) || !Number(parts[2], step)) return false;
-    const double steps = (to - from) / step;
-    // A last value that misses TO by a rounding error of the division still counts.
-    const double last = std::floor(steps + 1e-9);
-    if (step == 0 || !(last >= 0)) {
+    DecimalRange range;
+    if (!range.Read(parts[0], parts[1], parts[2])) return false;
+    const double last = range.Last();
+    if (!(last >= 0)) {
         ShowError("--vary " + name + ": the step " + parts[2] + " does not lead from " + parts[0] +
                   " to " + parts[1]);
         return false;
@@ -80,13 +79,14 @@ bool RangeValues(const std::string& name, const std::vector<std::string>& parts,
         return false;
     }
     for (long k = 0; k <= static_cast<long>(last); ++k)
-        values.push_back(FormatValue(from + k * step));
+        values.push_back(FormatValue(range.Value(k)));
     return true;
 }
 
 BodeOptions AnalyzerOptions(const SweepPlan& plan) {
     auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-    return {given(plan.Input), given(plan.Output), given(plan.Order), given(plan.TSample)};
+    return {given(plan.Input), given(plan.Output), given(plan.Order), given(plan.TSample),
+            given(plan.Average)};
 }
 
 bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
@@ -277,7 +277,7 @@ std::vector<const std::string*> PointValues(const std::vector<SweepAxis>& axes, 
 
 bool CheckSweep(const SweepPlan& plan) {
     std::unique_ptr<ZvModel> probe = CreateModel(plan.Model);
-    if (!probe || !Configure(probe, plan.Configure)) return false;
+    if (!probe || !Configure(probe, plan.Configure, Limits::Refused)) return false;
     if (!plan.Bode && !UntilReachable(*probe, plan.Until)) return false;
     for (const SweepAxis& axis : plan.Axes) {
         if (!probe->Bench->Consts.FindByName(axis.Name)) {
@@ -285,7 +285,7 @@ bool CheckSweep(const SweepPlan& plan) {
             return false;
         }
         for (const std::string& v : axis.Values)
-            if (!SetConstant(*probe, axis.Name + "=" + v)) return false;
+            if (!SetConstant(*probe, axis.Name + "=" + v, Limits::Refused)) return false;
     }
     SweepBench first;
     return Prepare(plan, PointValues(plan.Axes, 0), first);

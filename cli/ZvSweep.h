@@ -34,7 +34,7 @@ struct SweepPlan {
     double Until = 0;
     std::optional<std::string> Every;
     std::vector<std::string> Vars;
-    std::optional<std::string> Input, Output, Order, TSample;
+    std::optional<std::string> Input, Output, Order, TSample, Average;
 };
 
 // The number of combinations; 0 when there are too many to count.
@@ -55,9 +55,8 @@ struct SweepBench {
 };
 bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench);
 
-// Reads NAME=V1,V2,... (the texts as given) or NAME=FROM:TO:STEP (FROM + k * STEP for k = 0, 1,
-// ... while within a rounding tolerance of TO, each as the shortest text that reads back as the
-// same double). False after a message.
+// Reads NAME=V1,V2,... (the texts as given) or NAME=FROM:TO:STEP (the values of a DecimalRange,
+// each as the shortest text that reads back as the same double). False after a message.
 bool ParseVary(const std::string& text, SweepAxis& axis);
 
 // args as Main gets them, args[0] == "sweep". The CSV goes to out unless --csv names a file;

@@ -1,6 +1,7 @@
 // The compiled half of the Python package: benches driven by the command line's batch functions,
 // their rows written straight into numpy arrays. The package's Python half shapes the results.
 
+#include "app/ZvVersion.h"
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
 #include "cli/ZvCommandParts.h"
@@ -81,11 +82,19 @@ private:
     std::size_t capacity;
 };
 
-// Ctrl+C reaches the interpreter as a flag that only code holding the GIL can read. The error
-// leaves the run between two rows, so the model stays usable at the time it reached.
-void StopOnInterrupt() {
-    py::gil_scoped_acquire acquire;
-    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+// Set from Python (a Ctrl+C) while a run or measurement goes on without the GIL on another
+// thread; the work ends between two solver events and raises Stopped.
+struct StopFlag {
+    std::atomic<bool> Flag{false};
+    const std::atomic<bool>* Pointer() const { return &Flag; }
+};
+
+struct Stopped : std::runtime_error {
+    Stopped() : std::runtime_error("stopped") {}
+};
+
+const std::atomic<bool>* FlagOf(const StopFlag* stop) {
+    return stop ? stop->Pointer() : nullptr;
 }
 
 // The rows before an overflow, without a copy.
@@ -95,8 +104,9 @@ py::object Shrunk(py::array_t<double> array, std::size_t rows) {
 }
 
 // What a run or a measurement gives Python: arrays, an outcome and the boxes shown.
-py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink& sink) {
-    options.Progress = [](double, double) { StopOnInterrupt(); };
+py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink& sink,
+                 const StopFlag* stop) {
+    options.Stop = FlagOf(stop);
     const std::size_t capacity = batch::RowCount(options);
     py::array_t<double> time(static_cast<py::ssize_t>(capacity));
     py::list columns, labels, names;
@@ -114,6 +124,7 @@ py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink
         py::gil_scoped_release release;
         status = batch::RunRows(model, options, rows);
     }
+    if (status == batch::Stopped) throw Stopped();
     if (rows.Overrun || (status == batch::Ok && rows.Rows != capacity))
         throw std::logic_error("a run gave a different number of rows than it was sized for");
     py::list shrunk;
@@ -130,12 +141,20 @@ py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink
     return result;
 }
 
-py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink& sink) {
+py::object LoopName(ZvLoopKind loop) {
+    if (loop == ZvLoopKind::Open) return py::str("open");
+    if (loop == ZvLoopKind::Closed) return py::str("closed");
+    return py::none();
+}
+
+py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink& sink,
+                     const StopFlag* stop) {
     batch::Status status;
     {
         py::gil_scoped_release release;
-        status = batch::Measure(model, xfer, [](int) { StopOnInterrupt(); });
+        status = batch::Measure(model, xfer, nullptr, FlagOf(stop));
     }
+    if (status == batch::Stopped) throw Stopped();
     const py::ssize_t n = status == batch::Ok ? xfer.BinCount() : 0;
     py::array_t<double> hz(n), gain(n), phase(n);
     for (py::ssize_t k = 0; k < n; ++k) {
@@ -154,6 +173,19 @@ py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink
     }
     py::dict result;
     result["kind"] = "bode";
+    const int pair = xfer.SelectedPair();
+    result["measurement"] = pair > 0 ? py::object(py::str(xfer.Pair(pair).Caption)) : py::none();
+    result["loop"] = LoopName(xfer.SelectedLoop());
+    result["input"] =
+        xfer.InputChannel ? py::object(py::str(xfer.InputChannel->GetName())) : py::none();
+    // Where the open loop is measured, for the advice a closed loop's margins get.
+    py::object open = py::none();
+    for (int n = XferMeasurement::PairCount; n >= 1; --n)
+        if (xfer.PairShown(n) && xfer.Pair(n).Loop == ZvLoopKind::Open)
+            open = py::str(xfer.Pair(n).Caption);
+    result["open_measurement"] = open;
+    result["output"] =
+        xfer.OutputChannel ? py::object(py::str(xfer.OutputChannel->GetName())) : py::none();
     result["hz"] = hz;
     result["gain_db"] = gain;
     result["phase_deg"] = phase;
@@ -257,6 +289,8 @@ public:
 
     std::string Title() const { return model->Title; }
     std::string SourceFile() const { return model->SourceFile; }
+    std::string Description() const { return model->Description; }
+    std::string TextFile() const { return model->TextFile; }
     double Time() {
         Use use(*this);
         return model->Bench->Time;
@@ -278,11 +312,14 @@ public:
         return py::float_(c.Value);
     }
 
-    void SetConstant(const std::string& name, const std::string& text) {
+    // The warning of a number held at a limit, for Python to issue as its own warning.
+    std::optional<std::string> SetConstant(const std::string& name, const std::string& text) {
         Use use(*this);
         Find(name);
         batch::RecordingSink sink;
         if (!batch::SetConstant(*model, name + "=" + text)) Raise<py::value_error>(sink);
+        if (sink.Texts.empty()) return std::nullopt;
+        return Joined(sink.Texts);
     }
 
     py::dict ConstantInfo(const std::string& name) {
@@ -313,7 +350,8 @@ public:
         return names;
     }
 
-    py::dict Run(double until, std::optional<double> every, const std::vector<std::string>& vars) {
+    py::dict Run(double until, std::optional<double> every, const std::vector<std::string>& vars,
+                 const StopFlag* stop) {
         Use use(*this);
         batch::RecordingSink sink;
         batch::RunOptions options;
@@ -323,12 +361,30 @@ public:
         options.Every = every ? *every : batch::DefaultSampleInterval(*model);
         if (!(options.Every > 0)) throw py::value_error("every must be greater than 0");
         if (!batch::SelectVariables(*model, vars, options.Vars)) Raise<py::key_error>(sink);
-        return RunRows(*model, options, sink);
+        return RunRows(*model, options, sink, stop);
     }
 
-    py::dict Bode(std::optional<std::string> input, std::optional<std::string> output,
-                  std::optional<int> order, std::optional<double> tsample,
-                  std::optional<int> average) {
+    // The analyzer's measurement buttons that show: (caption, input, output, loop).
+    py::list Measurements() {
+        Use use(*this);
+        py::list pairs;
+        for (ZvInstrument* i : model->Bench->Xfers)
+            if (auto* xfer = dynamic_cast<XferMeasurement*>(i)) {
+                for (int n = 1; n <= XferMeasurement::PairCount; ++n) {
+                    if (!xfer->PairShown(n)) continue;
+                    const XferPair& p = xfer->Pair(n);
+                    pairs.append(py::make_tuple(p.Caption, xfer->Channels[p.Input]->GetName(),
+                                                xfer->Channels[p.Output]->GetName(),
+                                                LoopName(p.Loop)));
+                }
+                break;
+            }
+        return pairs;
+    }
+
+    py::dict Bode(std::optional<std::string> measurement, std::optional<std::string> input,
+                  std::optional<std::string> output, std::optional<int> order,
+                  std::optional<double> tsample, std::optional<int> average, const StopFlag* stop) {
         Use use(*this);
         if (input.has_value() != output.has_value())
             throw py::value_error("input and output go together");
@@ -336,11 +392,11 @@ public:
         const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample),
                                          averageText = Text(average);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-        XferMeasurement* xfer =
-            batch::SetUpAnalyzer(*model, {given(input), given(output), given(orderText),
-                                          given(tsampleText), given(averageText)});
+        XferMeasurement* xfer = batch::SetUpAnalyzer(
+            *model, {given(input), given(output), given(orderText), given(tsampleText),
+                     given(averageText), measurement ? measurement->c_str() : nullptr});
         if (!xfer) Raise<py::value_error>(sink);
-        return MeasureBins(*model, *xfer, sink);
+        return MeasureBins(*model, *xfer, sink, stop);
     }
 
     void Save(const std::string& path) {
@@ -406,6 +462,7 @@ batch::SweepPlan Plan(const py::dict& request) {
     plan.Output = text("output");
     plan.Order = text("order");
     plan.TSample = text("tsample");
+    plan.Average = text("average");
     plan.Vars = request["vars"].cast<std::vector<std::string>>();
     return plan;
 }
@@ -419,15 +476,15 @@ void CheckSweep(const py::dict& request) {
     if (!batch::CheckSweep(plan)) Raise<py::value_error>(sink);
 }
 
-py::dict SweepPoint(const py::dict& request, std::size_t index) {
+py::dict SweepPoint(const py::dict& request, std::size_t index, const StopFlag* stop) {
     const batch::SweepPlan plan = Plan(request);
     if (index >= batch::PointCount(plan)) throw py::index_error("no such point of the sweep");
     batch::RecordingSink sink;
     batch::SweepBench bench;
     py::dict result;
     if (!batch::PreparePoint(plan, index, bench)) Raise<py::value_error>(sink);
-    result = plan.Bode ? MeasureBins(*bench.Model, *bench.Xfer, sink)
-                       : RunRows(*bench.Model, bench.Run, sink);
+    result = plan.Bode ? MeasureBins(*bench.Model, *bench.Xfer, sink, stop)
+                       : RunRows(*bench.Model, bench.Run, sink, stop);
     py::list values;
     for (const std::string* v : batch::PointValues(plan.Axes, index))
         values.append(*v);
@@ -479,6 +536,7 @@ PYBIND11_MODULE(_zelvo, m) {
     // pybind11 finds numpy's API on the first array, in a static whose import lets go of the
     // GIL: the first arrays of a sweep's threads would wait for each other there for ever.
     py::array_t<double>(0);
+    m.attr("__version__") = ZvVersion;
     m.def("titles", &Titles);
     m.def("format_value", [](double v) { return batch::FormatValue(v); });
     m.def("vary_values", &VaryValues);
@@ -487,13 +545,21 @@ PYBIND11_MODULE(_zelvo, m) {
     m.def("model_source",
           [](const std::string& titleOrPath) { return Bench::Parts(Bench::Source(titleOrPath)); });
     m.def("check_sweep", &CheckSweep);
-    m.def("sweep_point", &SweepPoint);
+    m.def("sweep_point", &SweepPoint, py::arg("request"), py::arg("index"),
+          py::arg("stop").none(true) = nullptr);
+    py::class_<StopFlag>(m, "Stop")
+        .def(py::init<>())
+        .def("set", [](StopFlag& s) { s.Flag = true; })
+        .def("is_set", [](const StopFlag& s) { return s.Flag.load(); });
+    py::register_exception<Stopped>(m, "Stopped", PyExc_RuntimeError);
     py::class_<Bench>(m, "Bench")
         .def(py::init<const std::string&>())
         .def_static("from_text", &Bench::FromText)
         .def_static("load", &Bench::Load, py::arg("path"), py::arg("base").none(true))
         .def_property_readonly("title", &Bench::Title)
         .def_property_readonly("source_file", &Bench::SourceFile)
+        .def_property_readonly("description", &Bench::Description)
+        .def_property_readonly("text_file", &Bench::TextFile)
         .def("source", &Bench::SourceParts)
         .def_property_readonly("time", &Bench::Time)
         .def("constant_names", &Bench::ConstantNames)
@@ -501,8 +567,13 @@ PYBIND11_MODULE(_zelvo, m) {
         .def("set_constant", &Bench::SetConstant)
         .def("constant_info", &Bench::ConstantInfo)
         .def("variable_names", &Bench::VariableNames)
-        .def("run", &Bench::Run)
-        .def("bode", &Bench::Bode)
+        .def("run", &Bench::Run, py::arg("until"), py::arg("every").none(true), py::arg("vars"),
+             py::arg("stop").none(true) = nullptr)
+        .def("measurements", &Bench::Measurements)
+        .def("bode", &Bench::Bode, py::arg("measurement").none(true), py::arg("input").none(true),
+             py::arg("output").none(true), py::arg("order").none(true),
+             py::arg("tsample").none(true), py::arg("average").none(true),
+             py::arg("stop").none(true) = nullptr)
         .def("save", &Bench::Save)
         .def("reset", &Bench::Reset);
 }

@@ -29,12 +29,16 @@ def test_installed_package_imports_from_its_prefix_with_no_build_tree(tmp_path, 
     package = prefix / folder / "zelvo"
     assert (package / "__init__.py").is_file()
     assert [p.name for p in package.glob("_zelvo*.so")]
+    assert (package / "py.typed").is_file() and (package / "__init__.pyi").is_file()
     if path_needed:
         env["PYTHONPATH"] = str(prefix / folder)
-    code = "import zelvo; print(zelvo.__file__); print(len(zelvo.Model(zelvo.titles()[2]).run(0.01)))"
+    code = ("import importlib.metadata, zelvo; print(zelvo.__file__); "
+            "print(len(zelvo.Model(zelvo.titles()[2]).run(0.01))); "
+            "print(importlib.metadata.version('zelvo') == zelvo.__version__); "
+            "print(bool(zelvo.Model('4-1 Digital PI Controller').description))")
     done = subprocess.run([PYTHON, "-c", code], capture_output=True, text=True, env=env,
                           cwd=tmp_path, check=True)
-    assert done.stdout.splitlines() == [str(package / "__init__.py"), "21"]
+    assert done.stdout.splitlines() == [str(package / "__init__.py"), "21", "True", "True"]
 
 
 def test_the_folders_chosen_for_usr_and_usr_local_are_on_the_systems_path():

@@ -1,4 +1,5 @@
 # The model's API: titles, constants, loading and saving, and the errors each raises.
+import re
 import warnings
 
 import numpy as np
@@ -57,13 +58,39 @@ def test_the_same_refusal_as_the_command_line(zelvo):
     assert str(raised.value) in done.stderr
 
 
-def test_a_value_beyond_a_limit_is_held_at_it_as_the_command_line_holds_it(zelvo, tmp_path):
+def test_a_value_beyond_a_limit_is_held_at_it_with_the_command_lines_warning(zelvo, tmp_path):
     m = zelvo.Model(TITLE)
-    m.constants["KVP"] = 2000
+    sentence = "Constant KVP: 2000 is outside its limits 0 to 1000, which hold it at 1000."
+    with pytest.warns(zelvo.ClampWarning) as caught:
+        m.constants["KVP"] = 2000
+    assert [str(w.message) for w in caught] == [sentence]
+    assert issubclass(zelvo.ClampWarning, UserWarning)
     assert m.constants["KVP"] == m.constant_info("KVP").maximum
     m.save(tmp_path / "py.zvf")
-    cli("save", TITLE, str(tmp_path / "cli.zvf"), "--set", "KVP=2000")
+    done = cli("save", TITLE, str(tmp_path / "cli.zvf"), "--set", "KVP=2000")
+    assert done.stderr == f"Warning: {sentence}\n"
     assert (tmp_path / "py.zvf").read_bytes() == (tmp_path / "cli.zvf").read_bytes()
+    run = cli("run", TITLE, "--until", "0", "--set", "KVP=2000")
+    assert run.stderr == done.stderr
+    # A workbench file's constants are held at their limits without a word, as File > Load does.
+    text = re.sub(rb"Constant,KVP,[^\r\n]*", b"Constant,KVP,5000",
+                  (tmp_path / "cli.zvf").read_bytes())
+    assert b"Constant,KVP,5000" in text
+    (tmp_path / "over.zvf").write_bytes(text)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        loaded = zelvo.Model.load(tmp_path / "over.zvf")
+    assert loaded.constants["KVP"] == 1000
+    assert cli("run", TITLE, "--until", "0", "--load", str(tmp_path / "over.zvf")).stderr == ""
+
+
+def test_values_within_the_limits_warn_of_nothing(zelvo):
+    m = zelvo.Model(TITLE)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        m.constants["KVP"] = 1000
+        m.constants["KVP"] = 0
+        m.constants["Feedback"] = "Tach"
 
 
 def test_constant_info(zelvo):
@@ -241,3 +268,28 @@ def test_vars_as_text_are_the_names_the_command_line_takes(zelvo):
     assert m.run(0.01, vars="vC,,vF").names == ["vC", "vF"]
     s = zelvo.sweep(TITLE, vary={"KVP": [0.5]}, until=0.01, vars="vF,vC")
     assert s[0].names == ["vF", "vC"]
+
+
+def test_a_run_is_a_mapping_of_its_variables(zelvo):
+    r = zelvo.Model(TITLE).run(0.01, vars=["vC", "vF"])
+    assert list(r) == ["vC", "vF"] == r.keys()
+    assert "vF" in r and "vF (RPM)" not in r
+    assert [name for name, _ in r.items()] == ["vC", "vF"]
+    assert list(r.to_pandas().columns) == ["Time", "vC (RPM)", "vF (RPM)"]
+    bare = r.to_pandas(units=False)
+    assert list(bare.columns) == ["Time", "vC", "vF"]
+    assert same_bits(bare["vF"].to_numpy(), r["vF"]) and same_bits(bare["Time"].to_numpy(), r.time)
+
+
+def test_a_bode_result_is_a_complex_response_with_an_unwrapped_phase(zelvo):
+    b = zelvo.Model(TITLE).bode("Open", order=9)
+    h = b.response
+    assert h.dtype == np.complex128 and h.shape == b.hz.shape
+    np.testing.assert_allclose(20 * np.log10(np.abs(h)), b.gain_db, rtol=0, atol=1e-9)
+    turn = np.angle(h, deg=True) - b.phase_deg
+    np.testing.assert_allclose((turn + 180) % 360 - 180, 0, atol=1e-9)
+    # The open loop's phase passes the analyzer's wrap, which unwrapping removes.
+    assert np.max(np.abs(np.diff(b.phase_deg))) > 180
+    u = b.phase_unwrapped_deg
+    assert np.max(np.abs(np.diff(u))) < 180
+    np.testing.assert_allclose((u - b.phase_deg + 180) % 360 - 180, 0, atol=1e-9)

@@ -1,4 +1,5 @@
 # The package's numbers are zelvo-cli's, bit for bit, for the same command.
+import numpy as np
 import pytest
 
 from conftest import cli, columns, same_bits
@@ -127,3 +128,63 @@ def test_margins_are_those_of_the_command_line(zelvo, constants, average, closed
     got = b.closed_loop() if closed else b.margins()
     assert list(got) == expected
     assert [name for name, v in got._asdict().items() if v is None] == missing
+
+
+def test_measurements_are_the_buttons_and_bode_takes_one_by_caption(zelvo):
+    m = zelvo.Model("4-1 Digital PI Controller")
+    assert m.measurements == [zelvo.Measurement("Closed", "vC", "vF", "closed"),
+                              zelvo.Measurement("Open", "vE", "vF", "open")]
+    b = m.bode("Open", order=9)
+    assert (b.measurement, b.input, b.output, b.loop) == ("Open", "vE", "vF", "open")
+    by_pair = zelvo.Model("4-1 Digital PI Controller").bode("vE", "vF", order=9)
+    assert same_bits(b.gain_db, by_pair.gain_db) and same_bits(b.phase_deg, by_pair.phase_deg)
+    assert b.margins() == by_pair.margins()
+    with pytest.raises(KeyError) as raised:
+        m.bode("open")
+    assert str(raised.value) == ("Measurement open not found. Did you mean 'Open'? "
+                                 "The measurements are: 'Closed', 'Open'.")
+    assert zelvo.Model("2-1 PI+ Controller").measurements == []
+
+
+@pytest.mark.parametrize("title, order, advice", [
+    ("4-1 Digital PI Controller", 9, 'Measure the open loop with bode("Open")'),
+    ("16-1 Cascade Position Loop", None, "Measure the open loop with bode(input=..., "
+                                         "output=...) from the loop's error to its feedback"),
+])
+def test_margins_of_a_closed_loop_curve_are_refused_with_how_to_measure_the_open_loop(
+        zelvo, title, order, advice):
+    b = zelvo.Model(title).bode(order=order)
+    assert b.loop == "closed"
+    with pytest.raises(ValueError) as raised:
+        b.margins()
+    text = str(raised.value)
+    assert text.startswith(f'The curve is of the closed loop ("Closed", {b.input} to {b.output})')
+    assert advice in text
+    assert b.closed_loop().bandwidth_hz is not None
+
+
+def test_zelvo_cli_margins_refuses_a_model_without_an_open_loop_pair():
+    done = cli("margins", "2-1 PI+ Controller", check=False)
+    assert done.returncode == 1 and done.stdout == ""
+    assert "has no measurement of the open loop" in done.stderr
+    assert "--input VAR --output VAR" in done.stderr
+
+
+def test_a_bode_sweep_averages_and_gives_its_margins_per_point(zelvo):
+    import math
+    title = "4-1 Digital PI Controller"
+    s = zelvo.sweep(title, vary={"KVP": [0.5, 2]}, bode=True, input="vE", output="vF",
+                    order=9, average=2)
+    assert all(p.coherence is not None for p in s)
+    table = s.margins()
+    assert list(table.columns) == ["KVP", *zelvo.Margins._fields]
+    assert list(table.KVP) == [0.5, 2.0]
+    for row, kvp in zip(table.itertuples(index=False), ("0.5", "2")):
+        fields = cli("margins", title, "--set", f"KVP={kvp}", "--order", "9", "--average", "2",
+                     "--csv", "-").stdout.splitlines()[1].split(",")
+        expected = [float(v) if v else math.nan for v in fields]
+        assert np.array_equal(np.array(row[1:], dtype=float), np.array(expected),
+                              equal_nan=True), kvp
+    closed = zelvo.sweep(title, vary={"KVP": [1]}, bode=True, order=9)
+    with pytest.raises(ValueError, match="closed loop"):
+        closed.margins()

@@ -102,17 +102,68 @@ def test_an_unknown_title_is_a_key_error(zelvo):
         zelvo.sweep("No such model", vary={"KVP": [1]}, until=1)
 
 
-def test_a_sweep_as_the_first_thing_an_interpreter_does_finishes():
-    # The points' first arrays are made on several threads at once; nothing made one before.
+FIRST_THINGS = {
+    "threaded sweep": ("s = zelvo.sweep('4-1 Digital PI Controller', vary={'KVP': [0.5, 1, 2, 3]},"
+                       " until=0.01, vars='vF', jobs=4)\n"
+                       "print(len(s))\n", "4\n"),
+    "64 threads building models": (
+        "import threading\n"
+        "models = []\n"
+        "def build():\n"
+        "    models.append(zelvo.Model('4-1 Digital PI Controller').run(0.001, vars='vF'))\n"
+        "threads = [threading.Thread(target=build) for _ in range(64)]\n"
+        "for t in threads: t.start()\n"
+        "for t in threads: t.join()\n"
+        "print(len(models))\n", "64\n"),
+}
+
+
+@pytest.mark.parametrize("code, output", FIRST_THINGS.values(), ids=FIRST_THINGS.keys())
+def test_threads_as_the_first_thing_an_interpreter_does_finish(code, output):
+    # The first arrays are made on several threads at once; nothing imported numpy before.
     import os
     import subprocess
     import sys
-    code = ("import zelvo\n"
-            "s = zelvo.sweep('4-1 Digital PI Controller', vary={'KVP': [0.5, 1, 2, 3]},"
-            " until=0.01, vars='vF', jobs=4)\n"
-            "print(len(s))\n")
+    code = "import sys\nimport zelvo\nassert 'pandas' not in sys.modules\n" + code
     for _ in range(3):
         done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                               timeout=60, env=os.environ)
         assert done.returncode == 0, done.stderr
-        assert done.stdout == "4\n"
+        assert done.stdout == output
+
+
+@pytest.mark.parametrize("vary, constants, sentence", [
+    ({"KVP": [1000, 1500, 99999]}, None,
+     "Constant KVP: 1500 is outside its limits 0 to 1000, which hold it at 1000."),
+    ({"KVP": "0:2000:500"}, None,
+     "Constant KVP: 1500 is outside its limits 0 to 1000, which hold it at 1000."),
+    ({"KVP": [1]}, {"KVI": -1},
+     "Constant KVI: -1 is outside its limits 0 to 10000, which hold it at 0."),
+])
+def test_a_sweep_refuses_a_number_outside_the_limits_as_the_command_line(zelvo, vary, constants,
+                                                                           sentence):
+    class Refusing(concurrent.futures.Executor):
+        def submit(self, *args, **kwargs):
+            raise AssertionError("nothing should run")
+
+    with pytest.raises(ValueError) as raised:
+        zelvo.sweep(TITLE, vary=vary, constants=constants, until=0.01, executor=Refusing())
+    assert str(raised.value).startswith(sentence + " A sweep takes only values within the limits")
+    args = []
+    for name, values in vary.items():
+        args += ["--vary", f"{name}={values if isinstance(values, str) else ','.join(map(str, values))}"]
+    for name, value in (constants or {}).items():
+        args += ["--set", f"{name}={value}"]
+    done = cli("sweep", TITLE, *args, "--until", "0.01", check=False)
+    assert done.returncode == 1 and done.stdout == ""
+    assert done.stderr == f"Error: {raised.value}\n"
+
+
+def test_a_range_steps_in_decimal_so_its_values_compare_equal_to_their_decimals(zelvo):
+    s = zelvo.sweep(TITLE, vary={"KVI": "0:0.3:0.1"}, until=0.001, vars="vF")
+    assert [p.point["KVI"] for p in s] == [0, 0.1, 0.2, 0.3]
+    table = s.to_pandas()
+    assert len(table[table.KVI == 0.3]) == len(s[3])
+    done = cli("sweep", TITLE, "--vary", "KVI=0:0.3:0.1", "--until", "0.001", "--vars", "vF")
+    assert sorted({line.split(",")[0] for line in done.stdout.splitlines()[1:]}) == \
+        ["0", "0.1", "0.2", "0.3"]

@@ -321,23 +321,57 @@ TEST(BatchSetConstant, ShowsTheResultingValueInTheGridAndAnOpenDialog) {
         const char* assignment;
         bool accepted;
         const char* shown;
+        // The one box the assignment shows, if any.
+        const char* box;
     };
     const Case cases[] = {
-        {"a (Inv Trap)", "a (Inv Trap)", "a (Inv Trap)=0.5", true, "     0.5"},
-        {"KVP", "KVP", "KVP=1e9", true, "    1000"},
-        {"CLoop", "CLoop (Hz)", "CLoop=  2e3", true, "    2000"},
-        {"Feedback", "Feedback", "Feedback=Resolver", false, "Encoder"},
+        {"a (Inv Trap)", "a (Inv Trap)", "a (Inv Trap)=0.5", true, "     0.5", nullptr},
+        {"KVP", "KVP", "KVP=1e9", true, "    1000",
+         "Constant KVP: 1e+09 is outside its limits 0 to 1000, which hold it at 1000."},
+        {"CLoop", "CLoop (Hz)", "CLoop=  2e3", true, "    2000", nullptr},
+        {"Feedback", "Feedback", "Feedback=Resolver", false, "Encoder", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
         TachEncoderViews v(c.name, c.label);
         ASSERT_TRUE(v.Ready());
+        v.Sink.Clear();
         EXPECT_EQ(batch::SetConstant(*v.Model, c.assignment), c.accepted);
         EXPECT_EQ(v.Constant->ValueText, c.shown);
         EXPECT_EQ(v.Cell(), c.shown);
         EXPECT_EQ(v.Dialog->EValue.Text, c.shown);
         EXPECT_EQ(v.Model->Bench->Undo->Current + 1, c.accepted ? 1 : 0);
+        ASSERT_EQ(v.Sink.Boxes.size(), c.box ? 1u : 0u);
+        if (c.box && *c.box) {
+            EXPECT_EQ(v.Sink.Boxes[0].Title, "Warning");
+            EXPECT_EQ(v.Sink.Boxes[0].Text, c.box);
+        }
     }
+}
+
+TEST(BatchSetConstant, RefusedLimitsLeaveTheConstantAsItWas) {
+    TachEncoderViews v("KVP", "KVP");
+    ASSERT_TRUE(v.Ready());
+    const std::string before = v.Constant->ValueText;
+    v.Sink.Clear();
+    for (const char* assignment : {"KVP=-0.5", "KVP=1000.5"}) {
+        SCOPED_TRACE(assignment);
+        EXPECT_FALSE(batch::SetConstant(*v.Model, assignment, batch::Limits::Refused));
+        EXPECT_EQ(v.Constant->ValueText, before);
+        EXPECT_EQ(v.Cell(), before);
+        EXPECT_EQ(v.Model->Bench->Undo->Current, -1);
+    }
+    EXPECT_EQ(v.Sink.Texts(),
+              (std::vector<std::string>{
+                  "Constant KVP: -0.5 is outside its limits 0 to 1000, which hold it at 0. A sweep "
+                  "takes only values within the limits, since each point is labelled with the "
+                  "value it runs.",
+                  "Constant KVP: 1000.5 is outside its limits 0 to 1000, which hold it at 1000. A "
+                  "sweep takes only values within the limits, since each point is labelled with "
+                  "the value it runs."}));
+    // The limits themselves are values within them.
+    EXPECT_TRUE(batch::SetConstant(*v.Model, "KVP=1000", batch::Limits::Refused));
+    EXPECT_EQ(v.Constant->Value, 1000);
 }
 
 TEST(BatchFormat, ShortestTextInTheCLocale) {

@@ -13,6 +13,8 @@
 
 namespace {
 const std::string Title = "4-1 Digital PI Controller";
+// The pair 9-1's analyzer measures; the model names no loop.
+const std::string FilterIn = "vC", FilterOut = "vLP1";
 
 struct Columns {
     std::vector<double> Hz, Gain, Phase;
@@ -64,14 +66,16 @@ TEST(MarginsCommandTest, FiguresAreThoseOfTheBodeBinsOfTheButtonsPair) {
 TEST(MarginsCommandTest, PrintsOneLineEachAndSaysWhatLiesOutsideTheBand) {
     RecordingSink sink;
     // A low-pass filter's gain never reaches 0 dB: no gain crossover.
-    const CliResult filter = Cli({"margins", "9-1 Analog Filters"});
+    const CliResult filter =
+        Cli({"margins", "9-1 Analog Filters", "--input", FilterIn, "--output", FilterOut});
     ASSERT_EQ(filter.Status, 0);
     const std::vector<std::string> lines = Lines(filter.Out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("Gain margin: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" dB at "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "Phase margin: none in range");
-    const CliResult csv = Cli({"margins", "9-1 Analog Filters", "--csv", "-"});
+    const CliResult csv = Cli({"margins", "9-1 Analog Filters", "--input", FilterIn, "--output",
+                               FilterOut, "--csv", "-"});
     EXPECT_EQ(Lines(csv.Out).at(1).substr(Lines(csv.Out)[1].size() - 2), ",,");
 
     const CliResult closed = Cli({"margins", Title, "--closed"});
@@ -89,5 +93,31 @@ TEST(MarginsCommandTest, RefusesWhatBodeRefuses) {
     EXPECT_EQ(Cli({"margins", Title, "--input", "vE"}).Status, 2);
     EXPECT_EQ(Cli({"margins", Title, "--tsample", "0"}).Status, 1);
     EXPECT_EQ(sink.Last(), "Sample Time must be > 0");
+}
+
+// Without a pair that measures the open loop, the figures would be those of whatever the
+// analyzer measures (2-1's closed loop): the command says how to name the open loop instead.
+TEST(MarginsCommandTest, RefusesAModelWithoutAnOpenLoopPairUnlessThePairIsNamed) {
+    RecordingSink sink;
+    for (const std::string title : {"2-1 PI+ Controller", "16-1 Cascade Position Loop"}) {
+        SCOPED_TRACE(title);
+        sink.Clear();
+        const CliResult r = Cli({"margins", title});
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Out, "");
+        ASSERT_EQ(sink.Boxes.size(), 1u);
+        const std::string& text = sink.Boxes[0].Text;
+        EXPECT_EQ(
+            text.rfind("The model \"" + title + "\" has no measurement of the open loop: ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("Measure the open loop with --input VAR --output VAR, from the "
+                            "loop's error to its feedback, or read the closed loop with --closed."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(Cli({"margins", title, "--closed", "--csv", "-"}).Status, 0);
+    }
+    sink.Clear();
+    EXPECT_EQ(Cli({"margins", "2-1 PI+ Controller", "--input", "vE", "--output", "vF"}).Status, 0);
+    EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
 }
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(SweepTest, EveryCombinationInGridOrderIsTheRunOfItsConstants) {
     EXPECT_EQ(Lines(r.Out).size(), 1u + 6u * 5u);
 }
 
-TEST(SweepValues, ListsAsTypedAndRangesAsProducts) {
+TEST(SweepValues, ListsAsTypedAndRangesInDecimal) {
     struct Case {
         const char* text;
         std::vector<std::string> values;
@@ -78,10 +78,17 @@ TEST(SweepValues, ListsAsTypedAndRangesAsProducts) {
         {"K=7", {"7"}},
         {"K=0:1:0.25", {"0", "0.25", "0.5", "0.75", "1"}},
         {"K=1:0:-0.5", {"1", "0.5", "0"}},
-        // k * 0.1 rather than a running sum; 3 * 0.1 lies a rounding error above TO.
-        {"K=0:0.3:0.1", {"0", "0.1", "0.2", "0.30000000000000004"}},
-        {"K=1e-5:3e-5:1e-5", {"1e-05", "2e-05", "3.0000000000000004e-05"}},
+        // Each value is the double nearest its decimal, not 3 * 0.1.
+        {"K=0:0.3:0.1", {"0", "0.1", "0.2", "0.3"}},
+        {"K=1e-5:3e-5:1e-5", {"1e-05", "2e-05", "3e-05"}},
+        {"K=-0.5:0.5:0.25", {"-0.5", "-0.25", "0", "0.25", "0.5"}},
+        {"K=1.5e2:1.7e2:1E1", {"150", "160", "170"}},
+        // A TO between two steps ends the range at the step below it.
+        {"K=0:0.25:0.1", {"0", "0.1", "0.2"}},
         {"K=5:5:1", {"5"}},
+        // More digits than a decimal step keeps: the step is the double, TO within a rounding
+        // tolerance.
+        {"K=0:0.3:0.1000000000000000000001", {"0", "0.1", "0.2", "0.30000000000000004"}},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
@@ -94,8 +101,8 @@ TEST(SweepValues, ListsAsTypedAndRangesAsProducts) {
     batch::SweepAxis tenths;
     ASSERT_TRUE(batch::ParseVary("K=0:1:0.1", tenths));
     ASSERT_EQ(tenths.Values.size(), 11u);
-    EXPECT_EQ(tenths.Values[7], "0.7000000000000001");
-    EXPECT_EQ(tenths.Values[10], "1");
+    for (std::size_t k = 0; k < tenths.Values.size(); ++k)
+        EXPECT_EQ(std::stod(tenths.Values[k]), static_cast<double>(k) / 10) << k;
 }
 
 TEST(SweepValues, MalformedVaryIsReported) {

@@ -35,8 +35,8 @@ if compgen -G "$build/python/zelvo/_zelvo*.so" > /dev/null; then
   python=/usr/bin/python3
   [ -x "$python" ] || python=python3
   site="lib/python$("$python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')/dist-packages"
-  for f in "$build"/python/zelvo/*; do
-    [ -f "$f" ] && expected+=("$site/zelvo/$(basename "$f")")
+  for f in "$build"/python/zelvo/* "$build"/python/zelvo-*.dist-info/*; do
+    [ -f "$f" ] && expected+=("$site/$(basename "$(dirname "$f")")/$(basename "$f")")
   done
 fi
 for f in "${expected[@]}"; do
