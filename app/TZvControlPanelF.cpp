@@ -211,8 +211,8 @@ void TZvControlPanelF::SetModel(ZvModel* model) {
         FillScreen();
         Windows->Show();
     }
-    // A model file has no picture yet; its description is its own text.
-    SBShowModelBMP.SetEnabled(Model && !Model->BitmapFile.empty() && Model->SourceFile.empty());
+    // A model file without a picture of its own shows its loop as a diagram.
+    SBShowModelBMP.SetEnabled(Model && (!Model->BitmapFile.empty() || !Model->Diagram.empty()));
     BShowModelTXT.SetVisible(Model && (!Model->TextFile.empty() || !Model->Description.empty()));
     ModelButton1.SetCaption(Model ? Model->ButtonCaption : std::string());
     ModelButton1.SetVisible(!ModelButton1.Caption.empty());
@@ -649,10 +649,21 @@ void TZvControlPanelF::About1Click() {
 }
 
 void TZvControlPanelF::SBShowModelBMPClick() {
-    if (!Model || Model->BitmapFile.empty() || !ModelDisplay) return;
-    const std::string path = InFolder(Model->BitmapFile);
-    if (!ModelDisplay->LoadPicture(path)) {
-        ShowError("Cannot open " + path);
+    if (!Model || !ModelDisplay) return;
+    if (!Model->BitmapFile.empty()) {
+        // A model file's picture lies beside the file, a catalogue model's in the data folder.
+        const fs::path picture(Model->BitmapFile);
+        const std::string path =
+            Model->SourceFile.empty()
+                ? InFolder(Model->BitmapFile)
+                : (fs::path(Model->SourceFile).parent_path() / picture).lexically_normal().string();
+        if (!ModelDisplay->LoadPicture(path)) {
+            ShowError("Cannot open " + path);
+            return;
+        }
+    } else if (!Model->Diagram.empty()) {
+        ModelDisplay->ShowDiagram(Model->Diagram);
+    } else {
         return;
     }
     platform::Form& window = ModelDisplay->Window;

@@ -46,12 +46,38 @@ void CentreOnScreen(platform::Form& form, int width, int height) {
 bool TZvModelDisplayF::LoadPicture(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
+    layout = ZvDiagramLayout();
+    PBDiagram.SetVisible(false);
+    IModelBMP.SetVisible(true);
     IModelBMP.Load(path);
     int width = 0;
     int height = 0;
     // A picture we cannot measure is left to the toolkit at the window's present size.
     if (BitmapSize(file, width, height)) Window.SetSize(width, height + Window.FrameHeight);
     return true;
+}
+
+void TZvModelDisplayF::ShowDiagram(const std::vector<ZvDiagramPart>& parts) {
+    // Laid out in the metrics of the canvas it is drawn on, or the headless cell without one.
+    const platform::RasterCanvas cells(1, 1);
+    const platform::Canvas* metrics = PBDiagram.Canvas;
+    if (!metrics) metrics = &cells;
+    layout = LayOutDiagram(parts, *metrics);
+    IModelBMP.SetVisible(false);
+    PBDiagram.SetVisible(true);
+    const platform::Host& host = platform::CurrentHost();
+    // A diagram wider than the screen scrolls: room for the scroll bar under it.
+    const bool scrolls = layout.Width > host.ScreenWidth();
+    Window.SetSize(
+        std::min(layout.Width, host.ScreenWidth()),
+        std::min(layout.Height + (scrolls ? ScrollBarRoom : 0), host.ScreenHeight() * 3 / 4) +
+            Window.FrameHeight);
+    if (DiagramSized) DiagramSized(layout.Width, layout.Height);
+    RedrawDiagram();
+}
+
+void TZvModelDisplayF::RedrawDiagram() {
+    if (PBDiagram.Canvas && PBDiagram.Visible) DrawDiagram(layout, *PBDiagram.Canvas);
 }
 
 TZvModelDisplayTextF::TZvModelDisplayTextF() {

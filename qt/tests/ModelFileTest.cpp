@@ -82,7 +82,9 @@ private slots:
         AppFixture::Settle();
         QVERIFY(ShownAndVisible(app));
 
-        QVERIFY(!app.Find<QAbstractButton>("SBShowModelBMP")->isEnabled());
+        // A picture or a diagram of its loop, whichever the file gives.
+        QCOMPARE(app.Find<QAbstractButton>("SBShowModelBMP")->isEnabled(),
+                 !app.Model().Diagram.empty() || !app.Model().BitmapFile.empty());
         auto* about = app.Find<QAbstractButton>("BShowModelTXT");
         QVERIFY(about->isVisible());
         about->click();
