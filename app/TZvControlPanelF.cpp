@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -40,6 +41,11 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
                                    ZvModelFileReader modelFileReader)
     : CreateModel(std::move(modelFactory)), CreateMeter(std::move(meterFactory)),
       ReadModel(std::move(modelFileReader)) {
+    IdleClock = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     SBRun.Caption = "Run";
     RunGroup.Add(SBRun);
     SBRun.OnClick = [this] { SBRunClick(); };
@@ -360,12 +366,17 @@ void TZvControlPanelF::PressStop() {
 
 bool TZvControlPanelF::AppIdle() {
     if (!Model) return false;
-    for (int k = 0; k < EventsPerIdleCall; ++k) {
-        if (!SBRun.Down) {
-            if (Model->Bench->AnyAnalyzerRunning()) break;
-            continue;
-        }
-        if (Model->AnyScopeSweepPending()) break;
+    const std::int64_t start = IdleClock();
+    const int every = std::max(IdleClockEvery, 1);
+    // Events until the budget is spent. An analyzer measuring keeps the run going past a full
+    // scope screen, which waits whole for the display timer; without one the run waits for the
+    // screen to be drawn.
+    bool spent = false;
+    for (int k = 0; !spent; ++k) {
+        if (k % every == every - 1) spent = IdleClock() - start >= IdleBudgetMicroseconds;
+        if (!SBRun.Down) break;
+        const bool measuring = Model->Bench->AnyAnalyzerRunning();
+        if (!measuring && Model->AnyScopeSweepPending()) break;
         bool goOn = false;
         try {
             goOn = Model->Advance();
@@ -373,12 +384,12 @@ bool TZvControlPanelF::AppIdle() {
             ShowError("The following run-time error occurred:   " + std::string(e.what()) +
                       ".\nThe model will be automatically stopped.");
             PressStop();
-            continue;
+            break;
         }
         if (Model->Overflowed()) {
             if (AskError(OverflowQuestion) == ZvAnswer::Ok) Model->ResetVariables();
             PressStop();
-            continue;
+            break;
         }
         if (!goOn) {
             PressStop();
@@ -387,7 +398,7 @@ bool TZvControlPanelF::AppIdle() {
     }
     LTime.SetCaption(TimeText(Model->GetTime()));
     // A pending sweep waits for the display timer, which is an event of its own.
-    return SBRun.Down && !Model->AnyScopeSweepPending();
+    return SBRun.Down && (Model->Bench->AnyAnalyzerRunning() || !Model->AnyScopeSweepPending());
 }
 
 void TZvControlPanelF::Timer1Timer() {
