@@ -87,6 +87,9 @@ public:
     void MIForCaptureClick();
     void MIForWideCaptureClick();
     void MIAxisLabelsClick();
+    // File > Quit: closes the main window as its close button does.
+    void MIQuitClick();
+    void MIManualClick();
     void About1Click();
     void SBShowModelBMPClick();
     void BShowModelTXTClick();
@@ -160,13 +163,19 @@ public:
     platform::MenuItem MIForWideCapture;
     // Checked: the scopes and analyzers number their axes. Kept in the user's settings.
     platform::MenuItem MIAxisLabels;
+    platform::MenuItem MIQuit;
     platform::MenuItem MIHelp;
+    // The README, in a text window.
+    platform::MenuItem MIManual;
     platform::MenuItem About1;
 
     // The small windows the main window fills and shows.
     std::unique_ptr<TZvModelDisplayF> ModelDisplay;
     std::unique_ptr<TZvModelDisplayTextF> ModelDisplayText;
     std::unique_ptr<TZvSplashF> Splash;
+    std::unique_ptr<TZvModelDisplayTextF> Manual;
+    // Closes the main window; the toolkit sets it.
+    std::function<void()> Quit;
 
 private:
     // Every scope and analyzer of the model as MIAxisLabels says.

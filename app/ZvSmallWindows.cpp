@@ -1,5 +1,6 @@
 #include "app/ZvSmallWindows.h"
 
+#include "app/ZvVersion.h"
 #include "platform/Host.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ TZvSplashF::TZvSplashF() {
 TZvAboutBoxF::TZvAboutBoxF() {
     Window.Caption = "About";
     LWebSite.Caption = WebSiteInvitation;
-    LVersion.Caption = "Version: Jul 29 2000";
+    LVersion.Caption = std::string("Version: ") + ZvVersion + " (Jul 29 2000)";
     BOK.Caption = "OK";
     BOK.OnClick = [this] { BOKClick(); };
     CentreOnScreen(Window, DesignClientWidth, DesignClientHeight);

@@ -27,7 +27,7 @@ QString ExamplePath() {
 
 QAction* FileMenuItem(AppFixture& app, const QString& caption) {
     for (QAction* title : app.Panel.menuBar()->actions())
-        if (title->menu() && title->text() == QStringLiteral("File"))
+        if (title->menu() && title->text() == QStringLiteral("&File"))
             for (QAction* a : title->menu()->actions())
                 if (a->text() == caption) return a;
     return nullptr;
