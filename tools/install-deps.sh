@@ -15,7 +15,10 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-b
   desktop-file-utils appstream man-db bsdextrautils shared-mime-info dpkg-dev
   # The Python package, its tests (pytest, a Dask cluster) and the README's example (matplotlib).
   python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas
-  python3-matplotlib python3-distributed)
+  python3-matplotlib python3-distributed
+  # Driving the desktop under a virtual display for screenshots: the display, pointer and keys,
+  # the accessibility bus and its Python client, and the screenshot tool.
+  xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
