@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -40,6 +41,11 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
                                    ZvModelFileReader modelFileReader)
     : CreateModel(std::move(modelFactory)), CreateMeter(std::move(meterFactory)),
       ReadModel(std::move(modelFileReader)) {
+    IdleClock = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     SBRun.Caption = "Run";
     RunGroup.Add(SBRun);
     SBRun.OnClick = [this] { SBRunClick(); };
@@ -84,13 +90,15 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
     ODModel.Pattern = "*.zvm";
     ODModel.DefaultExt = "zvm";
 
-    InitItem(MIFile, "File");
-    InitItem(MILoad, "&Load...", [this] { MILoadClick(); });
+    InitItem(MIFile, "&File");
+    InitItem(
+        MILoad, "&Load...", [this] { MILoadClick(); }, "Ctrl+O");
     InitItem(MIOpenModel, "Open &Model...", [this] { MIOpenModelClick(); });
     MIOpenModel.Enabled = static_cast<bool>(ReadModel);
     InitItem(MIRestoreDefaults, "Restore Default Constants", [this] { MIRestoreDefaultsClick(); });
     InitItem(MIResetVariables, "Reset Variables", [this] { MIResetVariablesClick(); });
-    InitItem(MISave, "&Save", [this] { MISaveClick(); });
+    InitItem(
+        MISave, "&Save", [this] { MISaveClick(); }, "Ctrl+S");
     InitItem(MISaveAs, "Save &As...", [this] { MISaveAsClick(); });
     InitItem(MIResizeWhenLoading, "Resize when loading", [this] { MIResizeWhenLoadingClick(); });
     InitItem(MIRecent, "Recent Workbenches");
@@ -99,26 +107,29 @@ TZvControlPanelF::TZvControlPanelF(ZvModelFactory modelFactory, MeterFactory met
         InitItem(MIRecentFiles[k], "", [this, k] { OpenRecent(k); });
         MIRecentFiles[k].Visible = false;
     }
-    InitItem(MIUndoMenu, "Undo");
+    InitItem(MIUndoMenu, "&Undo");
     InitItem(
         MIUndo, "Undo", [this] { MIUndoClick(); }, "Ctrl+Z");
     MIUndo.Enabled = false;
     InitItem(
         MIRedo, "Redo", [this] { MIRedoClick(); }, "Ctrl+Y");
     MIRedo.Enabled = false;
-    InitItem(MIMeter, "Meter");
+    InitItem(MIMeter, "&Meter");
     InitItem(
         MIAddMeter, "Add Meter", [this] { MIAddMeterClick(); }, "F5");
     // The meter class is supplied from outside; without it there is nothing to add.
     MIAddMeter.Enabled = static_cast<bool>(CreateMeter);
-    InitItem(MIWindow, "Window");
+    InitItem(MIWindow, "&Window");
     InitItem(MIFillScreen, "Fill Screen", [this] { MIFillScreenClick(); });
     InitItem(MIForCapture, "For Capture", [this] { MIForCaptureClick(); });
     InitItem(MIForWideCapture, "For Wide Capture", [this] { MIForWideCaptureClick(); });
     InitItem(MIAxisLabels, "Axis Labels", [this] { MIAxisLabelsClick(); });
     MIAxisLabels.Checked = true;
-    InitItem(MIHelp, "Help");
-    InitItem(About1, "About...", [this] { About1Click(); });
+    InitItem(
+        MIQuit, "&Quit", [this] { MIQuitClick(); }, "Ctrl+Q");
+    InitItem(MIHelp, "&Help");
+    InitItem(MIManual, "&Manual", [this] { MIManualClick(); });
+    InitItem(About1, "&About...", [this] { About1Click(); });
 }
 
 TZvControlPanelF::~TZvControlPanelF() {
@@ -137,6 +148,7 @@ void TZvControlPanelF::FormCreate() {
     try {
         ModelDisplay = std::make_unique<TZvModelDisplayF>();
         ModelDisplayText = std::make_unique<TZvModelDisplayTextF>();
+        Manual = std::make_unique<TZvModelDisplayTextF>();
         Splash = std::make_unique<TZvSplashF>();
     } catch (const std::bad_alloc&) {
         ShowFatal("Fault in TZvControlPanelF :: FormCreate");
@@ -144,6 +156,7 @@ void TZvControlPanelF::FormCreate() {
     }
     platform::AnnounceForm(*ModelDisplay);
     platform::AnnounceForm(*ModelDisplayText);
+    platform::AnnounceForm(*Manual);
     platform::AnnounceForm(*Splash);
     Splash->Window.Show();
 
@@ -155,7 +168,10 @@ void TZvControlPanelF::FormCreate() {
     ModelCmB.SetItems(std::move(titles));
     SetModel(CreateModel(0));
     RestoreLayout();
-    ODMain.InitialDir = SDMain.InitialDir = ExecutableFolder();
+    ODMain.InitialDir = ExecutableFolder();
+    // The program's own folder is no place for the user's workbenches.
+    const std::string documents = UserDocumentsFolder();
+    SDMain.InitialDir = documents.empty() ? ExecutableFolder() : documents;
     const std::string userModels = UserModelFolder();
     std::error_code folderError;
     ODModel.InitialDir = !userModels.empty() && fs::is_directory(userModels, folderError)
@@ -211,8 +227,8 @@ void TZvControlPanelF::SetModel(ZvModel* model) {
         FillScreen();
         Windows->Show();
     }
-    // A model file has no picture yet; its description is its own text.
-    SBShowModelBMP.SetEnabled(Model && !Model->BitmapFile.empty() && Model->SourceFile.empty());
+    // A model file without a picture of its own shows its loop as a diagram.
+    SBShowModelBMP.SetEnabled(Model && (!Model->BitmapFile.empty() || !Model->Diagram.empty()));
     BShowModelTXT.SetVisible(Model && (!Model->TextFile.empty() || !Model->Description.empty()));
     ModelButton1.SetCaption(Model ? Model->ButtonCaption : std::string());
     ModelButton1.SetVisible(!ModelButton1.Caption.empty());
@@ -237,11 +253,21 @@ void TZvControlPanelF::SetModel(ZvModel* model) {
     PressStop();
 }
 
+namespace {
+// "Undo KVP =     0.068" reads as "Undo KVP = 0.068": the value's padding is for columns.
+std::string MenuCaption(const std::string& caption) {
+    std::string text;
+    for (char c : caption)
+        if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+    return text;
+}
+} // namespace
+
 void TZvControlPanelF::MirrorUndo(const ZvUndo& history) {
-    MIUndo.SetCaption(history.UndoCaption);
+    MIUndo.SetCaption(MenuCaption(history.UndoCaption));
     MIUndo.SetEnabled(history.UndoEnabled);
     SBUndo.SetEnabled(history.UndoEnabled);
-    MIRedo.SetCaption(history.RedoCaption);
+    MIRedo.SetCaption(MenuCaption(history.RedoCaption));
     MIRedo.SetEnabled(history.RedoEnabled);
     SBRedo.SetEnabled(history.RedoEnabled);
 }
@@ -360,12 +386,17 @@ void TZvControlPanelF::PressStop() {
 
 bool TZvControlPanelF::AppIdle() {
     if (!Model) return false;
-    for (int k = 0; k < EventsPerIdleCall; ++k) {
-        if (!SBRun.Down) {
-            if (Model->Bench->AnyAnalyzerRunning()) break;
-            continue;
-        }
-        if (Model->AnyScopeSweepPending()) break;
+    const std::int64_t start = IdleClock();
+    const int every = std::max(IdleClockEvery, 1);
+    // Events until the budget is spent. An analyzer measuring keeps the run going past a full
+    // scope screen, which waits whole for the display timer; without one the run waits for the
+    // screen to be drawn.
+    bool spent = false;
+    for (int k = 0; !spent; ++k) {
+        if (k % every == every - 1) spent = IdleClock() - start >= IdleBudgetMicroseconds;
+        if (!SBRun.Down) break;
+        const bool measuring = Model->Bench->AnyAnalyzerRunning();
+        if (!measuring && Model->AnyScopeSweepPending()) break;
         bool goOn = false;
         try {
             goOn = Model->Advance();
@@ -373,12 +404,12 @@ bool TZvControlPanelF::AppIdle() {
             ShowError("The following run-time error occurred:   " + std::string(e.what()) +
                       ".\nThe model will be automatically stopped.");
             PressStop();
-            continue;
+            break;
         }
         if (Model->Overflowed()) {
             if (AskError(OverflowQuestion) == ZvAnswer::Ok) Model->ResetVariables();
             PressStop();
-            continue;
+            break;
         }
         if (!goOn) {
             PressStop();
@@ -387,7 +418,7 @@ bool TZvControlPanelF::AppIdle() {
     }
     LTime.SetCaption(TimeText(Model->GetTime()));
     // A pending sweep waits for the display timer, which is an event of its own.
-    return SBRun.Down && !Model->AnyScopeSweepPending();
+    return SBRun.Down && (Model->Bench->AnyAnalyzerRunning() || !Model->AnyScopeSweepPending());
 }
 
 void TZvControlPanelF::Timer1Timer() {
@@ -439,10 +470,52 @@ void TZvControlPanelF::LoadFromFile(const std::string& path) {
     Load(path);
 }
 
+namespace {
+// Gathers the reports of a load to show them as one box; questions still go to the user.
+class GatheringSink : public platform::MessageSink {
+public:
+    GatheringSink() : next(platform::SetMessageSink(this)) {}
+    ~GatheringSink() override { platform::SetMessageSink(next); }
+    GatheringSink(const GatheringSink&) = delete;
+    GatheringSink& operator=(const GatheringSink&) = delete;
+    ZvAnswer Show(const std::string& title, const std::string& text, ZvButtons buttons) override {
+        if (buttons != ZvButtons::Ok || title == "Fatal Error") {
+            Flush();
+            return next->Show(title, text, buttons);
+        }
+        if (Title.empty() || title == "Error") Title = title;
+        Texts.push_back(text);
+        return ZvAnswer::Ok;
+    }
+    void Terminate() override { next->Terminate(); }
+    // One box with every report so far, titled by the gravest.
+    void Flush() {
+        if (Texts.empty()) return;
+        std::string text;
+        for (const std::string& t : Texts)
+            text += (text.empty() ? "" : "\n") + t;
+        Texts.clear();
+        next->Show(Title, text, ZvButtons::Ok);
+        Title.clear();
+    }
+
+private:
+    platform::MessageSink* next;
+    std::string Title;
+    std::vector<std::string> Texts;
+};
+} // namespace
+
 bool TZvControlPanelF::Load(const std::string& path, ZvLoadReport* report) {
     ZvLoadReport own;
     if (!report) report = &own;
-    if (!LoadWorkbench(path, MIResizeWhenLoading.Checked, *this, report) || !Model) {
+    bool loaded = false;
+    {
+        GatheringSink reports;
+        loaded = LoadWorkbench(path, MIResizeWhenLoading.Checked, *this, report);
+        reports.Flush();
+    }
+    if (!loaded || !Model) {
         // The current file turned into something else: Save must not write over it.
         if (report->NotAWorkbench && Model && Model->FileName == path) {
             Model->FileName.clear();
@@ -512,7 +585,7 @@ void TZvControlPanelF::MISaveAsClick() {
     const std::string path = SDMain.FileName;
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        platform::CurrentMessageSink().Show("File Exsits", path + " already exists. Overwrite?",
+        platform::CurrentMessageSink().Show("File Exists", path + " already exists. Overwrite?",
                                             ZvButtons::OkCancel) != ZvAnswer::Ok)
         return;
     if (!SaveTo(path)) return;
@@ -647,6 +720,23 @@ void TZvControlPanelF::MIForWideCaptureClick() {
     Windows->SetScopeSizes(400, 256);
 }
 
+void TZvControlPanelF::MIQuitClick() {
+    if (Quit) Quit();
+}
+
+void TZvControlPanelF::MIManualClick() {
+    if (!Manual) return;
+    const std::string path = ManualFile(ExecutableFolder());
+    if (path.empty() || !Manual->LoadText(path)) {
+        ShowError("Cannot open " + (path.empty() ? InFolder("README.md") : path));
+        return;
+    }
+    platform::Form& window = Manual->Window;
+    window.Caption = std::string(ZvApplicationTitle) + " Manual (" + path + ")";
+    PlaceBeside(window, Manual->Placed, Window);
+    window.Show();
+}
+
 void TZvControlPanelF::About1Click() {
     std::unique_ptr<TZvAboutBoxF> box;
     try {
@@ -660,10 +750,21 @@ void TZvControlPanelF::About1Click() {
 }
 
 void TZvControlPanelF::SBShowModelBMPClick() {
-    if (!Model || Model->BitmapFile.empty() || !ModelDisplay) return;
-    const std::string path = InFolder(Model->BitmapFile);
-    if (!ModelDisplay->LoadPicture(path)) {
-        ShowError("Cannot open " + path);
+    if (!Model || !ModelDisplay) return;
+    if (!Model->BitmapFile.empty()) {
+        // A model file's picture lies beside the file, a catalogue model's in the data folder.
+        const fs::path picture(Model->BitmapFile);
+        const std::string path =
+            Model->SourceFile.empty()
+                ? InFolder(Model->BitmapFile)
+                : (fs::path(Model->SourceFile).parent_path() / picture).lexically_normal().string();
+        if (!ModelDisplay->LoadPicture(path)) {
+            ShowError("Cannot open " + path);
+            return;
+        }
+    } else if (!Model->Diagram.empty()) {
+        ModelDisplay->ShowDiagram(Model->Diagram);
+    } else {
         return;
     }
     platform::Form& window = ModelDisplay->Window;

@@ -14,6 +14,7 @@
 #include "platform/Host.h"
 #include "windows/ZvBenchWindows.h"
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -27,7 +28,9 @@ public:
         std::function<ZvInstrumentWindow*(ZvBenchWindows& windows, const std::string& name)>;
 
     static constexpr int MaxMeters = MeterMeasurement::MaxMetersPerBench;
-    static constexpr int EventsPerIdleCall = 25;
+    // How long one idle call runs events: long enough to keep the machine busy, short enough
+    // that input and the 100 ms display timer are served on time.
+    static constexpr int IdleBudgetMicroseconds = 8000;
     static constexpr int MaxRecentFiles = static_cast<int>(prefs::MaxRecentFiles);
 
     // Model files are listed and opened only with a modelFileReader.
@@ -84,6 +87,9 @@ public:
     void MIForCaptureClick();
     void MIForWideCaptureClick();
     void MIAxisLabelsClick();
+    // File > Quit: closes the main window as its close button does.
+    void MIQuitClick();
+    void MIManualClick();
     void About1Click();
     void SBShowModelBMPClick();
     void BShowModelTXTClick();
@@ -108,6 +114,11 @@ public:
     };
     // The entries after the catalogue's, in the list's order.
     const std::vector<ModelFileEntry>& ModelFiles() const { return FileEntries; }
+
+    // The idle call's clock in microseconds, read every IdleClockEvery events: a single event
+    // can be one solver step. Tests give a clock of their own.
+    std::function<std::int64_t()> IdleClock;
+    int IdleClockEvery = 16;
 
     platform::Form Window;
 
@@ -152,13 +163,19 @@ public:
     platform::MenuItem MIForWideCapture;
     // Checked: the scopes and analyzers number their axes. Kept in the user's settings.
     platform::MenuItem MIAxisLabels;
+    platform::MenuItem MIQuit;
     platform::MenuItem MIHelp;
+    // The README, in a text window.
+    platform::MenuItem MIManual;
     platform::MenuItem About1;
 
     // The small windows the main window fills and shows.
     std::unique_ptr<TZvModelDisplayF> ModelDisplay;
     std::unique_ptr<TZvModelDisplayTextF> ModelDisplayText;
     std::unique_ptr<TZvSplashF> Splash;
+    std::unique_ptr<TZvModelDisplayTextF> Manual;
+    // Closes the main window; the toolkit sets it.
+    std::function<void()> Quit;
 
 private:
     // Every scope and analyzer of the model as MIAxisLabels says.

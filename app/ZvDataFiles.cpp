@@ -2,13 +2,44 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #ifndef ZELVO_DATA_FROM_BINDIR
 #define ZELVO_DATA_FROM_BINDIR "../share/zelvo"
 #endif
 
+#ifndef ZELVO_DOC_FROM_BINDIR
+#define ZELVO_DOC_FROM_BINDIR "../share/doc/zelvo"
+#endif
+
 namespace fs = std::filesystem;
+
+namespace {
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" as xdg-user-dirs writes it: quoted, $HOME/ or absolute.
+fs::path ConfiguredDocuments(const fs::path& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path base =
+        config && *config && fs::path(config).is_absolute() ? fs::path(config) : home / ".config";
+    std::ifstream dirs(base / "user-dirs.dirs");
+    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
+    for (std::string line; std::getline(dirs, line);) {
+        if (!line.starts_with(key)) continue;
+        const std::size_t end = line.find('"', key.size());
+        if (end == std::string::npos) return {};
+        std::string value = line.substr(key.size(), end - key.size());
+        if (value.starts_with("$HOME")) return home / fs::path(value.substr(5)).relative_path();
+        return fs::path(value).is_absolute() ? fs::path(value) : fs::path();
+    }
+    return {};
+}
+} // namespace
 
 std::string InstalledDataFolder(const std::string& executableFolder) {
     return (fs::path(executableFolder) / ZELVO_DATA_FROM_BINDIR).lexically_normal().string();
@@ -35,4 +66,22 @@ std::string UserModelFolder() {
         base = fs::path(home) / ".local" / "share";
     }
     return (base / "zelvo" / ModelFolderName).string();
+}
+
+std::string UserDocumentsFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    const fs::path h(home);
+    for (const fs::path& p : {ConfiguredDocuments(h), h / "Documents", h})
+        if (IsFolder(p)) return p.lexically_normal().string();
+    return {};
+}
+
+std::string ManualFile(const std::string& executableFolder) {
+    for (const fs::path& p : {fs::path(executableFolder) / "README.md",
+                              fs::path(executableFolder) / ZELVO_DOC_FROM_BINDIR / "README.md"}) {
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return p.lexically_normal().string();
+    }
+    return {};
 }

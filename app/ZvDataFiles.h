@@ -17,3 +17,10 @@ inline constexpr const char* ModelFolderName = "models";
 // The user's own model files: $XDG_DATA_HOME/zelvo/models, else ~/.local/share/zelvo/models;
 // empty when neither can be known.
 std::string UserModelFolder();
+
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user's user-dirs.dirs, else
+// ~/Documents, else the home folder, whichever is a folder first; empty when none is.
+std::string UserDocumentsFolder();
+// The manual (README.md) beside the executable or in the installed documentation folder; empty
+// when neither holds it.
+std::string ManualFile(const std::string& executableFolder);

@@ -1,5 +1,6 @@
 #include "app/ZvSmallWindows.h"
 
+#include "app/ZvVersion.h"
 #include "platform/Host.h"
 #include "platform/Picture.h"
 
@@ -23,6 +24,9 @@ bool TZvModelDisplayF::LoadPicture(const std::string& path) {
     const std::string found = platform::PictureFileFor(path);
     std::ifstream file(found, std::ios::binary);
     if (!file) return false;
+    layout = ZvDiagramLayout();
+    PBDiagram.SetVisible(false);
+    IModelBMP.SetVisible(true);
     IModelBMP.Load(found);
     int width = 0;
     int height = 0;
@@ -30,6 +34,29 @@ bool TZvModelDisplayF::LoadPicture(const std::string& path) {
     if (platform::PictureFileSize(file, width, height))
         Window.SetSize(width, height + Window.FrameHeight);
     return true;
+}
+
+void TZvModelDisplayF::ShowDiagram(const std::vector<ZvDiagramPart>& parts) {
+    // Laid out in the metrics of the canvas it is drawn on, or the headless cell without one.
+    const platform::RasterCanvas cells(1, 1);
+    const platform::Canvas* metrics = PBDiagram.Canvas;
+    if (!metrics) metrics = &cells;
+    layout = LayOutDiagram(parts, *metrics);
+    IModelBMP.SetVisible(false);
+    PBDiagram.SetVisible(true);
+    const platform::Host& host = platform::CurrentHost();
+    // A diagram wider than the screen scrolls: room for the scroll bar under it.
+    const bool scrolls = layout.Width > host.ScreenWidth();
+    Window.SetSize(
+        std::min(layout.Width, host.ScreenWidth()),
+        std::min(layout.Height + (scrolls ? ScrollBarRoom : 0), host.ScreenHeight() * 3 / 4) +
+            Window.FrameHeight);
+    if (DiagramSized) DiagramSized(layout.Width, layout.Height);
+    RedrawDiagram();
+}
+
+void TZvModelDisplayF::RedrawDiagram() {
+    if (PBDiagram.Canvas && PBDiagram.Visible) DrawDiagram(layout, *PBDiagram.Canvas);
 }
 
 TZvModelDisplayTextF::TZvModelDisplayTextF() {
@@ -69,7 +96,7 @@ TZvSplashF::TZvSplashF() {
 TZvAboutBoxF::TZvAboutBoxF() {
     Window.Caption = "About";
     LWebSite.Caption = WebSiteInvitation;
-    LVersion.Caption = "Version: Jul 29 2000";
+    LVersion.Caption = std::string("Version: ") + ZvVersion + " (Jul 29 2000)";
     BOK.Caption = "OK";
     BOK.OnClick = [this] { BOKClick(); };
     CentreOnScreen(Window, DesignClientWidth, DesignClientHeight);

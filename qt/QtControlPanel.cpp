@@ -36,6 +36,7 @@ QtControlPanel::QtControlPanel(QtHost& host, ZvModelFactory models)
     binder = new QtBinder(this);
     idle = new QtIdle([this] { return engine->AppIdle(); }, this);
 
+    engine->Quit = [this] { close(); };
     BuildMenus();
     BuildControls();
     resize(sizeHint());
@@ -61,12 +62,13 @@ void QtControlPanel::BuildMenus() {
     const Menu menus[] = {
         {e.MIFile,
          {&e.MILoad, &e.MIOpenModel, &e.MIRecent, nullptr, &e.MIRestoreDefaults,
-          &e.MIResetVariables, nullptr, &e.MISave, &e.MISaveAs, nullptr, &e.MIResizeWhenLoading}},
+          &e.MIResetVariables, nullptr, &e.MISave, &e.MISaveAs, nullptr, &e.MIResizeWhenLoading,
+          nullptr, &e.MIQuit}},
         {e.MIUndoMenu, {&e.MIUndo, &e.MIRedo}},
         {e.MIMeter, {&e.MIAddMeter}},
         {e.MIWindow,
          {&e.MIFillScreen, &e.MIForCapture, &e.MIForWideCapture, nullptr, &e.MIAxisLabels}},
-        {e.MIHelp, {&e.About1}},
+        {e.MIHelp, {&e.MIManual, &e.About1}},
     };
     for (const Menu& m : menus) {
         QMenu* menu = menuBar()->addMenu(QString());

@@ -26,6 +26,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -88,6 +89,12 @@ QTableWidget* PlainGrid(QWidget* parent, int rowHeight) {
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Without a scroll bar nothing could bring the names back: an edit or a cell scrolled
+    // into view must not move them off the left edge.
+    QScrollBar* sideways = grid->horizontalScrollBar();
+    QObject::connect(sideways, &QScrollBar::valueChanged, grid, [sideways](int v) {
+        if (v != sideways->minimum()) sideways->setValue(sideways->minimum());
+    });
     return grid;
 }
 

@@ -9,6 +9,7 @@
 #include "core/ZvModel.h"
 #include "qt/QtAdjustWindow.h"
 #include "qt/QtBinder.h"
+#include "qt/QtCanvas.h"
 #include "qt/QtMeterWindow.h"
 #include "qt/QtScopeWindow.h"
 #include "qt/QtWaveGenWindow.h"
@@ -24,7 +25,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,10 +54,28 @@ QWidget* ModelPictureWindow(TZvModelDisplayF& window, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Window);
     w->setObjectName(QStringLiteral("ModelDisplay"));
     auto* binder = new QtBinder(w);
+    // A diagram larger than the screen scrolls; one that fits fills the window exactly.
+    auto* scroll = new QScrollArea(w);
+    scroll->setObjectName(QStringLiteral("ModelDisplayArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    QVBoxLayout* column = Filling(content);
     QLabel* picture = binder->Bind(window.IModelBMP);
     picture->setObjectName(QStringLiteral("IModelBMP"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Filling(w)->addWidget(picture);
+    column->addWidget(picture);
+    auto* diagram = binder->Bind(window.PBDiagram, new QtPaintBox(content));
+    diagram->setObjectName(QStringLiteral("PBDiagram"));
+    diagram->setAccessibleName(QStringLiteral("Block diagram"));
+    diagram->OnResize = [&window](int, int) { window.RedrawDiagram(); };
+    window.DiagramSized = [box = QPointer<QtPaintBox>(diagram)](int width, int height) {
+        if (box) box->setFixedSize(width, height);
+    };
+    column->addWidget(diagram, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    Filling(w)->addWidget(scroll);
     binder->Bind(window.Window);
     return w;
 }

@@ -384,6 +384,8 @@ QtXferSetupDialog::QtXferSetupDialog(TZvXferSetupF& d, QWidget* parent) : QDialo
     column->addLayout(grid);
 
     QLabel* active = b->Bind(d.LActiveSampleTime, Named(new QLabel, "LActiveSampleTime"));
+    // The share, the records and the measurement's length may take two lines.
+    active->setWordWrap(true);
     QPalette palette = active->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
     active->setPalette(palette);

@@ -16,7 +16,7 @@ std::string ChooseExportFile(platform::FileDialog& dialog) {
     const std::string path = dialog.FileName;
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&
-        platform::CurrentMessageSink().Show("File Exsits", path + " already exists. Overwrite?",
+        platform::CurrentMessageSink().Show("File Exists", path + " already exists. Overwrite?",
                                             ZvButtons::OkCancel) != ZvAnswer::Ok)
         return {};
     return path;

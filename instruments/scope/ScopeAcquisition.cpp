@@ -205,6 +205,13 @@ bool ScopeAcquisition::Step(double t) {
     // keep the running sum, catching up from behind included.
     if (NextSampleAt <= t && Bench->Solver && SampleInterval < Bench->Solver->FixedStep())
         NextSampleAt = std::nextafter(t, HUGE_VAL);
+    // While an analyzer measures, the desktop's run goes on past a full screen instead of
+    // waiting for the display: the screen is kept whole, the samples going to history only,
+    // until it was drawn.
+    if (SweepToDraw && Bench->AnyAnalyzerRunning()) {
+        StoreSample(false);
+        return true;
+    }
     if (!SingleShot && AcquireState == Stopped) AcquireState = WaitingForTrigger;
     if (Trigger->IsContinuous() && AcquireState == WaitingForTrigger) {
         StartScreen(ContinuousPosition);

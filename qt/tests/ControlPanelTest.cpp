@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "GuiTest.h"
+#include "app/ZvVersion.h"
 
 #include "app/ZvSmallWindows.h"
 #include "core/ZvUtils.h"
@@ -284,7 +285,9 @@ private slots:
         QCOMPARE(run.Name, QStringLiteral("AboutBox"));
         QVERIFY(exposed && run.Active);
         QCOMPARE(run.Title, QStringLiteral("About"));
-        QVERIFY(texts.contains(QStringLiteral("Version: Jul 29 2000")));
+        // The program's version, as `zelvo --version` gives it.
+        QVERIFY2(texts.contains(QStringLiteral("Version: %1 (Jul 29 2000)").arg(ZvVersion)),
+                 qPrintable(texts.join('|')));
         QVERIFY(texts.contains(
             QStringLiteral("Visit our web site for more about the book and its models")));
         QCOMPARE(ok, QStringLiteral("OK"));

@@ -27,7 +27,7 @@ QString ExamplePath() {
 
 QAction* FileMenuItem(AppFixture& app, const QString& caption) {
     for (QAction* title : app.Panel.menuBar()->actions())
-        if (title->menu() && title->text() == QStringLiteral("File"))
+        if (title->menu() && title->text() == QStringLiteral("&File"))
             for (QAction* a : title->menu()->actions())
                 if (a->text() == caption) return a;
     return nullptr;
@@ -82,7 +82,9 @@ private slots:
         AppFixture::Settle();
         QVERIFY(ShownAndVisible(app));
 
-        QVERIFY(!app.Find<QAbstractButton>("SBShowModelBMP")->isEnabled());
+        // A picture or a diagram of its loop, whichever the file gives.
+        QCOMPARE(app.Find<QAbstractButton>("SBShowModelBMP")->isEnabled(),
+                 !app.Model().Diagram.empty() || !app.Model().BitmapFile.empty());
         auto* about = app.Find<QAbstractButton>("BShowModelTXT");
         QVERIFY(about->isVisible());
         about->click();

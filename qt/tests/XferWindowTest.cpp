@@ -13,13 +13,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -230,6 +234,39 @@ private slots:
                             .replaceInStrings(QStringLiteral(" "), QString()));
         QVERIFY(!run.LeftOpen);
         QVERIFY2(app.Sink.Texts.isEmpty(), qPrintable(app.Sink.Texts.join('\n')));
+    }
+
+    // The read-out is computed for the values the dialog opens with, follows every change,
+    // Averages included, and fits the dialog.
+    void setupShowsTheActiveSampleTimeOfItsValues() {
+        AppFixture app;
+        TZvXferF& x = app.Analyzer();
+        QString opened, averaged;
+        bool fits = false;
+        app.DriveModal([&] { AppFixture::Press(app.WindowOf(x), "SBSetup"); },
+                       [&](QWidget* dialog) {
+                           auto* label = Child<QLabel>(dialog, "LActiveSampleTime");
+                           auto* averages = Child<QLineEdit>(dialog, "EAverages");
+                           if (!label || !averages) return;
+                           opened = label->text();
+                           averages->setFocus();
+                           averages->selectAll();
+                           QTest::keyClicks(averages, QStringLiteral("16"));
+                           QTest::keyClick(averages, Qt::Key_Return);
+                           averaged = label->text();
+                           QCoreApplication::processEvents();
+                           fits = label->height() >= label->heightForWidth(label->width()) &&
+                                  label->geometry().right() < dialog->width();
+                           Button(dialog, "BCancel")->click();
+                       });
+        const XferMeasurement& m = x.Measurement;
+        const double record = std::ldexp(1.0, m.Order) * m.tSample;
+        QVERIFY2(opened.startsWith(QStringLiteral("(Active Sample Time = %1%, 1 record")
+                                       .arg(100 * (1 - m.tEndDelay / record), 0, 'f', 1)),
+                 qPrintable(opened));
+        QVERIFY2(opened.endsWith(QStringLiteral(" s)")), qPrintable(opened));
+        QVERIFY2(averaged.contains(QStringLiteral(", 16 records, ")), qPrintable(averaged));
+        QVERIFY(fits);
     }
 
     void setupDialogAppliesOnlyOnOk_data() {

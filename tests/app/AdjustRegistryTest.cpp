@@ -170,7 +170,7 @@ TEST_F(AdjustOnThePanel, AModelSwitchLeavesNoDialogOfTheOldModel) {
     TZvAdjustF& d = *forms.DialogOf(*Model().Kp);
     d.BBUp.UserClick();
     EXPECT_EQ(Model().Kp->Value, 2);
-    EXPECT_EQ(panel->MIUndo.Caption, "Undo Kp =        2");
+    EXPECT_EQ(panel->MIUndo.Caption, "Undo Kp = 2");
     EXPECT_TRUE(sink.Boxes.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "app/ZvDataFiles.h"
 
 #include "windows/WindowArrangement.h"
 
@@ -34,7 +35,9 @@ TEST_F(ControlPanel, StartUpWithoutInitFileShowsModelZeroStoppedAndSilent) {
     EXPECT_FALSE(panel->SBRun.Down);
     EXPECT_EQ(panel->LTime.Caption, "0.00");
     EXPECT_EQ(panel->ODMain.InitialDir, folder.Path.string());
-    EXPECT_EQ(panel->SDMain.InitialDir, folder.Path.string());
+    // Nothing saved yet: a save starts in the user's documents.
+    EXPECT_EQ(panel->SDMain.InitialDir, UserDocumentsFolder());
+    EXPECT_NE(panel->SDMain.InitialDir, folder.Path.string());
     EXPECT_TRUE(Model().FileName.empty());
     EXPECT_EQ(Model().Kp->Value, 1.5);
     EXPECT_TRUE(ScopeWindow().Visible);
@@ -82,10 +85,11 @@ TEST_F(ControlPanel, StartUpLoadsInitZvfFromTheExecutableFolder) {
     EXPECT_TRUE(Bench().ParametersSaved);
     EXPECT_EQ(Model().FileName, init);
     EXPECT_EQ(panel->Window.Caption, "Zelvo--Lamxbook, 2nd Edition (" + init + ")");
-    EXPECT_EQ(panel->MIUndo.Caption, "Undo Kp =        7");
+    EXPECT_EQ(panel->MIUndo.Caption, "Undo Kp = 7");
 }
 
-TEST_F(ControlPanel, OneIdleCallPerformsAtMost25Events) {
+// The fixture's clock spends the budget in 25 events.
+TEST_F(ControlPanel, OneIdleCallRunsEventsUntilItsTimeBudgetIsSpent) {
     Start();
     FakeScope& scope = *Model().Scope;
     EXPECT_FALSE(panel->AppIdle()) << "stopped: nothing to do until the next event";
@@ -108,6 +112,13 @@ TEST_F(ControlPanel, OneIdleCallPerformsAtMost25Events) {
     EXPECT_FALSE(panel->SBRun.Down);
     panel->AppIdle();
     EXPECT_EQ(scope.Steps, 50);
+
+    // Read every 16 events, a clock that moves a millisecond a read spends 8 ms in 8 reads.
+    panel->IdleClockEvery = 16;
+    panel->IdleClock = [t = std::int64_t(0)]() mutable { return t += 1000; };
+    Run();
+    EXPECT_TRUE(panel->AppIdle());
+    EXPECT_EQ(scope.Steps, 50 + 8 * 16);
 }
 
 TEST_F(ControlPanel, TimeLabelUsesSixSignificantDigits) {
@@ -367,7 +378,7 @@ TEST_F(ControlPanel, UndoCommandsMirrorTheHistoryAndResetWithTheModel) {
 
     panel->MIUndo.UserClick();
     EXPECT_EQ(Model().Mode->Index, 0);
-    EXPECT_EQ(panel->MIUndo.Caption, "Undo Ki =       20");
+    EXPECT_EQ(panel->MIUndo.Caption, "Undo Ki = 20");
     EXPECT_EQ(panel->MIRedo.Caption, "Redo Mode = Encoder");
     EXPECT_TRUE(panel->SBRedo.Enabled);
     panel->SBUndo.UserClick();
@@ -382,7 +393,7 @@ TEST_F(ControlPanel, UndoCommandsMirrorTheHistoryAndResetWithTheModel) {
 
     panel->SBRedo.UserClick();
     EXPECT_EQ(Model().Kp->Value, 2);
-    EXPECT_EQ(panel->MIRedo.Caption, "Redo Ki =       20");
+    EXPECT_EQ(panel->MIRedo.Caption, "Redo Ki = 20");
 
     sink.Answers = {ZvAnswer::Ok};
     panel->ModelCmB.UserSelect(1);
@@ -394,7 +405,7 @@ TEST_F(ControlPanel, UndoCommandsMirrorTheHistoryAndResetWithTheModel) {
                                        static_cast<platform::Control*>(&panel->SBRedo)})
         EXPECT_FALSE(c->Enabled);
     Model().Kp->SetValue(5);
-    EXPECT_EQ(panel->MIUndo.Caption, "Undo Kp =        5") << "the new history is wired";
+    EXPECT_EQ(panel->MIUndo.Caption, "Undo Kp = 5") << "the new history is wired";
 }
 
 TEST_F(ControlPanel, DisplayTimerPutsATypedTitleBackAndRefreshes) {

@@ -11,6 +11,15 @@
 
 namespace apptest {
 
+// Each event of an idle call takes IdleBudget / 25 of a clock read before every event: a call
+// runs 25 events, wherever the tests run.
+inline void UseEventClock(TZvControlPanelF& panel) {
+    panel.IdleClockEvery = 1;
+    panel.IdleClock = [t = std::int64_t(0)]() mutable {
+        return t += TZvControlPanelF::IdleBudgetMicroseconds / 25;
+    };
+}
+
 class PanelFixture : public ::testing::Test {
 protected:
     PanelFixture() { host.Folder = folder.Path.string(); }
@@ -20,6 +29,7 @@ protected:
                const std::string& startFile = std::string()) {
         panel.reset();
         panel = std::make_unique<TZvControlPanelF>(maker.Factory(), std::move(meters));
+        UseEventClock(*panel);
         panel->FormCreate();
         panel->OpenAtStart(startFile);
     }

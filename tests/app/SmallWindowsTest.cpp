@@ -1,5 +1,6 @@
 #include "AppFixtures.h"
 #include "app/ZvSmallWindows.h"
+#include "app/ZvVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_F(SmallWindows, AboutBoxCarriesTheVersionAndClosesWithOK) {
     host.Height = 600;
     TZvAboutBoxF about;
     EXPECT_EQ(about.Window.Caption, "About");
-    EXPECT_EQ(about.LVersion.Caption, "Version: Jul 29 2000");
+    EXPECT_EQ(about.LVersion.Caption, std::string("Version: ") + ZvVersion + " (Jul 29 2000)");
     EXPECT_EQ(about.BOK.Caption, "OK");
     EXPECT_EQ(about.Window.Left, (800 - 415) / 2);
     EXPECT_EQ(about.Window.Top, (600 - 237) / 2);

@@ -471,7 +471,7 @@ TEST_F(WorkbenchFile, SaveAsOntoAnExistingFileAsksFirst) {
     sink.Answers = {ZvAnswer::Cancel};
     panel->MISaveAs.UserClick();
     ASSERT_EQ(sink.Boxes.size(), 1u);
-    EXPECT_EQ(sink.Boxes[0].Title, "File Exsits");
+    EXPECT_EQ(sink.Boxes[0].Title, "File Exists");
     EXPECT_EQ(sink.Boxes[0].Text, path + " already exists. Overwrite?");
     EXPECT_EQ(sink.Boxes[0].Buttons, ZvButtons::OkCancel);
     EXPECT_EQ(ReadFile(path), "old contents\r\n");

@@ -123,7 +123,7 @@ TEST(ScopeExportData, MenuWritesTheChosenFileAndAsksBeforeOverwriting) {
     rig.Sink.Answers.push_back(ZvAnswer::Cancel);
     s.MIExportData.UserClick();
     ASSERT_EQ(rig.Sink.Boxes.size(), 1u);
-    EXPECT_EQ(rig.Sink.Boxes[0].Title, "File Exsits");
+    EXPECT_EQ(rig.Sink.Boxes[0].Title, "File Exists");
     EXPECT_EQ(rig.Sink.Last(), host.Path + " already exists. Overwrite?");
     EXPECT_EQ(Slurp(host.Path), "kept");
 

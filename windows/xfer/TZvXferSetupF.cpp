@@ -16,6 +16,12 @@ std::string OneDecimal(float v) {
     return std::string(buffer, result.ptr);
 }
 
+std::string Seconds(double v) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 4);
+    return std::string(buffer, result.ptr);
+}
+
 } // namespace
 
 TZvXferSetupF::TZvXferSetupF() {
@@ -58,14 +64,18 @@ TZvXferSetupF::TZvXferSetupF() {
                {BCancel, &TZvXferSetupF::BCancelClick}});
 }
 
-void TZvXferSetupF::ShowActiveTime(const std::optional<float>& share) {
-    if (share) LActiveSampleTime.SetCaption("(Active Sample Time = " + OneDecimal(*share) + "%.)");
+void TZvXferSetupF::ShowActiveTime() {
+    const double record = std::ldexp(1.0, Order) * tSample;
+    if (!(record > 0)) return;
+    const float pct = static_cast<float>((1 - tEndDelay / record) * 100);
+    const double total = Averages * (tStartDelay + record);
+    LActiveSampleTime.SetCaption(
+        "(Active Sample Time = " + OneDecimal(pct) + "%, " + std::to_string(Averages) +
+        (Averages == 1 ? " record, " : " records, ") + Seconds(total) + " s)");
 }
 
 bool TZvXferSetupF::CheckActiveTime(double ts, int order, double te) {
-    const std::optional<float> share = XferMeasurement::CheckActiveTime(ts, order, te);
-    ShowActiveTime(share);
-    return share.has_value();
+    return XferMeasurement::CheckActiveTime(ts, order, te).has_value();
 }
 
 void TZvXferSetupF::SetTiming(const XferTiming& t) {
@@ -84,6 +94,7 @@ void TZvXferSetupF::FormShow() {
     EAmplitude.SetText(FormatNumber(ExAmplitude));
     EOffset.SetText(FormatNumber(ExOffset));
     EAverages.SetText(FormatNumber(Averages));
+    ShowActiveTime();
 }
 
 void TZvXferSetupF::ShowOrder() {
@@ -95,15 +106,13 @@ double TZvXferSetupF::ZeroTimeStep() const {
 }
 
 bool TZvXferSetupF::SampleTimeAccepted(double v) {
-    std::optional<float> share;
-    const bool accepted = Timing().SampleTimeAccepted(v, &share);
-    ShowActiveTime(share);
-    return accepted;
+    return Timing().SampleTimeAccepted(v);
 }
 
 void TZvXferSetupF::ApplySampleTime(double v) {
     if (SampleTimeAccepted(v)) tSample = v;
     EtSample.SetText(FormatNumber(tSample));
+    ShowActiveTime();
 }
 
 void TZvXferSetupF::EtSampleExit() {
@@ -119,10 +128,7 @@ void TZvXferSetupF::BSampleTimeUpClick() {
 }
 
 bool TZvXferSetupF::OrderAccepted(int n) {
-    std::optional<float> share;
-    const bool accepted = Timing().OrderAccepted(n, &share);
-    ShowActiveTime(share);
-    return accepted;
+    return Timing().OrderAccepted(n);
 }
 
 void TZvXferSetupF::ApplyOrder(double v) {
@@ -132,6 +138,7 @@ void TZvXferSetupF::ApplyOrder(double v) {
     const int order = static_cast<int>(std::trunc(v));
     if (v != Order && CheckActiveTime(tSample, order, tEndDelay)) Order = order;
     ShowOrder();
+    ShowActiveTime();
 }
 
 void TZvXferSetupF::EOrderExit() {
@@ -152,6 +159,7 @@ void TZvXferSetupF::ApplyStartDelay(double v) {
     else
         tStartDelay = v;
     EtStartDelay.SetText(FormatNumber(tStartDelay));
+    ShowActiveTime();
 }
 
 void TZvXferSetupF::EtStartDelayExit() {
@@ -175,6 +183,7 @@ void TZvXferSetupF::ApplyEndDelay(double v) {
             tEndDelay = v;
     }
     EtEndDelay.SetText(FormatNumber(tEndDelay));
+    ShowActiveTime();
 }
 
 void TZvXferSetupF::EtEndDelayExit() {
@@ -207,6 +216,7 @@ void TZvXferSetupF::ApplyAverages(double v) {
     // The analyzer's own limits and message.
     if (XferMeasurement::AveragesInRange(v)) Averages = static_cast<int>(v);
     EAverages.SetText(FormatNumber(Averages));
+    ShowActiveTime();
 }
 
 void TZvXferSetupF::EAveragesExit() {

@@ -94,7 +94,9 @@ private:
     void ApplyStartDelay(double v);
     void ApplyEndDelay(double v);
     void ApplyAverages(double v);
-    void ShowActiveTime(const std::optional<float>& share);
+    // The read-out from the dialog's values as they stand: the active share of a record and
+    // how long the measurement with all its averaged records takes.
+    void ShowActiveTime();
     // A tenth of the record: the step of the zero-time buttons.
     double ZeroTimeStep() const;
     void ShowOrder();

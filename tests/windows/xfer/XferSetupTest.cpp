@@ -44,24 +44,37 @@ protected:
 
 TEST_F(XferSetupTest, ActiveSampleTimeCheck) {
     struct Case {
-        double tEndDelay;
+        const char* typed;
         bool accepted;
         std::vector<std::string> boxes;
         const char* readout;
     };
+    // Order 10 at 1 ms with 0.4 s of start zero time: 1.424 s a record.
     const Case cases[] = {
-        {0.2, true, {}, "(Active Sample Time = 80.5%.)"},
-        {0.78, true, {LowActiveTime}, "(Active Sample Time = 23.8%.)"},
-        {0, true, {NoEndZero}, "(Active Sample Time = 100.0%.)"},
-        {1.1, false, {NoActiveTime}, "(Active Sample Time = 100.0%.)"},
+        {"0.78", true, {LowActiveTime}, "(Active Sample Time = 23.8%, 1 record, 1.424 s)"},
+        {"0", true, {NoEndZero}, "(Active Sample Time = 100.0%, 1 record, 1.424 s)"},
+        {"1.1", false, {NoActiveTime}, "(Active Sample Time = 100.0%, 1 record, 1.424 s)"},
+        {"0.2", true, {}, "(Active Sample Time = 80.5%, 1 record, 1.424 s)"},
     };
-    EXPECT_EQ(d.LActiveSampleTime.Caption, "(Active Sample Time = 30.1%)");
+    // The dialog opens showing its values' share, as every change then shows it.
+    EXPECT_EQ(d.LActiveSampleTime.Caption, "(Active Sample Time = 80.5%, 1 record, 1.424 s)");
     for (const Case& c : cases) {
         sink.Clear();
-        EXPECT_EQ(d.CheckActiveTime(0.001, 10, c.tEndDelay), c.accepted) << c.tEndDelay;
-        EXPECT_EQ(sink.Texts(), c.boxes) << c.tEndDelay;
-        EXPECT_EQ(d.LActiveSampleTime.Caption, c.readout) << c.tEndDelay;
+        d.EtEndDelay.UserType(c.typed);
+        d.EtEndDelay.UserExit();
+        EXPECT_EQ(d.tEndDelay == std::stod(c.typed), c.accepted) << c.typed;
+        EXPECT_EQ(sink.Texts(), c.boxes) << c.typed;
+        EXPECT_EQ(d.LActiveSampleTime.Caption, c.readout) << c.typed;
     }
+    // Every averaged record takes its start zero time and its record again.
+    sink.Clear();
+    d.EAverages.UserType("16");
+    d.EAverages.UserExit();
+    EXPECT_EQ(d.LActiveSampleTime.Caption, "(Active Sample Time = 80.5%, 16 records, 22.78 s)");
+    d.EtStartDelay.UserType("0");
+    d.EtStartDelay.UserExit();
+    EXPECT_EQ(d.LActiveSampleTime.Caption, "(Active Sample Time = 80.5%, 16 records, 16.38 s)");
+    EXPECT_TRUE(sink.Texts().empty());
     sink.Clear();
     d.CheckActiveTime(0.001, 10, 0.78);
     ASSERT_EQ(sink.Boxes.size(), 1u);
@@ -175,7 +188,7 @@ TEST_F(XferSetupTest, MinimumOrderIsSetWhenTheRecordAllowsIt) {
     d.EOrder.UserEnter();
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Minimum Order = 3"});
     EXPECT_EQ(d.Order, 3);
-    EXPECT_EQ(d.LActiveSampleTime.Caption, "(Active Sample Time = 87.5%.)");
+    EXPECT_EQ(d.LActiveSampleTime.Caption, "(Active Sample Time = 87.5%, 1 record, 0.408 s)");
 }
 
 TEST_F(XferSetupTest, StepButtonsStartFromTheTypedNumber) {
