@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -163,12 +164,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (!model || !Configure(model, a.Options) || !UntilReachable(*model, options.Until))
         return Failed;
 
-    options.Every = DefaultSampleInterval(*model);
-    if (!NumberOption(a, "--every", options.Every)) return Failed;
-    if (!(options.Every > 0)) {
-        ShowError("--every must be greater than 0");
+    std::optional<double> every;
+    if (const std::string* text = a.Last("--every"); text && !Number(*text, every.emplace()))
         return Failed;
-    }
+    if (!RowInterval(*model, every, "--every", options.Every)) return Failed;
     const std::string* vars = a.Last("--vars");
     if (!SelectVariables(*model, vars ? SplitList(*vars) : std::vector<std::string>{},
                          options.Vars))

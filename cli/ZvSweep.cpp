@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -90,7 +91,7 @@ BodeOptions AnalyzerOptions(const SweepPlan& plan) {
 }
 
 bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
-             SweepBench& bench) {
+             SweepBench& bench, bool quiet) {
     bench.Model = CreateModel(plan.Model);
     if (!bench.Model || !Configure(bench.Model, plan.Configure)) return false;
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
@@ -98,12 +99,10 @@ bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& value
     if (plan.Bode)
         return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan))) != nullptr;
     bench.Run.Until = plan.Until;
-    bench.Run.Every = DefaultSampleInterval(*bench.Model);
-    if (plan.Every && !Number(*plan.Every, bench.Run.Every)) return false;
-    if (!(bench.Run.Every > 0)) {
-        ShowError("--every must be greater than 0");
-        return false;
-    }
+    std::optional<double> every;
+    if (plan.Every && !Number(*plan.Every, every.emplace())) return false;
+    // The probe bench has said whether the interval was raised; every point is raised alike.
+    if (!RowInterval(*bench.Model, every, "--every", bench.Run.Every, quiet)) return false;
     return SelectVariables(*bench.Model, plan.Vars, bench.Run.Vars);
 }
 
@@ -138,7 +137,7 @@ PointResult RunPoint(const SweepPlan& plan, std::size_t index) {
     try {
         SweepBench bench;
         std::ostringstream csv;
-        if (!Prepare(plan, values, bench)) {
+        if (!Prepare(plan, values, bench, true)) {
             result.Outcome = Failed;
         } else if (plan.Bode) {
             result.Outcome = Measure(*bench.Model, *bench.Xfer, nullptr);
@@ -288,11 +287,11 @@ bool CheckSweep(const SweepPlan& plan) {
             if (!SetConstant(*probe, axis.Name + "=" + v)) return false;
     }
     SweepBench first;
-    return Prepare(plan, PointValues(plan.Axes, 0), first);
+    return Prepare(plan, PointValues(plan.Axes, 0), first, false);
 }
 
 bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench) {
-    return Prepare(plan, PointValues(plan.Axes, index), bench);
+    return Prepare(plan, PointValues(plan.Axes, index), bench, true);
 }
 
 bool ParseVary(const std::string& text, SweepAxis& axis) {
