@@ -69,7 +69,9 @@ const std::string RunUsage =
         "k * every (default: the main scope's sample interval) at the first solver step at\n"
         "or after it. Columns: Time and every variable the scope offers (or those of\n"
         "--vars, by bare name) labelled as the scope labels them, values in display\n"
-        "units. Without --csv, or with --csv -, the CSV goes to stdout.\n") +
+        "units. An --every shorter than the model's solver step is refused, and a\n"
+        "scope interval a --load made shorter is raised to one step. Without --csv, or\n"
+        "with --csv -, the CSV goes to stdout.\n") +
     ConfigureHelp;
 
 const std::string BodeUsage =
