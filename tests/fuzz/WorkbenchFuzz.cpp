@@ -296,6 +296,9 @@ std::string CheckSweepCommandLine(const std::uint8_t* data, std::size_t size) {
     if (status == 1 && sink.Shown == 0 && log.str().empty())
         return "the sweep failed without a message";
     if (status != 0) return {};
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end())
+        return out.str().rfind("Usage: zelvo-cli sweep", 0) == 0 ? "" : "--help gave no usage";
     const std::vector<std::string> lines = Lines(out.str());
     if (lines.empty()) return "a sweep that succeeded wrote nothing";
     const std::size_t width = Fields(lines[0]);
