@@ -2,6 +2,7 @@
 
 #include "app/ZvWorkbenchFile.h"
 #include "core/ZvModel.h"
+#include "core/ZvSolver.h"
 #include "core/ZvUtils.h"
 #include "instruments/scope/ScopeAcquisition.h"
 #include "instruments/xfer/XferMeasurement.h"
@@ -253,11 +254,34 @@ bool Configure(std::unique_ptr<ZvModel>& model,
     return true;
 }
 
-double DefaultSampleInterval(ZvModel& model) {
+double DefaultSampleInterval(const ZvModel& model) {
     for (ZvInstrument* i : model.Bench->Scopes)
         if (auto* scope = dynamic_cast<ScopeAcquisition*>(i); scope && scope->Name == "MainScope")
             return scope->SampleInterval;
     return 0;
+}
+
+bool RowInterval(const ZvModel& model, const std::optional<double>& given,
+                 const std::string& option, double& every, bool quiet) {
+    every = given ? *given : DefaultSampleInterval(model);
+    if (!(every > 0)) {
+        ShowError(option + " must be greater than 0");
+        return false;
+    }
+    const double step = model.Solver ? model.Solver->FixedStep() : 0.0;
+    if (every < step) {
+        if (given) {
+            ShowError(option + " " + FormatValue(every) + " is shorter than the solver step of " +
+                      FormatValue(step) + " s: its instants cannot be told apart.");
+            return false;
+        }
+        if (!quiet)
+            ShowNote("The scope's sample interval " + FormatValue(every) +
+                     " s is shorter than the solver step: rows are " + FormatValue(step) +
+                     " s apart.");
+        every = step;
+    }
+    return true;
 }
 
 bool UntilReachable(const ZvModel& model, double until, const char* option) {

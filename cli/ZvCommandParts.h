@@ -89,7 +89,15 @@ bool Configure(std::unique_ptr<ZvModel>& model,
                Limits limits = Limits::Held);
 
 // The main scope's sample interval: the default spacing of the rows.
-double DefaultSampleInterval(ZvModel& model);
+double DefaultSampleInterval(const ZvModel& model);
+
+// The spacing of a run's rows. Instants closer than one solver step would fall on the same step
+// boundary and repeat its row, so an interval given as option (every) that is shorter is refused;
+// without one the main scope's sample interval is taken, and raised to one step with a note
+// (unless quiet) when a file made it shorter. With UntilReachable this bounds a run to 2^52 + 1
+// rows. False after the message.
+bool RowInterval(const ZvModel& model, const std::optional<double>& given,
+                 const std::string& option, double& every, bool quiet = false);
 
 // Whether a run to until seconds can end: the clock stands still beyond the model's reach.
 // False after the message, which names the limit as option.

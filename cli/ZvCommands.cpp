@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -76,7 +77,9 @@ const std::string RunUsage =
         "k * every (default: the main scope's sample interval) at the first solver step at\n"
         "or after it. Columns: Time and every variable the scope offers (or those of\n"
         "--vars, by bare name) labelled as the scope labels them, values in display\n"
-        "units. Without --csv, or with --csv -, the CSV goes to stdout.\n") +
+        "units. An --every shorter than the model's solver step is refused, and a\n"
+        "scope interval a --load made shorter is raised to one step. Without --csv, or\n"
+        "with --csv -, the CSV goes to stdout.\n") +
     ConfigureHelp;
 
 const std::string BodeUsage =
@@ -173,12 +176,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (!model || !Configure(model, a.Options) || !UntilReachable(*model, options.Until))
         return Failed;
 
-    options.Every = DefaultSampleInterval(*model);
-    if (!NumberOption(a, "--every", options.Every)) return Failed;
-    if (!(options.Every > 0)) {
-        ShowError("--every must be greater than 0");
+    std::optional<double> every;
+    if (const std::string* text = a.Last("--every"); text && !Number(*text, every.emplace()))
         return Failed;
-    }
+    if (!RowInterval(*model, every, "--every", options.Every)) return Failed;
     const std::string* vars = a.Last("--vars");
     if (!SelectVariables(*model, vars ? SplitList(*vars) : std::vector<std::string>{},
                          options.Vars))

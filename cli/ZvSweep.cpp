@@ -10,16 +10,25 @@
 #include "platform/MessageBoxes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <exception>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -39,16 +48,19 @@ const char* const SweepUsage =
     "constant refuses, or one outside its limits, stops the sweep before anything runs.\n"
     "The CSV has the varied constants as leading columns, then the columns of 'run' or\n"
     "'bode', one header, rows in grid order. --jobs points run at once (default: the\n"
-    "number of processor threads); the output does not depend on it. A point's messages\n"
-    "go to stderr after its values; an overflow ends only that point (exit status 3).\n"
+    "number of processor threads; at most the points and four per processor thread);\n"
+    "the output does not depend on it. A point's messages go to stderr after its\n"
+    "values; an overflow ends only that point (exit status 3).\n"
     "--load applies a workbench file as File > Load does; --set applies text to a constant\n"
     "as typing it into the constants grid does. Both may repeat and apply in the order\n"
     "given. Without --csv the CSV goes to stdout. A model file (FILE.zvm) is read once:\n"
     "every point is built from what it held when the sweep started.\n";
 
-// Points finished ahead of the one to be written wait in memory; this many per thread bounds it.
+// Points claimed ahead of the one being written; this many per thread bounds them.
 constexpr std::size_t PointsAheadPerJob = 4;
 constexpr std::size_t MaxRangeValues = 1000000;
+// Threads beyond a few per processor thread only share the same processors and add memory.
+constexpr unsigned MaxJobsPerProcessor = 4;
 
 const std::vector<std::string> ValuedOptions = {"--vary",    "--jobs",  "--until",  "--every",
                                                 "--vars",    "--input", "--output", "--order",
@@ -90,7 +102,7 @@ BodeOptions AnalyzerOptions(const SweepPlan& plan) {
 }
 
 bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
-             SweepBench& bench) {
+             SweepBench& bench, bool quiet) {
     bench.Model = CreateModel(plan.Model);
     if (!bench.Model || !Configure(bench.Model, plan.Configure)) return false;
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
@@ -98,65 +110,220 @@ bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& value
     if (plan.Bode)
         return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan))) != nullptr;
     bench.Run.Until = plan.Until;
-    bench.Run.Every = DefaultSampleInterval(*bench.Model);
-    if (plan.Every && !Number(*plan.Every, bench.Run.Every)) return false;
-    if (!(bench.Run.Every > 0)) {
-        ShowError("--every must be greater than 0");
-        return false;
-    }
+    std::optional<double> every;
+    if (plan.Every && !Number(*plan.Every, every.emplace())) return false;
+    // The probe bench has said whether the interval was raised; every point is raised alike.
+    if (!RowInterval(*bench.Model, every, "--every", bench.Run.Every, quiet)) return false;
     return SelectVariables(*bench.Model, plan.Vars, bench.Run.Vars);
 }
 
-struct PointResult {
+// Where a point's CSV waits for its turn. Rows travel in chunks: while the point is the one
+// being written its chunks go straight to the writer, which its run waits for when it falls a
+// share behind; a point further down the grid keeps a share of chunks in memory and the rest in
+// a scratch file that has no name, so no ending of the process leaves it behind.
+struct PointSlot {
     std::string Header;
-    std::string Rows;
-    std::vector<std::string> Messages;
+    bool HeaderGiven = false;
+    std::deque<std::string> Chunks;
+    std::size_t Bytes = 0;
+    int Scratch = -1;
+    // Bytes in the scratch file, and how many of them the writer has read.
+    std::uint64_t Spilled = 0;
+    std::uint64_t Read = 0;
+    bool Finished = false;
     Status Outcome = Ok;
+    std::vector<std::string> Messages;
+
+    PointSlot() = default;
+    PointSlot(const PointSlot&) = delete;
+    PointSlot& operator=(const PointSlot&) = delete;
+    ~PointSlot() {
+        if (Scratch >= 0) ::close(Scratch);
+    }
 };
 
-// The bench's own CSV, split into its header and its rows with prefix before each row.
-void TakeCsv(const std::string& csv, const std::string& prefix, PointResult& result) {
-    std::size_t end = csv.find('\n');
-    if (end == std::string::npos) return;
-    result.Header = csv.substr(0, end);
-    for (std::size_t begin = end + 1; begin < csv.size(); begin = end + 1) {
-        end = csv.find('\n', begin);
-        if (end == std::string::npos) end = csv.size();
-        result.Rows += prefix;
-        result.Rows.append(csv, begin, end - begin);
-        result.Rows += '\n';
-    }
+// A scratch file in $TMPDIR (else /tmp), unnamed where the file system allows, else unlinked at
+// once. -1 with errno when neither works.
+int OpenScratch() {
+    const char* folder = std::getenv("TMPDIR");
+    const std::string dir = folder && *folder ? folder : "/tmp";
+#ifdef O_TMPFILE
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+#endif
+    std::string name = dir + "/.zelvo-sweep-XXXXXX";
+    fd = ::mkstemp(name.data());
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
 }
 
-PointResult RunPoint(const SweepPlan& plan, std::size_t index) {
-    PointResult result;
+bool WriteAll(int fd, const char* data, std::size_t size, std::uint64_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        at += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// The grid's shared state: the slots of the points claimed and not yet written, and the writer's
+// place. One mutex guards it all; a point's rows are formatted outside it.
+struct Grid {
+    static constexpr std::size_t ChunkSize = 64 * 1024;
+
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::map<std::size_t, std::unique_ptr<PointSlot>> Slots;
+    std::size_t Claimed = 0, Written = 0, Done = 0;
+    // Set when the target failed or a thread could not start: points stop as soon as they can.
+    bool Cancelled = false;
+    // What one point may keep in memory: its part of the budget.
+    std::size_t Share = ChunkSize;
+
+    // Takes a chunk of index's rows; false when the sweep was cancelled or the scratch file
+    // failed (after the message).
+    bool Deliver(std::size_t index, PointSlot& slot, std::string& chunk) {
+        std::unique_lock lock(Mutex);
+        if (slot.Scratch < 0) {
+            if (index == Written)
+                Changed.wait(lock, [&] { return Cancelled || slot.Bytes < Share; });
+            if (Cancelled) return false;
+            if (index == Written || slot.Bytes + chunk.size() <= Share) {
+                slot.Bytes += chunk.size();
+                slot.Chunks.push_back(std::move(chunk));
+                chunk.clear();
+                Changed.notify_all();
+                return true;
+            }
+            slot.Scratch = OpenScratch();
+            if (slot.Scratch < 0) {
+                ShowError(std::string("Cannot make a scratch file for the sweep: ") +
+                          std::strerror(errno));
+                return false;
+            }
+        }
+        // Only this point's thread appends, and the writer reads only up to Spilled.
+        const std::uint64_t at = slot.Spilled;
+        lock.unlock();
+        if (!WriteAll(slot.Scratch, chunk.data(), chunk.size(), at)) {
+            ShowError(std::string("Cannot write the sweep's scratch file: ") +
+                      std::strerror(errno ? errno : ENOSPC));
+            return false;
+        }
+        lock.lock();
+        slot.Spilled += chunk.size();
+        chunk.clear();
+        Changed.notify_all();
+        return !Cancelled;
+    }
+};
+
+// A point's CSV as its run or measurement writes it: the first line is the header, every other
+// line gets the point's values in front, and the text reaches the grid a chunk at a time.
+class PointBuf : public std::streambuf {
+public:
+    PointBuf(Grid& grid, std::size_t index, PointSlot& slot, std::string prefix)
+        : grid(grid), index(index), slot(slot), prefix(std::move(prefix)) {
+        chunk.reserve(Grid::ChunkSize + this->prefix.size() + 1);
+    }
+    // Hands over what is left; false when that failed.
+    bool Finish() { return !failed && Pass(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (failed) return 0;
+        const char* end = s + n;
+        while (s < end) {
+            if (inHeader) {
+                const char* nl = static_cast<const char*>(std::memchr(s, '\n', end - s));
+                header.append(s, nl ? nl : end);
+                if (!nl) break;
+                s = nl + 1;
+                inHeader = false;
+                std::lock_guard lock(grid.Mutex);
+                slot.Header = std::move(header);
+                slot.HeaderGiven = true;
+                continue;
+            }
+            if (atLineStart) {
+                chunk += prefix;
+                atLineStart = false;
+            }
+            const char* nl = static_cast<const char*>(std::memchr(s, '\n', end - s));
+            const char* stop = nl ? nl + 1 : end;
+            chunk.append(s, stop);
+            s = stop;
+            if (nl) {
+                atLineStart = true;
+                if (chunk.size() >= Grid::ChunkSize && !Pass()) return 0;
+            }
+        }
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    bool Pass() {
+        if (chunk.empty()) return true;
+        if (!grid.Deliver(index, slot, chunk)) failed = true;
+        // A chunk that went into memory took its buffer along.
+        chunk.reserve(Grid::ChunkSize + prefix.size() + 1);
+        return !failed;
+    }
+
+    Grid& grid;
+    std::size_t index;
+    PointSlot& slot;
+    std::string prefix;
+    std::string header;
+    std::string chunk;
+    bool inHeader = true;
+    bool atLineStart = true;
+    bool failed = false;
+};
+
+void RunPoint(const SweepPlan& plan, Grid& grid, std::size_t index, PointSlot& slot) {
+    Status outcome = Ok;
     RecordingSink sink;
     const std::vector<const std::string*> values = PointValues(plan.Axes, index);
     std::string prefix;
     for (const std::string* v : values)
         prefix += *v + ',';
+    PointBuf buf(grid, index, slot, std::move(prefix));
     try {
+        std::ostream csv(&buf);
         SweepBench bench;
-        std::ostringstream csv;
-        if (!Prepare(plan, values, bench)) {
-            result.Outcome = Failed;
+        if (!Prepare(plan, values, bench, true)) {
+            outcome = Failed;
         } else if (plan.Bode) {
-            result.Outcome = Measure(*bench.Model, *bench.Xfer, nullptr);
-            if (result.Outcome == Ok)
+            outcome = Measure(*bench.Model, *bench.Xfer, nullptr);
+            if (outcome == Ok)
                 WriteBins(*bench.Xfer, csv);
             else
                 csv << "Hz,Gain dB,Phase deg\n";
         } else {
-            result.Outcome = Run(*bench.Model, bench.Run, csv);
+            outcome = Run(*bench.Model, bench.Run, csv);
         }
-        TakeCsv(csv.str(), prefix, result);
+        csv.flush();
+        if (!buf.Finish()) outcome = Failed;
     } catch (const std::exception& e) {
         sink.Texts.push_back(e.what());
-        result.Outcome = Failed;
+        outcome = Failed;
     }
-    if (sink.Fatal) result.Outcome = Failed;
-    result.Messages = std::move(sink.Texts);
-    return result;
+    if (sink.Fatal) outcome = Failed;
+    std::lock_guard lock(grid.Mutex);
+    slot.Outcome = outcome;
+    slot.Messages = std::move(sink.Texts);
+    slot.Finished = true;
+    ++grid.Done;
+    grid.Changed.notify_all();
 }
 
 std::string PointName(const SweepPlan& plan, std::size_t index) {
@@ -167,34 +334,49 @@ std::string PointName(const SweepPlan& plan, std::size_t index) {
     return name;
 }
 
-// Runs every point on jobs threads and writes the results in grid order as they complete.
-Status RunGrid(const SweepPlan& plan, std::size_t total, unsigned jobs, CsvTarget& csv,
-               std::ostream& log) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::size_t, PointResult> finished;
-    std::size_t claimed = 0, written = 0, done = 0;
+// Runs every point on jobs threads and writes their rows to the target in grid order as they
+// come. Nothing when the threads could not start (after the message): no point ran.
+std::optional<Status> RunGrid(const SweepPlan& plan, std::size_t total, unsigned jobs,
+                              std::size_t memoryBudget, CsvTarget& csv, std::ostream& log) {
+    Grid grid;
     const std::size_t window = PointsAheadPerJob * jobs;
+    grid.Share = std::max(Grid::ChunkSize, memoryBudget / window);
 
     auto work = [&] {
         for (;;) {
             std::size_t index;
+            PointSlot* slot;
             {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return claimed >= total || claimed < written + window; });
-                if (claimed >= total) return;
-                index = claimed++;
+                std::unique_lock lock(grid.Mutex);
+                grid.Changed.wait(lock, [&] {
+                    return grid.Cancelled || grid.Claimed >= total ||
+                           grid.Claimed < grid.Written + window;
+                });
+                if (grid.Cancelled || grid.Claimed >= total) return;
+                index = grid.Claimed++;
+                slot = (grid.Slots[index] = std::make_unique<PointSlot>()).get();
             }
-            PointResult result = RunPoint(plan, index);
-            std::lock_guard lock(mutex);
-            finished.emplace(index, std::move(result));
-            ++done;
-            changed.notify_all();
+            RunPoint(plan, grid, index, *slot);
         }
     };
+    auto cancel = [&] {
+        std::lock_guard lock(grid.Mutex);
+        grid.Cancelled = true;
+        grid.Changed.notify_all();
+    };
     std::vector<std::thread> threads;
-    for (unsigned j = 0; j < jobs; ++j)
-        threads.emplace_back(work);
+    threads.reserve(jobs);
+    try {
+        for (unsigned j = 0; j < jobs; ++j)
+            threads.emplace_back(work);
+    } catch (const std::system_error& e) {
+        cancel();
+        for (std::thread& t : threads)
+            t.join();
+        ShowError("Cannot start " + std::to_string(jobs) + " threads for the sweep (" +
+                  std::to_string(threads.size()) + " started): " + e.what());
+        return std::nullopt;
+    }
 
     const bool progress = isatty(fileno(stderr));
     const auto start = std::chrono::steady_clock::now();
@@ -209,48 +391,93 @@ Status RunGrid(const SweepPlan& plan, std::size_t total, unsigned jobs, CsvTarge
     Status status = Ok;
     bool headerWritten = false;
     std::size_t shown = static_cast<std::size_t>(-1);
-    for (; written < total;) {
-        PointResult result;
-        {
-            std::unique_lock lock(mutex);
-            for (;;) {
-                if (progress && done != shown) showProgress(shown = done);
-                if (finished.count(written)) break;
-                changed.wait(lock);
+    std::ostream& out = csv.Stream();
+    std::vector<char> readBack;
+    std::deque<std::string> chunks;
+    for (; grid.Written < total && !grid.Cancelled;) {
+        std::unique_lock lock(grid.Mutex);
+        grid.Changed.wait(lock, [&] { return grid.Slots.count(grid.Written) != 0; });
+        PointSlot& slot = *grid.Slots[grid.Written];
+        for (;;) {
+            if (progress && grid.Done != shown) showProgress(shown = grid.Done);
+            grid.Changed.wait(lock, [&] {
+                return !slot.Chunks.empty() || slot.Read < slot.Spilled || slot.Finished ||
+                       (progress && grid.Done != shown);
+            });
+            if (!headerWritten && slot.HeaderGiven &&
+                (!slot.Chunks.empty() || slot.Read < slot.Spilled || slot.Finished)) {
+                std::string header;
+                for (const SweepAxis& axis : plan.Axes)
+                    header += axis.Name + ',';
+                out << header << slot.Header << '\n';
+                headerWritten = true;
             }
-            auto found = finished.find(written);
-            result = std::move(found->second);
-            finished.erase(found);
+            if (!slot.Chunks.empty()) {
+                chunks.swap(slot.Chunks);
+                slot.Bytes = 0;
+                grid.Changed.notify_all();
+                lock.unlock();
+                for (const std::string& c : chunks)
+                    out.write(c.data(), static_cast<std::streamsize>(c.size()));
+                chunks.clear();
+            } else if (slot.Read < slot.Spilled) {
+                const std::uint64_t from = slot.Read, to = slot.Spilled;
+                const int fd = slot.Scratch;
+                lock.unlock();
+                readBack.resize(1 << 20);
+                for (std::uint64_t at = from; at < to;) {
+                    const std::size_t want =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(readBack.size(), to - at));
+                    const ssize_t n = ::pread(fd, readBack.data(), want, static_cast<off_t>(at));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) {
+                        ShowError(std::string("Cannot read the sweep's scratch file: ") +
+                                  std::strerror(n < 0 ? errno : EIO));
+                        cancel();
+                        status = Failed;
+                        break;
+                    }
+                    out.write(readBack.data(), n);
+                    at += static_cast<std::uint64_t>(n);
+                }
+                lock.lock();
+                slot.Read = to;
+            } else if (slot.Finished) {
+                break;
+            } else {
+                continue;
+            }
+            if (!lock.owns_lock()) lock.lock();
+            if (!out || grid.Cancelled) break;
         }
-        if (!headerWritten && !result.Header.empty()) {
-            std::string header;
-            for (const SweepAxis& axis : plan.Axes)
-                header += axis.Name + ',';
-            csv.Stream() << header << result.Header << '\n';
-            headerWritten = true;
+        if (!out || grid.Cancelled) {
+            lock.unlock();
+            cancel();
+            break;
         }
-        csv.Stream() << result.Rows;
-        if (!result.Messages.empty()) {
+        std::unique_ptr<PointSlot> finished = std::move(grid.Slots[grid.Written]);
+        grid.Slots.erase(grid.Written);
+        ++grid.Written;
+        grid.Changed.notify_all();
+        lock.unlock();
+
+        if (!finished->Messages.empty()) {
             if (progress) {
                 std::fputs("\r\x1b[K", stderr);
                 shown = static_cast<std::size_t>(-1);
             }
-            const std::string name = PointName(plan, written);
-            for (const std::string& text : result.Messages)
+            const std::string name = PointName(plan, grid.Written - 1);
+            for (const std::string& text : finished->Messages)
                 log << name << ": " << text << '\n';
             log.flush();
         }
-        if (result.Outcome == Failed || (result.Outcome == Overflow && status == Ok))
-            status = result.Outcome;
-        {
-            std::lock_guard lock(mutex);
-            ++written;
-        }
-        changed.notify_all();
+        if (finished->Outcome == Failed || (finished->Outcome == Overflow && status == Ok))
+            status = finished->Outcome;
     }
     for (std::thread& t : threads)
         t.join();
     if (progress) std::fputc('\n', stderr);
+    // A failed target is reported by its commit.
     return status;
 }
 
@@ -288,11 +515,17 @@ bool CheckSweep(const SweepPlan& plan) {
             if (!SetConstant(*probe, axis.Name + "=" + v, Limits::Refused)) return false;
     }
     SweepBench first;
-    return Prepare(plan, PointValues(plan.Axes, 0), first);
+    return Prepare(plan, PointValues(plan.Axes, 0), first, false);
 }
 
 bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench) {
-    return Prepare(plan, PointValues(plan.Axes, index), bench);
+    return Prepare(plan, PointValues(plan.Axes, index), bench, true);
+}
+
+unsigned SweepThreads(unsigned jobs, std::size_t points) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t most = std::min<std::size_t>(points, MaxJobsPerProcessor * processors);
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, most)));
 }
 
 bool ParseVary(const std::string& text, SweepAxis& axis) {
@@ -318,7 +551,8 @@ bool ParseVary(const std::string& text, SweepAxis& axis) {
     return true;
 }
 
-int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log) {
+int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log,
+                 std::size_t memoryBudget) {
     Arguments a;
     if (!Parse(args, ValuedOptions, a, {"--bode"})) return Usage;
     if (a.Help) {
@@ -411,10 +645,12 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
     CsvTarget csv(a.Last("--csv"), out);
     if (!csv.Opened()) return Failed;
-    const Status status =
-        RunGrid(plan, total, static_cast<unsigned>(std::min<std::size_t>(jobs, total)), csv, log);
+    const std::optional<Status> status =
+        RunGrid(plan, total, SweepThreads(jobs, total), memoryBudget, csv, log);
+    // Without a run the target keeps what it had.
+    if (!status) return Failed;
     if (!csv.Commit()) return Failed;
-    return status;
+    return *status;
 }
 
 } // namespace batch

@@ -55,12 +55,21 @@ struct SweepBench {
 };
 bool PreparePoint(const SweepPlan& plan, std::size_t index, SweepBench& bench);
 
+// The threads a sweep of points runs on when jobs are asked for: at least one, at most the
+// points and a few per processor thread.
+unsigned SweepThreads(unsigned jobs, std::size_t points);
+
 // Reads NAME=V1,V2,... (the texts as given) or NAME=FROM:TO:STEP (the values of a DecimalRange,
 // each as the shortest text that reads back as the same double). False after a message.
 bool ParseVary(const std::string& text, SweepAxis& axis);
 
+// What the points waiting for their turn may keep in memory together; the rest of their rows
+// wait in scratch files.
+inline constexpr std::size_t SweepMemoryBudget = 32 * 1024 * 1024;
+
 // args as Main gets them, args[0] == "sweep". The CSV goes to out unless --csv names a file;
 // a point's messages go to log, each after the point's values.
-int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log);
+int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log,
+                 std::size_t memoryBudget = SweepMemoryBudget);
 
 } // namespace batch

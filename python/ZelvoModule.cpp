@@ -358,8 +358,13 @@ public:
         options.Until = until;
         if (!(until >= 0)) throw py::value_error("until must not be negative");
         if (!batch::UntilReachable(*model, until, "until")) Raise<py::value_error>(sink);
-        options.Every = every ? *every : batch::DefaultSampleInterval(*model);
-        if (!(options.Every > 0)) throw py::value_error("every must be greater than 0");
+        if (!batch::RowInterval(*model, every, "every", options.Every))
+            Raise<py::value_error>(sink);
+        // A file's interval raised to one step says so as a warning; the run goes on.
+        for (const std::string& note : sink.Texts)
+            if (PyErr_WarnEx(PyExc_RuntimeWarning, note.c_str(), 1) < 0)
+                throw py::error_already_set();
+        sink.Texts.clear();
         if (!batch::SelectVariables(*model, vars, options.Vars)) Raise<py::key_error>(sink);
         return RunRows(*model, options, sink, stop);
     }

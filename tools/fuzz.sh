@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang and runs them for a bounded time on a copy of the committed
 # corpora: the workbench-file fuzzer for SECONDS (default 60) on CORES processes (default half
-# the machine), then the model-file fuzzer for half of that and the number-text fuzzer for a
-# sixth. Exits non-zero when a fuzzer finds a fault; its input is left in build-fuzz/.
+# the machine), then the model-file fuzzer for half of that, and the number-text, sweep
+# command-line and workbench-run fuzzers for a sixth each. Exits non-zero when a fuzzer finds a
+# fault; its input is left in build-fuzz/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -12,13 +13,15 @@ cores="${2:-$(( $(nproc) / 2 ))}"
 CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DZELVO_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-fuzz" --target zelvo_fuzz_workbench zelvo_fuzz_numbers \
-  zelvo_fuzz_modelfile
+  zelvo_fuzz_modelfile zelvo_fuzz_sweep_args zelvo_fuzz_workbench_run
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/workbench" "$work/numbers" "$work/models"
+mkdir "$work/workbench" "$work/numbers" "$work/models" "$work/commandlines" "$work/runs"
 cp "$root"/tests/fuzz/corpus/* "$work/workbench/"
+cp "$root"/tests/fuzz/corpus/* "$work/runs/"
 cp "$root"/tests/fuzz/numbers/* "$work/numbers/"
 cp "$root"/tests/fuzz/models/* "$work/models/"
+cp "$root"/tests/fuzz/commandlines/* "$work/commandlines/"
 cd "$root/build-fuzz"
 status=0
 # Runs one fuzzer on its corpus; the workers' logs are summarised before the next one.
@@ -41,6 +44,11 @@ fuzz zelvo_fuzz_workbench "$work/workbench" "$seconds" 65536
 fuzz zelvo_fuzz_modelfile "$work/models" "$(( seconds / 2 + 1 ))" 16384 \
   -dict="$root/tests/fuzz/modelfile.dict"
 fuzz zelvo_fuzz_numbers "$work/numbers" "$(( seconds / 6 + 1 ))" 256
+# A command line is a few short arguments; a point count over 16 is skipped, not run.
+fuzz zelvo_fuzz_sweep_args "$work/commandlines" "$(( seconds / 6 + 1 ))" 512
+# Each input runs 10 ms of simulated time: a run that never ends is the timeout's to find.
+fuzz zelvo_fuzz_workbench_run "$work/runs" "$(( seconds / 6 + 1 ))" 65536
 echo "corpus: $(ls "$work/workbench" | wc -l) workbench inputs, $(ls "$work/models" | wc -l)" \
-  "model inputs, $(ls "$work/numbers" | wc -l) number inputs"
+  "model inputs, $(ls "$work/numbers" | wc -l) number inputs, $(ls "$work/commandlines" | wc -l)" \
+  "command lines, $(ls "$work/runs" | wc -l) runs"
 exit "$status"

@@ -157,6 +157,10 @@ def test_a_failed_save_is_an_os_error_and_leaves_nothing(zelvo, tmp_path):
 @pytest.mark.parametrize("kwargs, error, message", [
     ({"until": -1}, ValueError, "until must not be negative"),
     ({"until": 1, "every": 0}, ValueError, "every must be greater than 0"),
+    ({"until": 0.01, "every": 1e-300}, ValueError,
+     "every 1e-300 is shorter than the solver step of 1e-05 s"),
+    ({"until": 0.01, "every": 5e-6}, ValueError,
+     "every 5e-06 is shorter than the solver step of 1e-05 s"),
     ({"until": 1, "vars": ["vZ"]}, KeyError, "Variable vZ not found."),
     ({"until": 1e300}, ValueError, "until 1e+300 is beyond"),
 ])

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,14 @@ std::string RowsWithPrefix(const std::string& csv, const std::string& prefix) {
 }
 
 using SweepTest = CliFixture;
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderSanitizer = __has_feature(thread_sanitizer) || __has_feature(address_sanitizer);
+#else
+constexpr bool UnderSanitizer = false;
+#endif
 } // namespace
 
 TEST_F(SweepTest, EveryCombinationInGridOrderIsTheRunOfItsConstants) {
@@ -363,4 +374,95 @@ TEST_F(SweepTest, PointsOfAModelFileAreBuiltFromTheTextReadOnce) {
         EXPECT_EQ(bench.Model->SourceFile, file);
     }
     EXPECT_TRUE(sink.Texts().empty()) << ::testing::PrintToString(sink.Texts());
+}
+
+// Points that finish ahead of their turn wait in scratch files once their share of memory is
+// full; with no memory to share every such point spills, and the CSV is still the bytes of one
+// thread and of the points' own runs, in grid order, with no scratch file left in $TMPDIR.
+TEST_F(SweepTest, PointsWaitingOnDiskComeBackInGridOrder) {
+    const std::vector<std::string> options = {"--until", "0.1",    "--every",
+                                              "1e-5",    "--vars", "vF,iC"};
+    const char* const values[] = {"0.5", "1", "1.5", "2"};
+    std::vector<std::string> args = {Title, "--vary", "KVP=0.5,1,1.5,2"};
+    args.insert(args.end(), options.begin(), options.end());
+    const std::string scratch = Path("scratch");
+    std::filesystem::create_directory(scratch);
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir ? tmpdir : "";
+    setenv("TMPDIR", scratch.c_str(), 1);
+
+    std::vector<std::string> four = args, one = args;
+    four.insert(four.end(), {"--jobs", "4"});
+    one.insert(one.end(), {"--jobs", "1"});
+    std::ostringstream out, log;
+    const int status = batch::SweepCommand(
+        [&] {
+            std::vector<std::string> a = four;
+            a.insert(a.begin(), "sweep");
+            return a;
+        }(),
+        out, log, 0);
+    const Result serial = Sweep(one);
+    if (tmpdir)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    ASSERT_EQ(status, 0) << log.str();
+    ASSERT_EQ(serial.Status, 0) << serial.Log;
+    EXPECT_EQ(out.str(), serial.Out);
+    std::string expected;
+    for (const char* kvp : values) {
+        std::vector<std::string> run = {"run", Title, "--set", std::string("KVP=") + kvp};
+        run.insert(run.end(), options.begin(), options.end());
+        const CliResult single = Cli(run);
+        ASSERT_EQ(single.Status, 0);
+        if (expected.empty()) expected = "KVP," + Lines(single.Out)[0] + "\n";
+        expected += RowsWithPrefix(single.Out, std::string(kvp) + ",");
+    }
+    // Well past a chunk of the memory share per point, so that the points behind the first spill.
+    EXPECT_GT(expected.size(), 4u * 256 * 1024);
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
+}
+
+// A target that stops taking rows ends the sweep soon, with the system's reason, instead of
+// running every point into nowhere.
+TEST_F(SweepTest, AFailingTargetStopsThePoints) {
+    Result r = Sweep({Title, "--vary", "KVP=0.5:2:0.1", "--until", "1", "--every", "1e-5", "--jobs",
+                      "2", "--csv", "/dev/full"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(sink.Texts(),
+              std::vector<std::string>{"Cannot write /dev/full: No space left on device"});
+}
+
+TEST(SweepJobs, AreCappedAtThePointsAndAFewPerProcessorThread) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    struct Case {
+        unsigned jobs;
+        std::size_t points;
+        unsigned threads;
+    } cases[] = {
+        {4, 10, 4}, {100000, 3, 3}, {100000, 19001, 4 * processors}, {0, 5, 1}, {8, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(batch::SweepThreads(c.jobs, c.points), c.threads)
+            << c.jobs << " jobs, " << c.points << " points";
+}
+
+// Under an address-space limit that leaves no room for the threads' stacks, the sweep says so
+// and exits 1, leaving neither the CSV nor a temporary beside it.
+TEST_F(SweepTest, ThreadsThatCannotStartAreAnErrorAndLeaveNothing) {
+    if (UnderSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under the limit";
+    const std::string err = Path("err.txt"), csv = Path("out.csv");
+    // 60 MB of address space holds the program, not the stacks of many threads.
+    const std::string command =
+        "ulimit -v 61440; exec " + std::string(ZELVO_CLI_PATH) + " sweep '" + Title +
+        "' --vary KVP=0.5:2:0.01 --until 0.01 --jobs 100000 --csv " + csv + " 2> " + err;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << Slurp(err);
+    EXPECT_NE(Slurp(err).find("threads for the sweep"), std::string::npos) << Slurp(err);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "err.txt");
 }

@@ -2,16 +2,21 @@
 
 #include "app/ZvWorkbenchFile.h"
 #include "cli/ZvBatch.h"
+#include "cli/ZvCommandParts.h"
+#include "cli/ZvSweep.h"
 #include "core/ZvUtils.h"
 #include "modelfile/ZvModelFile.h"
 #include "platform/MessageBoxes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace {
 const char* const DefaultTitle = "4-1 Digital PI Controller";
@@ -94,10 +99,10 @@ void RunBriefly(ZvModel& model) {
         model.Bench->ReleaseSweeps();
     }
 }
-} // namespace
 
-std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+// The model an input is for and the file it holds: a plain file's own model, else the one its
+// first byte picks, that byte taken off.
+int PickModel(std::string& bytes) {
     int index = ModelOfPlainFile(bytes);
     if (index < 0 && bytes.rfind("Application", 0) == 0) {
         index = FindModel(DefaultTitle);
@@ -105,6 +110,13 @@ std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
         index = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % ModelCount;
         if (!bytes.empty()) bytes.erase(0, 1);
     }
+    return index;
+}
+} // namespace
+
+std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    const int index = PickModel(bytes);
     QuietSink sink;
     std::unique_ptr<ZvModel> model(LoadModel(index));
     FixedModel target(model.get());
@@ -190,7 +202,16 @@ std::string CheckNumberText(const std::uint8_t* data, std::size_t size) {
     if (size >= 8) {
         double v;
         std::memcpy(&v, data, 8);
-        if (std::isfinite(v)) {
+        if (!std::isfinite(v)) {
+            // Spelled as strtod reads them, the sign kept.
+            const std::string written = batch::FormatValue(v);
+            const char* expected =
+                std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (v < 0 ? "-inf" : "inf");
+            const double back = std::strtod(written.c_str(), nullptr);
+            if (written != expected || std::isnan(back) != std::isnan(v) ||
+                std::signbit(back) != std::signbit(v) || (!std::isnan(v) && back != v))
+                return "the CSV text " + written + " does not stand for its non-finite value";
+        } else {
             const std::string written = batch::FormatValue(v);
             double back = 0;
             auto r = std::from_chars(written.data(), written.data() + written.size(), back);
@@ -199,5 +220,115 @@ std::string CheckNumberText(const std::uint8_t* data, std::size_t size) {
                 return "the CSV text " + written + " does not read back as its double";
         }
     }
+    return {};
+}
+
+namespace {
+// Counts a run's rows and keeps their times in order.
+class CheckedRows : public batch::RowSink {
+public:
+    explicit CheckedRows(std::size_t most) : most(most) {}
+    bool Row(double time) override {
+        if (++Count > most) Problem = "more rows than RowCount promised: an endless run";
+        if (Count > 1 && !(time >= last)) Problem = "a row's time went back";
+        last = time;
+        return Problem.empty();
+    }
+    std::size_t Count = 0;
+    std::string Problem;
+
+private:
+    std::size_t most;
+    double last = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::size_t Fields(const std::string& line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+} // namespace
+
+std::string CheckSweepCommandLine(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> given = Lines(text);
+    std::vector<std::string> args = {"sweep"};
+    std::size_t points = 1;
+    QuietSink sink;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string& a = given[i];
+        // Files are neither read nor written, and every point runs briefly.
+        if (a == "--load" || a == "--csv" || a == "--until") {
+            ++i;
+            continue;
+        }
+        if (a == "--bode") continue;
+        if (a == "--vary" && i + 1 < given.size()) {
+            batch::SweepAxis axis;
+            sink.Shown = 0;
+            const bool read = batch::ParseVary(given[i + 1], axis);
+            if (read != (sink.Shown == 0))
+                return read ? "a --vary read with a message" : "a refused --vary gave no message";
+            if (read) {
+                if (axis.Values.empty() || axis.Name.empty() ||
+                    axis.Name.find('=') != std::string::npos)
+                    return "a --vary read as no values or a bad name";
+                for (const std::string& v : axis.Values)
+                    if (v.empty()) return "a --vary read an empty value";
+                points *= axis.Values.size();
+            }
+        }
+        args.push_back(a);
+    }
+    // Thousands of benches would time the fuzzer out, not find a fault.
+    if (points > 16) return {};
+    args.insert(args.end(), {"--until", "0.0005", "--csv", "-"});
+    std::ostringstream out, log;
+    sink.Shown = 0;
+    const int status = batch::SweepCommand(args, out, log);
+    if (status < 0 || status > 3) return "the sweep ended with status " + std::to_string(status);
+    if (status == 1 && sink.Shown == 0 && log.str().empty())
+        return "the sweep failed without a message";
+    if (status != 0) return {};
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end())
+        return out.str().rfind("Usage: zelvo-cli sweep", 0) == 0 ? "" : "--help gave no usage";
+    const std::vector<std::string> lines = Lines(out.str());
+    if (lines.empty()) return "a sweep that succeeded wrote nothing";
+    const std::size_t width = Fields(lines[0]);
+    for (const std::string& line : lines)
+        if (Fields(line) != width) return "a row of another width than the header: " + line;
+    return {};
+}
+
+std::string RunLoadedWorkbench(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    const int index = PickModel(bytes);
+    QuietSink sink;
+    std::unique_ptr<ZvModel> model(LoadModel(index));
+    FixedModel target(model.get());
+    std::istringstream file(bytes);
+    ReadRecords(file, true, target);
+    batch::RunOptions options;
+    options.Until = 0.01;
+    sink.Shown = 0;
+    if (!batch::UntilReachable(*model, options.Until) ||
+        !batch::RowInterval(*model, std::nullopt, "--every", options.Every)) {
+        if (sink.Shown == 0) return "a refused run gave no message";
+        return {};
+    }
+    const std::size_t promised = batch::RowCount(options);
+    CheckedRows rows(promised);
+    const batch::Status status = batch::RunRows(*model, options, rows);
+    if (!rows.Problem.empty()) return rows.Problem;
+    if (status == batch::Ok && rows.Count != promised)
+        return std::to_string(rows.Count) + " rows where RowCount promised " +
+               std::to_string(promised);
     return {};
 }

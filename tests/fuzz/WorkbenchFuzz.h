@@ -22,3 +22,14 @@ std::string ReadArbitraryModelText(const std::uint8_t* data, std::size_t size);
 // Feeds text to the number conversions and a double (taken from the first eight bytes) to the
 // CSV number writer; empty when each did what it promises.
 std::string CheckNumberText(const std::uint8_t* data, std::size_t size);
+
+// Reads arbitrary bytes as a sweep's command line, one argument a line: each --vary through the
+// value reader, then the whole line through the sweep command with its runs cut to a few rows
+// (no --load, --csv, --bode, --until of the input's). Empty when every refusal came with its
+// message and every sweep that ran wrote one header and rows of its width.
+std::string CheckSweepCommandLine(const std::uint8_t* data, std::size_t size);
+
+// Loads arbitrary bytes as a workbench file (as LoadArbitraryWorkbench picks the model) and runs
+// it for 10 ms at its scope's interval. Empty when the run ended with the rows RowCount promised
+// (fewer after an overflow), in time order; a run that never ends is the fuzzer's timeout.
+std::string RunLoadedWorkbench(const std::uint8_t* data, std::size_t size);
