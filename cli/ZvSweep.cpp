@@ -29,7 +29,9 @@ namespace {
 const char* const SweepUsage =
     "Usage: zelvo-cli sweep TITLE --vary NAME=V1,V2,...|NAME=FROM:TO:STEP ... [--jobs N]\n"
     "              (--until SECONDS [--every SECONDS] [--vars a,b,...]\n"
-    "               | --bode [--input VAR --output VAR] [--order N] [--tsample SECONDS])\n"
+    "               | --bode [--input VAR --output VAR] [--order N] [--tsample SECONDS]\n"
+    "                 [--sine [--from HZ] [--to HZ] [--points-per-decade N] [--amplitude A]\n"
+    "                 [--cycles N]])\n"
     "              [--load FILE.zvf] [--set NAME=TEXT]... [--csv FILE]\n"
     "Runs the model (as 'run' does) or measures it with its analyzer (as 'bode' does) once\n"
     "for every combination of the --vary values, the last --vary changing fastest. Each\n"
@@ -37,7 +39,8 @@ const char* const SweepUsage =
     "into the constants as the constants grid does. FROM:TO:STEP gives FROM + k * STEP up\n"
     "to and including TO. A value a constant refuses stops the sweep before anything runs.\n"
     "The CSV has the varied constants as leading columns, then the columns of 'run' or\n"
-    "'bode', one header, rows in grid order. --jobs points run at once (default: the\n"
+    "'bode' (--sine: as 'bode --sine'), one header, rows in grid order. --jobs points run at once "
+    "(default: the\n"
     "number of processor threads); the output does not depend on it. A point's messages\n"
     "go to stderr after its values; an overflow ends only that point (exit status 3).\n"
     "--load applies a workbench file as File > Load does; --set applies text to a constant\n"
@@ -89,6 +92,13 @@ BodeOptions AnalyzerOptions(const SweepPlan& plan) {
     return {given(plan.Input), given(plan.Output), given(plan.Order), given(plan.TSample)};
 }
 
+SineOptions AnalyzerSine(const SweepPlan& plan) {
+    auto given = [&](std::size_t i) {
+        return i < plan.SineValues.size() && plan.SineValues[i] ? &*plan.SineValues[i] : nullptr;
+    };
+    return {plan.Sine, given(0), given(1), given(2), given(3), given(4)};
+}
+
 bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
              SweepBench& bench) {
     bench.Model = CreateModel(plan.Model);
@@ -96,7 +106,8 @@ bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& value
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
         if (!SetConstant(*bench.Model, plan.Axes[a].Name + "=" + *values[a])) return false;
     if (plan.Bode)
-        return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan))) != nullptr;
+        return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan),
+                                           AnalyzerSine(plan))) != nullptr;
     bench.Run.Until = plan.Until;
     bench.Run.Every = DefaultSampleInterval(*bench.Model);
     if (plan.Every && !Number(*plan.Every, bench.Run.Every)) return false;
@@ -320,7 +331,9 @@ bool ParseVary(const std::string& text, SweepAxis& axis) {
 
 int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log) {
     Arguments a;
-    if (!Parse(args, ValuedOptions, a, {"--bode"})) return Usage;
+    std::vector<std::string> valued = ValuedOptions;
+    valued.insert(valued.end(), SineOptionNames.begin(), SineOptionNames.end());
+    if (!Parse(args, valued, a, {"--bode", "--sine"})) return Usage;
     if (a.Help) {
         out << SweepUsage;
         return Ok;
@@ -334,7 +347,12 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     for (const auto& [key, value] : a.Options)
         if (key == "--load" || key == "--set") plan.Configure.emplace_back(key, value);
     const std::vector<std::string> runOnly = {"--until", "--every", "--vars"};
-    const std::vector<std::string> bodeOnly = {"--input", "--output", "--order", "--tsample"};
+    std::vector<std::string> bodeOnly = {"--input", "--output", "--order", "--tsample"};
+    bodeOnly.insert(bodeOnly.end(), SineOptionNames.begin(), SineOptionNames.end());
+    if (!plan.Bode && a.Has("--sine")) {
+        UsageError("--sine goes with --bode");
+        return Usage;
+    }
     for (const std::string& option : plan.Bode ? runOnly : bodeOnly)
         if (a.Last(option)) {
             UsageError(option + (plan.Bode ? " is not an option of --bode" : " goes with --bode"));
@@ -349,6 +367,11 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         plan.Output = given("--output");
         plan.Order = given("--order");
         plan.TSample = given("--tsample");
+        SineOptions sine;
+        if (!GivenSineOptions(a, sine)) return Usage;
+        plan.Sine = sine.Sine;
+        for (const std::string& name : SineOptionNames)
+            plan.SineValues.push_back(given(name.c_str()));
         if (plan.Input.has_value() != plan.Output.has_value()) {
             UsageError("--input and --output go together");
             return Usage;
