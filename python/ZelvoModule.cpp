@@ -130,12 +130,39 @@ py::dict RunRows(ZvModel& model, batch::RunOptions options, batch::RecordingSink
     return result;
 }
 
+// A sine sweep's points, as zelvo-cli bode --sine writes them.
+py::dict SinePoints(const XferMeasurement& xfer, batch::Status status,
+                    const batch::RecordingSink& sink) {
+    const std::vector<SinePoint>& points = xfer.SinePoints();
+    const py::ssize_t n = status == batch::Ok ? static_cast<py::ssize_t>(points.size()) : 0;
+    py::array_t<double> hz(n), gain(n), phase(n), distortion(n);
+    for (py::ssize_t k = 0; k < n; ++k) {
+        const SinePoint& p = points[static_cast<std::size_t>(k)];
+        hz.mutable_at(k) = p.Hz;
+        gain.mutable_at(k) = p.GainDb;
+        phase.mutable_at(k) = p.PhaseDeg;
+        distortion.mutable_at(k) = p.Distortion;
+    }
+    py::dict result;
+    result["kind"] = "bode";
+    result["hz"] = hz;
+    result["gain_db"] = gain;
+    result["phase_deg"] = phase;
+    result["coherence"] = py::none();
+    result["distortion"] = distortion;
+    result["overflow"] = status == batch::Overflow;
+    result["failed"] = status == batch::Failed;
+    result["messages"] = sink.Texts;
+    return result;
+}
+
 py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink& sink) {
     batch::Status status;
     {
         py::gil_scoped_release release;
         status = batch::Measure(model, xfer, [](int) { StopOnInterrupt(); });
     }
+    if (xfer.GetMethod() == XferMethod::Sine) return SinePoints(xfer, status, sink);
     const py::ssize_t n = status == batch::Ok ? xfer.BinCount() : 0;
     py::array_t<double> hz(n), gain(n), phase(n);
     for (py::ssize_t k = 0; k < n; ++k) {
@@ -320,17 +347,24 @@ public:
 
     py::dict Bode(std::optional<std::string> input, std::optional<std::string> output,
                   std::optional<int> order, std::optional<double> tsample,
-                  std::optional<int> average) {
+                  std::optional<int> average, bool sine, std::optional<double> from,
+                  std::optional<double> to, std::optional<int> pointsPerDecade,
+                  std::optional<double> amplitude, std::optional<int> cycles) {
         Use use(*this);
         if (input.has_value() != output.has_value())
             throw py::value_error("input and output go together");
         batch::RecordingSink sink;
         const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample),
                                          averageText = Text(average);
+        const std::optional<std::string> fromText = Text(from), toText = Text(to),
+                                         perDecadeText = Text(pointsPerDecade),
+                                         amplitudeText = Text(amplitude), cyclesText = Text(cycles);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-        XferMeasurement* xfer =
-            batch::SetUpAnalyzer(*model, {given(input), given(output), given(orderText),
-                                          given(tsampleText), given(averageText)});
+        XferMeasurement* xfer = batch::SetUpAnalyzer(
+            *model,
+            {given(input), given(output), given(orderText), given(tsampleText), given(averageText)},
+            {sine, given(fromText), given(toText), given(perDecadeText), given(amplitudeText),
+             given(cyclesText)});
         if (!xfer) Raise<py::value_error>(sink);
         return MeasureBins(*model, *xfer, sink);
     }

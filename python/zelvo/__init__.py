@@ -128,15 +128,17 @@ class RunResult:
 
 
 class BodeResult:
-    """An analyzer measurement: bins 1 .. N/2 as `hz`, `gain_db` and `phase_deg`, and for an
-    average of several records `coherence` (else None)."""
+    """An analyzer measurement: bins 1 .. N/2 (or a sine sweep's points) as `hz`, `gain_db`
+    and `phase_deg`, for an average of several records `coherence` and for a sine sweep
+    `distortion` (else None)."""
 
     def __init__(self, hz, gain_db, phase_deg, point=None, messages=(), overflow=False,
-                 coherence=None):
+                 coherence=None, distortion=None):
         self.hz = hz
         self.gain_db = gain_db
         self.phase_deg = phase_deg
         self.coherence = coherence
+        self.distortion = distortion
         self.point = point
         self.messages = list(messages)
         self.overflow = overflow
@@ -150,6 +152,8 @@ class BodeResult:
         columns = {"Hz": self.hz, "Gain dB": self.gain_db, "Phase deg": self.phase_deg}
         if self.coherence is not None:
             columns["Coherence"] = self.coherence
+        if self.distortion is not None:
+            columns["Distortion"] = self.distortion
         return pandas.DataFrame(columns)
 
     def margins(self):
@@ -176,7 +180,7 @@ def _result(raw, point=None):
         return RunResult(raw["time"], raw["names"], raw["labels"], raw["columns"], point,
                          raw["messages"], raw["overflow"])
     return BodeResult(raw["hz"], raw["gain_db"], raw["phase_deg"], point, raw["messages"],
-                      raw["overflow"], raw.get("coherence"))
+                      raw["overflow"], raw.get("coherence"), raw.get("distortion"))
 
 
 def _message(raw):
@@ -258,13 +262,30 @@ class Model:
             raise Overflow(_message(raw), result)
         return result
 
-    def bode(self, input=None, output=None, order=None, tsample=None, average=None):
+    def bode(self, input=None, output=None, order=None, tsample=None, average=None,
+             method="noise", from_=None, to=None, points_per_decade=None, amplitude=None,
+             cycles=None):
         """Presses the analyzer's Run and runs until the measurement is complete, with the
         model's own analyzer settings and first measurement pair unless told otherwise;
-        average=N takes N records in a row and gives their H1 estimate and coherence."""
-        raw = self._bench.bode(input, output, None if order is None else int(order),
-                               None if tsample is None else float(tsample),
-                               None if average is None else int(average))
+        average=N takes N records in a row and gives their H1 estimate and coherence.
+        method="sine" measures with the stepped sine of zelvo-cli bode --sine instead (from_,
+        to, points_per_decade, amplitude and cycles as its options), one point per frequency
+        with its distortion."""
+        if method not in ("noise", "sine"):
+            raise ValueError('method is "noise" or "sine"')
+        sine = method == "sine"
+        if not sine and any(v is not None for v in (from_, to, points_per_decade, amplitude,
+                                                    cycles)):
+            raise ValueError('from_, to, points_per_decade, amplitude and cycles go with '
+                             'method="sine"')
+
+        def number(v, kind):
+            return None if v is None else kind(v)
+
+        raw = self._bench.bode(input, output, number(order, int), number(tsample, float),
+                               number(average, int), sine, number(from_, float),
+                               number(to, float), number(points_per_decade, int),
+                               number(amplitude, float), number(cycles, int))
         if raw["overflow"]:
             raise Overflow(_message(raw))
         if raw["failed"]:
