@@ -299,7 +299,42 @@ bool MeasuresOpenLoop(const XferMeasurement& m) {
 }
 } // namespace
 
-XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
+
+const std::vector<std::string> SineOptionNames = {"--from", "--to", "--points-per-decade",
+                                                  "--amplitude", "--cycles"};
+
+bool GivenSineOptions(const Arguments& a, SineOptions& sine) {
+    sine.Sine = a.Has("--sine");
+    if (!sine.Sine)
+        for (const std::string& name : SineOptionNames)
+            if (a.Last(name)) {
+                UsageError(name + " goes with --sine");
+                return false;
+            }
+    sine.From = a.Last("--from");
+    sine.To = a.Last("--to");
+    sine.PointsPerDecade = a.Last("--points-per-decade");
+    sine.Amplitude = a.Last("--amplitude");
+    sine.Cycles = a.Last("--cycles");
+    return true;
+}
+
+namespace {
+// The analyzer's sine settings with the options given applied, checked as the set-up dialog
+// checks them.
+bool SetUpSine(XferMeasurement& m, const SineOptions& o) {
+    m.SetMethod(XferMethod::Sine);
+    SineSettings s = m.GetSineSettings();
+    if (o.From && !Number(*o.From, s.From)) return false;
+    if (o.To && !Number(*o.To, s.To)) return false;
+    if (o.PointsPerDecade && !Integer(*o.PointsPerDecade, s.PointsPerDecade)) return false;
+    if (o.Amplitude && !Number(*o.Amplitude, s.Amplitude)) return false;
+    if (o.Cycles && !Integer(*o.Cycles, s.Cycles)) return false;
+    return m.SetSineSettings(s);
+}
+} // namespace
+
+XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& o, const SineOptions& sine) {
     XferMeasurement* xfer = nullptr;
     for (ZvInstrument* i : model.Bench->Xfers)
         if (!xfer) xfer = dynamic_cast<XferMeasurement*>(i);
@@ -327,9 +362,11 @@ XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& o) {
         if (!Integer(*o.Average, n)) return nullptr;
         if (!m.SetAverages(n)) return nullptr;
     }
-    // A measurement the clock cannot reach the end of would run for ever.
+    if (sine.Sine && !SetUpSine(m, sine)) return nullptr;
+    // A measurement the clock cannot reach the end of would run for ever (the sine's checks
+    // include this).
     const double lasts = m.Averages * (m.tStartDelay + std::ldexp(m.tSample, m.Order));
-    if (!(model.Bench->Time + lasts <= model.ClockReach())) {
+    if (!sine.Sine && !(model.Bench->Time + lasts <= model.ClockReach())) {
         ShowError("A measurement would last " + FormatValue(lasts) + " s: beyond " +
                   FormatValue(model.ClockReach()) + " s the model's clock stands still.");
         return nullptr;
@@ -358,6 +395,13 @@ Bin ReadBin(XferMeasurement& m, int k) {
 }
 
 void WriteBins(XferMeasurement& m, std::ostream& csv) {
+    if (m.GetMethod() == XferMethod::Sine) {
+        csv << "Hz,Gain dB,Phase deg,Distortion\n";
+        for (const SinePoint& p : m.SinePoints())
+            csv << FormatValue(p.Hz) << ',' << FormatValue(p.GainDb) << ','
+                << FormatValue(p.PhaseDeg) << ',' << FormatValue(p.Distortion) << '\n';
+        return;
+    }
     const bool averaged = m.Averaged(0);
     csv << (averaged ? "Hz,Gain dB,Phase deg,Coherence\n" : "Hz,Gain dB,Phase deg\n");
     for (int k = 1; k <= m.BinCount(); ++k) {

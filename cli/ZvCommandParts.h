@@ -103,6 +103,23 @@ bool RowInterval(const ZvModel& model, const std::optional<double>& given,
 // False after the message, which names the limit as option.
 bool UntilReachable(const ZvModel& model, double until, const char* option = "--until");
 
+// The sine sweep's options as given (null when absent); without Sine the analyzer measures
+// with noise.
+struct SineOptions {
+    bool Sine = false;
+    const std::string* From = nullptr;
+    const std::string* To = nullptr;
+    const std::string* PointsPerDecade = nullptr;
+    const std::string* Amplitude = nullptr;
+    const std::string* Cycles = nullptr;
+};
+
+// "--from", "--to", "--points-per-decade", "--amplitude", "--cycles": the valued options of
+// --sine.
+extern const std::vector<std::string> SineOptionNames;
+// The sine options of a; false after the usage message when one is given without --sine.
+bool GivenSineOptions(const Arguments& a, SineOptions& sine);
+
 // The bode options as given (null when absent).
 struct BodeOptions {
     const std::string* Input = nullptr;
@@ -120,8 +137,10 @@ struct BodeOptions {
 };
 
 // The model's analyzer with the options applied as the set-up dialog applies them; null after
-// the message when the model has none or an option is refused.
-XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& options);
+// the message when the model has none or an option is refused. With sine.Sine it is set to
+// the sine sweep.
+XferMeasurement* SetUpAnalyzer(ZvModel& model, const BodeOptions& options,
+                               const SineOptions& sine = {});
 
 // One bin of the finished measurement, as the CSV gives it.
 struct Bin {
@@ -132,7 +151,8 @@ struct Bin {
 Bin ReadBin(XferMeasurement& xfer, int k);
 
 // "Hz,Gain dB,Phase deg" and one row per bin 1 .. N/2 of the finished measurement; an average
-// of several records adds its "Coherence".
+// of several records adds its "Coherence". A sine sweep writes "Hz,Gain dB,Phase deg,Distortion"
+// and one row per point.
 void WriteBins(XferMeasurement& xfer, std::ostream& csv);
 
 } // namespace batch

@@ -27,6 +27,7 @@
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace batch {
 namespace {
@@ -82,6 +83,13 @@ const std::string RunUsage =
         "with --csv -, the CSV goes to stdout.\n") +
     ConfigureHelp;
 
+const std::string SineHelp =
+    "--sine [--from HZ] [--to HZ] [--points-per-decade N] [--amplitude A] [--cycles N]\n"
+    "measures with a stepped sine instead: one point per frequency of a logarithmic list\n"
+    "from --from to --to (default: the analyzer's plotted band), each settled and then\n"
+    "integrated over --cycles whole cycles, written as Hz,Gain dB,Phase deg,Distortion\n"
+    "(the share of the output's power not at the excitation frequency, 0 to 1).\n";
+
 const std::string BodeUsage =
     std::string("Usage: zelvo-cli bode TITLE [--input VAR --output VAR] [--order N]\n"
                 "              [--tsample SECONDS] [--average N] [--load FILE.zvf]\n"
@@ -91,7 +99,7 @@ const std::string BodeUsage =
                 "model's own analyzer settings and its first measurement button's pair.\n"
                 "--average N takes N records in a row, each with fresh excitation, writes\n"
                 "their H1 estimate and adds the Coherence (0 to 1) of each bin.\n") +
-    ConfigureHelp;
+    SineHelp + ConfigureHelp;
 
 const std::string MarginsUsage =
     std::string("Usage: zelvo-cli margins TITLE [--closed] [--input VAR --output VAR] [--order N]\n"
@@ -105,7 +113,7 @@ const std::string MarginsUsage =
                 "does. --csv writes one header and one row instead, a field left empty when\n"
                 "it lies outside the measured band. Without --closed, a model with no\n"
                 "open-loop button needs --input and --output naming the open loop.\n") +
-    ConfigureHelp;
+    SineHelp + ConfigureHelp;
 
 const std::string SaveUsage =
     std::string("Usage: zelvo-cli save TITLE FILE.zvf [--load FILE.zvf] [--set NAME=TEXT]...\n"
@@ -199,9 +207,33 @@ std::string CsvField(const LoopReading& r, double value) {
     return r.Found ? FormatValue(value) : std::string();
 }
 
+// The figures of the finished measurement: over its bins, or over a sine sweep's points.
+struct SweptCurve {
+    std::vector<double> Hz, Gain, Phase;
+    explicit SweptCurve(const XferMeasurement& xfer) {
+        for (const SinePoint& p : xfer.SinePoints()) {
+            Hz.push_back(p.Hz);
+            Gain.push_back(p.GainDb);
+            Phase.push_back(p.PhaseDeg);
+        }
+    }
+};
+
+ClosedLoopFigures ClosedLoop(XferMeasurement& xfer) {
+    if (xfer.GetMethod() != XferMethod::Sine) return MeasureClosedLoop(xfer, 0);
+    const SweptCurve c(xfer);
+    return MeasureClosedLoop(c.Hz, c.Gain);
+}
+
+OpenLoopMargins OpenLoop(XferMeasurement& xfer) {
+    if (xfer.GetMethod() != XferMethod::Sine) return MeasureOpenLoop(xfer, 0);
+    const SweptCurve c(xfer);
+    return MeasureOpenLoop(c.Hz, c.Gain, c.Phase);
+}
+
 void WriteMargins(XferMeasurement& xfer, bool closed, bool csv, std::ostream& out) {
     if (closed) {
-        const ClosedLoopFigures f = MeasureClosedLoop(xfer, 0);
+        const ClosedLoopFigures f = ClosedLoop(xfer);
         if (csv) {
             out << "Bandwidth Hz,Peak dB,Peak Hz\n"
                 << CsvField(f.Bandwidth, f.Bandwidth.Hz) << ',' << CsvField(f.Peak, f.Peak.Value)
@@ -215,7 +247,7 @@ void WriteMargins(XferMeasurement& xfer, bool closed, bool csv, std::ostream& ou
             << '\n';
         return;
     }
-    const OpenLoopMargins m = MeasureOpenLoop(xfer, 0);
+    const OpenLoopMargins m = OpenLoop(xfer);
     if (csv) {
         out << "Gain margin dB,Phase crossover Hz,Phase margin deg,Gain crossover Hz\n"
             << CsvField(m.Gain, m.Gain.Value) << ',' << CsvField(m.Gain, m.Gain.Hz) << ','
@@ -245,11 +277,12 @@ int MeasureThenWrite(
     const char* (*button)(const Arguments&), bool (*openLoop)(const Arguments&),
     const std::function<void(XferMeasurement&, const Arguments&, std::ostream&)>& write) {
     Arguments a;
-    if (!Parse(args,
-               {"--input", "--output", "--order", "--tsample", "--average", "--load", "--set",
-                "--csv"},
-               a, flags))
-        return Usage;
+    std::vector<std::string> valued = {"--input",   "--output", "--order", "--tsample",
+                                       "--average", "--load",   "--set",   "--csv"};
+    valued.insert(valued.end(), SineOptionNames.begin(), SineOptionNames.end());
+    std::vector<std::string> allFlags = flags;
+    allFlags.push_back("--sine");
+    if (!Parse(args, valued, a, allFlags)) return Usage;
     if (a.Help) {
         out << usage;
         return Ok;
@@ -264,12 +297,16 @@ int MeasureThenWrite(
         UsageError("--input and --output go together");
         return Usage;
     }
+    SineOptions sine;
+    if (!GivenSineOptions(a, sine)) return Usage;
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a.Options)) return Failed;
     XferMeasurement* xfer =
-        SetUpAnalyzer(*model, {input, output, a.Last("--order"), a.Last("--tsample"),
-                               a.Last("--average"), button(a), openLoop(a)});
+        SetUpAnalyzer(*model,
+                      {input, output, a.Last("--order"), a.Last("--tsample"), a.Last("--average"),
+                       button(a), openLoop(a)},
+                      sine);
     if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);

@@ -38,7 +38,9 @@ namespace {
 const char* const SweepUsage =
     "Usage: zelvo-cli sweep TITLE --vary NAME=V1,V2,...|NAME=FROM:TO:STEP ... [--jobs N]\n"
     "              (--until SECONDS [--every SECONDS] [--vars a,b,...]\n"
-    "               | --bode [--input VAR --output VAR] [--order N] [--tsample SECONDS])\n"
+    "               | --bode [--input VAR --output VAR] [--order N] [--tsample SECONDS]\n"
+    "                 [--sine [--from HZ] [--to HZ] [--points-per-decade N] [--amplitude A]\n"
+    "                 [--cycles N]])\n"
     "              [--load FILE.zvf] [--set NAME=TEXT]... [--csv FILE]\n"
     "Runs the model (as 'run' does) or measures it with its analyzer (as 'bode' does) once\n"
     "for every combination of the --vary values, the last --vary changing fastest. Each\n"
@@ -47,10 +49,10 @@ const char* const SweepUsage =
     "to and including TO, stepped in decimal (0:0.3:0.1 gives 0, 0.1, 0.2, 0.3). A value a\n"
     "constant refuses, or one outside its limits, stops the sweep before anything runs.\n"
     "The CSV has the varied constants as leading columns, then the columns of 'run' or\n"
-    "'bode', one header, rows in grid order. --jobs points run at once (default: the\n"
-    "number of processor threads; at most the points and four per processor thread);\n"
-    "the output does not depend on it. A point's messages go to stderr after its\n"
-    "values; an overflow ends only that point (exit status 3).\n"
+    "'bode' (--sine: as 'bode --sine'), one header, rows in grid order. --jobs points run\n"
+    "at once (default: the number of processor threads; at most the points and four per\n"
+    "processor thread); the output does not depend on it. A point's messages go to stderr\n"
+    "after its values; an overflow ends only that point (exit status 3).\n"
     "--load applies a workbench file as File > Load does; --set applies text to a constant\n"
     "as typing it into the constants grid does. Both may repeat and apply in the order\n"
     "given. Without --csv the CSV goes to stdout. A model file (FILE.zvm) is read once:\n"
@@ -101,6 +103,13 @@ BodeOptions AnalyzerOptions(const SweepPlan& plan) {
             given(plan.Average)};
 }
 
+SineOptions AnalyzerSine(const SweepPlan& plan) {
+    auto given = [&](std::size_t i) {
+        return i < plan.SineValues.size() && plan.SineValues[i] ? &*plan.SineValues[i] : nullptr;
+    };
+    return {plan.Sine, given(0), given(1), given(2), given(3), given(4)};
+}
+
 bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& values,
              SweepBench& bench, bool quiet) {
     bench.Model = CreateModel(plan.Model);
@@ -108,7 +117,8 @@ bool Prepare(const SweepPlan& plan, const std::vector<const std::string*>& value
     for (std::size_t a = 0; a < plan.Axes.size(); ++a)
         if (!SetConstant(*bench.Model, plan.Axes[a].Name + "=" + *values[a])) return false;
     if (plan.Bode)
-        return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan))) != nullptr;
+        return (bench.Xfer = SetUpAnalyzer(*bench.Model, AnalyzerOptions(plan),
+                                           AnalyzerSine(plan))) != nullptr;
     bench.Run.Until = plan.Until;
     std::optional<double> every;
     if (plan.Every && !Number(*plan.Every, every.emplace())) return false;
@@ -554,7 +564,9 @@ bool ParseVary(const std::string& text, SweepAxis& axis) {
 int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& log,
                  std::size_t memoryBudget) {
     Arguments a;
-    if (!Parse(args, ValuedOptions, a, {"--bode"})) return Usage;
+    std::vector<std::string> valued = ValuedOptions;
+    valued.insert(valued.end(), SineOptionNames.begin(), SineOptionNames.end());
+    if (!Parse(args, valued, a, {"--bode", "--sine"})) return Usage;
     if (a.Help) {
         out << SweepUsage;
         return Ok;
@@ -568,7 +580,12 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     for (const auto& [key, value] : a.Options)
         if (key == "--load" || key == "--set") plan.Configure.emplace_back(key, value);
     const std::vector<std::string> runOnly = {"--until", "--every", "--vars"};
-    const std::vector<std::string> bodeOnly = {"--input", "--output", "--order", "--tsample"};
+    std::vector<std::string> bodeOnly = {"--input", "--output", "--order", "--tsample"};
+    bodeOnly.insert(bodeOnly.end(), SineOptionNames.begin(), SineOptionNames.end());
+    if (!plan.Bode && a.Has("--sine")) {
+        UsageError("--sine goes with --bode");
+        return Usage;
+    }
     for (const std::string& option : plan.Bode ? runOnly : bodeOnly)
         if (a.Last(option)) {
             UsageError(option + (plan.Bode ? " is not an option of --bode" : " goes with --bode"));
@@ -583,6 +600,11 @@ int SweepCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         plan.Output = given("--output");
         plan.Order = given("--order");
         plan.TSample = given("--tsample");
+        SineOptions sine;
+        if (!GivenSineOptions(a, sine)) return Usage;
+        plan.Sine = sine.Sine;
+        for (const std::string& name : SineOptionNames)
+            plan.SineValues.push_back(given(name.c_str()));
         if (plan.Input.has_value() != plan.Output.has_value()) {
             UsageError("--input and --output go together");
             return Usage;

@@ -35,6 +35,9 @@ struct SweepPlan {
     std::optional<std::string> Every;
     std::vector<std::string> Vars;
     std::optional<std::string> Input, Output, Order, TSample, Average;
+    // --bode --sine and its options (SineOptionNames, in order).
+    bool Sine = false;
+    std::vector<std::optional<std::string>> SineValues;
 };
 
 // The number of combinations; 0 when there are too many to count.

@@ -89,6 +89,9 @@ public:
     bool ParametersSaved = true;
     ZvSolver* Solver = nullptr;
     double Time = 0.0;
+    // The time of the solver stage being evaluated, for what the equations read that is a
+    // function of time (the analyzer's sine); Time stays the step's start meanwhile.
+    double StageTime = 0.0;
     std::vector<ZvInstrument*> WaveGens;
     std::vector<ZvInstrument*> Meters;
     std::vector<ZvInstrument*> Scopes;

@@ -39,9 +39,11 @@ template <int Count, class Stage>
     const int n = Count > 0 ? Count : f.N;
     const double h = f.H;
     const double halfStep = 0.5 * h;
+    double& stageTime = f.Bench->StageTime;
 
     // The equations never write a state's value (they force one with SetPending, applied at
     // the end), so the first stage still sees the step's start values and X0 is taken there.
+    stageTime = t;
     stage(t);
     for (int i = 0; i < n; ++i) {
         const double k1 = x[i]->Derivative;
@@ -51,6 +53,7 @@ template <int Count, class Stage>
         x[i]->Value = start + halfStep * k1;
     }
 
+    stageTime = t + halfStep;
     stage(t + halfStep);
     for (int i = 0; i < n; ++i) {
         const double k2 = x[i]->Derivative;
@@ -58,6 +61,7 @@ template <int Count, class Stage>
         x[i]->Value = x0[i] + halfStep * k2;
     }
 
+    stageTime = t + halfStep;
     stage(t + halfStep);
     for (int i = 0; i < n; ++i) {
         const double k3 = x[i]->Derivative;
@@ -65,6 +69,7 @@ template <int Count, class Stage>
         x[i]->Value = x0[i] + h * k3;
     }
 
+    stageTime = t + h;
     stage(t + h);
     for (int i = 0; i < n; ++i) {
         ZvStateVar* const v = x[i];

@@ -147,14 +147,28 @@ py::object LoopName(ZvLoopKind loop) {
     return py::none();
 }
 
-py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink& sink,
-                     const StopFlag* stop) {
-    batch::Status status;
-    {
-        py::gil_scoped_release release;
-        status = batch::Measure(model, xfer, nullptr, FlagOf(stop));
+// A sine sweep's points, as zelvo-cli bode --sine writes them.
+void SinePoints(const XferMeasurement& xfer, batch::Status status, py::dict& result) {
+    const std::vector<SinePoint>& points = xfer.SinePoints();
+    const py::ssize_t n = status == batch::Ok ? static_cast<py::ssize_t>(points.size()) : 0;
+    py::array_t<double> hz(n), gain(n), phase(n), distortion(n);
+    for (py::ssize_t k = 0; k < n; ++k) {
+        const SinePoint& p = points[static_cast<std::size_t>(k)];
+        hz.mutable_at(k) = p.Hz;
+        gain.mutable_at(k) = p.GainDb;
+        phase.mutable_at(k) = p.PhaseDeg;
+        distortion.mutable_at(k) = p.Distortion;
     }
-    if (status == batch::Stopped) throw Stopped();
+    result["hz"] = hz;
+    result["gain_db"] = gain;
+    result["phase_deg"] = phase;
+    result["coherence"] = py::none();
+    result["distortion"] = distortion;
+}
+
+// The FFT's bins 1 .. N/2, and the coherence where an average of several records has one, as
+// the CLI's Coherence column.
+void FftBins(XferMeasurement& xfer, batch::Status status, py::dict& result) {
     const py::ssize_t n = status == batch::Ok ? xfer.BinCount() : 0;
     py::array_t<double> hz(n), gain(n), phase(n);
     for (py::ssize_t k = 0; k < n; ++k) {
@@ -163,7 +177,6 @@ py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink
         gain.mutable_at(k) = bin.GainDb;
         phase.mutable_at(k) = bin.PhaseDeg;
     }
-    // As the CLI's Coherence column: only an average of several records has one.
     py::object coherence = py::none();
     if (n > 0 && xfer.Averaged(0)) {
         py::array_t<double> c(n);
@@ -171,6 +184,21 @@ py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink
             c.mutable_at(k) = xfer.BinCoherence(0, static_cast<int>(k) + 1);
         coherence = c;
     }
+    result["hz"] = hz;
+    result["gain_db"] = gain;
+    result["phase_deg"] = phase;
+    result["coherence"] = coherence;
+    result["distortion"] = py::none();
+}
+
+py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink& sink,
+                     const StopFlag* stop) {
+    batch::Status status;
+    {
+        py::gil_scoped_release release;
+        status = batch::Measure(model, xfer, nullptr, FlagOf(stop));
+    }
+    if (status == batch::Stopped) throw Stopped();
     py::dict result;
     result["kind"] = "bode";
     const int pair = xfer.SelectedPair();
@@ -186,10 +214,10 @@ py::dict MeasureBins(ZvModel& model, XferMeasurement& xfer, batch::RecordingSink
     result["open_measurement"] = open;
     result["output"] =
         xfer.OutputChannel ? py::object(py::str(xfer.OutputChannel->GetName())) : py::none();
-    result["hz"] = hz;
-    result["gain_db"] = gain;
-    result["phase_deg"] = phase;
-    result["coherence"] = coherence;
+    if (xfer.GetMethod() == XferMethod::Sine)
+        SinePoints(xfer, status, result);
+    else
+        FftBins(xfer, status, result);
     result["overflow"] = status == batch::Overflow;
     result["failed"] = status == batch::Failed;
     result["messages"] = sink.Texts;
@@ -389,17 +417,26 @@ public:
 
     py::dict Bode(std::optional<std::string> measurement, std::optional<std::string> input,
                   std::optional<std::string> output, std::optional<int> order,
-                  std::optional<double> tsample, std::optional<int> average, const StopFlag* stop) {
+                  std::optional<double> tsample, std::optional<int> average, bool sine,
+                  std::optional<double> from, std::optional<double> to,
+                  std::optional<int> pointsPerDecade, std::optional<double> amplitude,
+                  std::optional<int> cycles, const StopFlag* stop) {
         Use use(*this);
         if (input.has_value() != output.has_value())
             throw py::value_error("input and output go together");
         batch::RecordingSink sink;
         const std::optional<std::string> orderText = Text(order), tsampleText = Text(tsample),
                                          averageText = Text(average);
+        const std::optional<std::string> fromText = Text(from), toText = Text(to),
+                                         perDecadeText = Text(pointsPerDecade),
+                                         amplitudeText = Text(amplitude), cyclesText = Text(cycles);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
         XferMeasurement* xfer = batch::SetUpAnalyzer(
-            *model, {given(input), given(output), given(orderText), given(tsampleText),
-                     given(averageText), measurement ? measurement->c_str() : nullptr});
+            *model,
+            {given(input), given(output), given(orderText), given(tsampleText), given(averageText),
+             measurement ? measurement->c_str() : nullptr},
+            {sine, given(fromText), given(toText), given(perDecadeText), given(amplitudeText),
+             given(cyclesText)});
         if (!xfer) Raise<py::value_error>(sink);
         return MeasureBins(*model, *xfer, sink, stop);
     }
@@ -578,7 +615,11 @@ PYBIND11_MODULE(_zelvo, m) {
         .def("bode", &Bench::Bode, py::arg("measurement").none(true), py::arg("input").none(true),
              py::arg("output").none(true), py::arg("order").none(true),
              py::arg("tsample").none(true), py::arg("average").none(true),
-             py::arg("stop").none(true) = nullptr)
+             py::arg("sine") = false, py::arg("from_hz").none(true) = py::none(),
+             py::arg("to_hz").none(true) = py::none(),
+             py::arg("points_per_decade").none(true) = py::none(),
+             py::arg("amplitude").none(true) = py::none(),
+             py::arg("cycles").none(true) = py::none(), py::arg("stop").none(true) = nullptr)
         .def("save", &Bench::Save)
         .def("reset", &Bench::Reset);
 }

@@ -86,6 +86,39 @@ void XferMeasurement::SaveRecords(std::ostream& file) {
     WriteWindowRecords(file, "FindType", DefaultFindType);
     // Only an averaging analyzer writes it, so other files stay as they were.
     if (Averages > 1) write("Averages", std::to_string(Averages));
+    // Likewise the sine sweep's, only when it is the method chosen.
+    if (Method == XferMethod::Sine) {
+        write("Method", "Sine");
+        write("SineFrom", RecordNumber(Sine.From));
+        write("SineTo", RecordNumber(Sine.To));
+        write("SinePointsPerDecade", std::to_string(Sine.PointsPerDecade));
+        write("SineAmplitude", RecordNumber(Sine.Amplitude));
+        write("SineSettleCycles", std::to_string(Sine.SettleCycles));
+        write("SineSettleTime", RecordNumber(Sine.SettleTime));
+        write("SineCycles", std::to_string(Sine.Cycles));
+    }
+}
+
+bool XferMeasurement::LoadSineRecord(const std::string& key, const std::string& v) {
+    // Taken as written: Start checks the settings together, as the set-up dialog does.
+    auto count = [&](int& n) { n = TruncateToInt(StrToNumberOr(v, n), INT_MIN, INT_MAX, n); };
+    if (key == "SineFrom")
+        Sine.From = StrToNumberOr(v, Sine.From);
+    else if (key == "SineTo")
+        Sine.To = StrToNumberOr(v, Sine.To);
+    else if (key == "SinePointsPerDecade")
+        count(Sine.PointsPerDecade);
+    else if (key == "SineAmplitude")
+        Sine.Amplitude = StrToNumberOr(v, Sine.Amplitude);
+    else if (key == "SineSettleCycles")
+        count(Sine.SettleCycles);
+    else if (key == "SineSettleTime")
+        Sine.SettleTime = StrToNumberOr(v, Sine.SettleTime);
+    else if (key == "SineCycles")
+        count(Sine.Cycles);
+    else
+        return false;
+    return true;
 }
 
 void XferMeasurement::ApplyPendingTEndDelay() {
@@ -178,6 +211,9 @@ void XferMeasurement::LoadRecord(const ZvFields& fields, const std::string& line
         SetAverages(TruncateToInt(StrToNumberOr(v, Averages), INT_MIN, INT_MAX, INT_MIN));
     } else if (key == "Spectrum") {
         SetSpectrum(v == "1");
+    } else if (key == "Method") {
+        SetMethod(v == "Sine" ? XferMethod::Sine : XferMethod::Noise);
+    } else if (LoadSineRecord(key, v)) {
     } else {
         if (key == "FindType") LoadWindowRecord(fields, line);
         return;

@@ -28,7 +28,7 @@ XferMeasurement::XferMeasurement(ZvBenchTop& bench, int maxOrder)
               ExcitationSection(FilterWT, std::cos(3 * FilterZetaStep)),
               ExcitationSection(FilterWT, std::cos(5 * FilterZetaStep)),
               ExcitationSection(FilterWT, std::cos(7 * FilterZetaStep))},
-      Bench(bench), MaxOrder(maxOrder), BenchTime(bench.Time) {
+      Bench(bench), MaxOrder(maxOrder), BenchTime(bench.Time), StageTime(bench.StageTime) {
     if (MaxOrder > ZvXferChannel::LargestOrder) {
         ShowFatal("Fault in TZvXferF :: TZvXferF");
         MaxOrder = ZvXferChannel::LargestOrder;
@@ -79,6 +79,7 @@ double XferMeasurement::NextNoise() {
 
 bool XferMeasurement::Step(double t) {
     if (MeasureState == Halted || t < NextSampleInstant) return true;
+    if (Method == XferMethod::Sine) return SineStep(t);
     if (MeasureState == Armed) {
         MeasureState = Collecting;
         SampleIndex = 0;
@@ -140,6 +141,7 @@ void XferMeasurement::RecordComplete() {
 
 void XferMeasurement::Halt() {
     MeasureState = Halted;
+    Sweep.Stop();
     Notify(OnHalt);
 }
 
@@ -151,6 +153,7 @@ bool XferMeasurement::SampleTimeUsable() {
 }
 
 bool XferMeasurement::Start() {
+    if (Method == XferMethod::Sine) return StartSine();
     if (!SampleTimeUsable()) return false;
     double t0 = Bench.GetTime();
     MeasureState = Armed;
@@ -173,6 +176,8 @@ bool XferMeasurement::SetSpectrum(bool on) {
     for (const auto& c : Channels)
         c->Windowed = on;
     Notify(OnSpectrumChanged);
+    // The mode is the noise measurement's; a sine sweep is not restarted by it.
+    if (Method == XferMethod::Sine) return true;
     if (!SampleTimeUsable()) return false;
     MeasureState = Armed;
     RecordsDone = 0;
@@ -274,6 +279,7 @@ bool XferMeasurement::SetAverages(int n) {
 
 int XferMeasurement::ProgressPercent() const {
     if (MeasureState != Collecting) return 0;
+    if (Method == XferMethod::Sine) return Sweep.ProgressPercent(BenchTime);
     // Every record of an average counts.
     const double record = Points * tSample + tStartDelay;
     const double total = AveragedRecords() * record;

@@ -9,6 +9,7 @@
 #include "core/ZvInstrument.h"
 #include "instruments/xfer/ExcitationSection.h"
 #include "instruments/xfer/RecordAverage.h"
+#include "instruments/xfer/SineSweep.h"
 #include "instruments/xfer/ZvXferChannel.h"
 
 #include <array>
@@ -34,6 +35,9 @@ struct XferPair {
     bool Visible = false;
     ZvLoopKind Loop = ZvLoopKind::None;
 };
+
+// How Run measures: one record of filtered noise (and its FFT), or a stepped sine.
+enum class XferMethod { Noise, Sine };
 
 // The values of the plots' axes, each with a setter of its own.
 enum class XferAxis { FreqMin, FreqMax, GainScale, GainOffset, PhaseScale, PhaseOffset };
@@ -78,14 +82,31 @@ public:
     void LoadRecord(const ZvFields& fields, const std::string& line, bool loadSizes) override;
     void RecordsLoaded() override;
 
-    // Called by the model's equations at every solver stage.
-    bool IsExciting() const { return MeasureState == Collecting && !Spectrum; }
+    // Called by the model's equations at every solver stage. The sine sweep excites in
+    // either mode and gives its sine at the stage's own time.
+    bool IsExciting() const {
+        return MeasureState == Collecting && (!Spectrum || Method == XferMethod::Sine);
+    }
     double GetExcitation() const {
+        if (Method == XferMethod::Sine) return Sweep.Excitation(StageTime);
         return LastUpdateTime + 0.5 * tSample > BenchTime ? PrevExcitation : Excitation;
     }
 
+    // The measurement Run takes; a change halts the one under way. Choosing the sine with no
+    // band set takes the plots' band.
+    void SetMethod(XferMethod m);
+    XferMethod GetMethod() const { return Method; }
+    // The sine sweep's settings, checked as the set-up dialog checks them against this
+    // model's solver; false after the Error box, nothing changed.
+    bool SetSineSettings(const SineSettings& s);
+    bool SineSettingsAccepted(const SineSettings& s) const;
+    const SineSettings& GetSineSettings() const { return Sine; }
+    // The points of the last (or current) sine sweep, in rising frequency.
+    const std::vector<SinePoint>& SinePoints() const { return Sweep.Points(); }
+
     // Arms a measurement from now; refuses (halting, with an Error box) without a positive
-    // sample time, since time would stand still.
+    // sample time, since time would stand still, or, for the sine sweep, settings its checks
+    // refuse.
     bool Start();
     void Halt();
     // Spectrum mode windows the records and reads the output alone; turning it either way
@@ -244,6 +265,15 @@ public:
 private:
     // The bench's simulated time, read at every solver stage.
     const double& BenchTime;
+    // The time of the stage being evaluated, which the sine is a function of.
+    const double& StageTime;
+    XferMethod Method = XferMethod::Noise;
+    SineSettings Sine;
+    SineSweep Sweep;
+    bool StartSine();
+    bool SineStep(double t);
+    // A "Sine..." record; false for any other key.
+    bool LoadSineRecord(const std::string& key, const std::string& v);
     // Index n - 1 holds pair n.
     std::array<XferPair, PairCount> Pairs{};
 

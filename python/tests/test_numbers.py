@@ -79,6 +79,25 @@ def test_averaged_bode_equals_the_command_line_with_its_coherence(zelvo):
         zelvo.Model(title).bode(average=65)
 
 
+def test_sine_bode_equals_the_command_line_with_its_distortion(zelvo):
+    title = "9-1 Analog Filters"
+    options = ["--input", "vC", "--output", "vLP2", "--sine", "--from", "5", "--to", "500",
+               "--points-per-decade", "3", "--amplitude", "0.5", "--cycles", "4"]
+    header, expected = columns(cli("bode", title, *options).stdout)
+    b = zelvo.Model(title).bode("vC", "vLP2", method="sine", from_=5, to=500,
+                                points_per_decade=3, amplitude=0.5, cycles=4)
+    assert header == ["Hz", "Gain dB", "Phase deg", "Distortion"]
+    assert len(b) == 7
+    for got, want in zip((b.hz, b.gain_db, b.phase_deg, b.distortion), expected):
+        assert same_bits(got, want)
+    assert list(b.to_pandas().columns) == header
+    assert zelvo.Model(title).bode().distortion is None
+    with pytest.raises(ValueError, match="Sine Amplitude must be > 0"):
+        zelvo.Model(title).bode(method="sine", amplitude=0)
+    with pytest.raises(ValueError, match="go with"):
+        zelvo.Model(title).bode(to=100)
+
+
 def test_bode_of_a_chosen_pair_equals_the_command_line(zelvo):
     title = "9-2 Digital Filters"
     m = zelvo.Model(title)

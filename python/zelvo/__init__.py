@@ -203,18 +203,20 @@ class RunResult:
 
 
 class BodeResult:
-    """An analyzer measurement: bins 1 .. N/2 as `hz`, `gain_db` and `phase_deg`, and for an
-    average of several records `coherence` (else None). `measurement` is the caption of the
-    measurement button whose pair was measured (None for another pair), `input` and `output`
-    the pair's variables, and `loop` "open", "closed" or None when the pair measures neither."""
+    """An analyzer measurement: bins 1 .. N/2 (or a sine sweep's points) as `hz`, `gain_db`
+    and `phase_deg`, for an average of several records `coherence` and for a sine sweep
+    `distortion` (else None). `measurement` is the caption of the measurement button whose
+    pair was measured (None for another pair), `input` and `output` the pair's variables, and
+    `loop` "open", "closed" or None when the pair measures neither."""
 
     def __init__(self, hz, gain_db, phase_deg, point=None, messages=(), overflow=False,
                  coherence=None, measurement=None, loop=None, input=None, output=None,
-                 open_measurement=None):
+                 open_measurement=None, distortion=None):
         self.hz = hz
         self.gain_db = gain_db
         self.phase_deg = phase_deg
         self.coherence = coherence
+        self.distortion = distortion
         self.point = point
         self.messages = list(messages)
         self.overflow = overflow
@@ -245,6 +247,8 @@ class BodeResult:
         columns = {"Hz": self.hz, "Gain dB": self.gain_db, "Phase deg": self.phase_deg}
         if self.coherence is not None:
             columns["Coherence"] = self.coherence
+        if self.distortion is not None:
+            columns["Distortion"] = self.distortion
         return pandas.DataFrame(columns)
 
     def margins(self):
@@ -392,7 +396,8 @@ def _result(raw, point=None):
                          raw["messages"], raw["overflow"])
     return BodeResult(raw["hz"], raw["gain_db"], raw["phase_deg"], point, raw["messages"],
                       raw["overflow"], raw["coherence"], raw["measurement"], raw["loop"],
-                      raw["input"], raw["output"], raw["open_measurement"])
+                      raw["input"], raw["output"], raw["open_measurement"],
+                      raw.get("distortion"))
 
 
 def _interruptible(call, *args):
@@ -575,12 +580,22 @@ class Model:
         return [Measurement(*p) for p in self._bench.measurements()]
 
     def bode(self, measurement=None, output=None, *, input=None, order=None, tsample=None,
-             average=None):
+             average=None, method="noise", from_=None, to=None, points_per_decade=None,
+             amplitude=None, cycles=None):
         """Presses the analyzer's Run and runs until the measurement is complete, with the
         model's own analyzer settings and first measurement pair unless told otherwise:
         bode("Open") measures the pair of that measurement button, bode("vE", "vF") or
         bode(input="vE", output="vF") the pair of those variables. average=N takes N records
-        in a row and gives their H1 estimate and coherence."""
+        in a row and gives their H1 estimate and coherence. method="sine" measures with the
+        stepped sine of zelvo-cli bode --sine instead (from_, to, points_per_decade, amplitude
+        and cycles as its options), one point per frequency with its distortion."""
+        if method not in ("noise", "sine"):
+            raise ValueError('method is "noise" or "sine"')
+        sine = method == "sine"
+        if not sine and any(v is not None for v in (from_, to, points_per_decade, amplitude,
+                                                    cycles)):
+            raise ValueError('from_, to, points_per_decade, amplitude and cycles go with '
+                             'method="sine"')
         if output is not None and input is None:
             input, measurement = measurement, None
         if measurement is not None:
@@ -589,10 +604,15 @@ class Model:
             captions = [p.caption for p in self.measurements]
             if measurement not in captions:
                 raise _KeyError(_unknown("Measurement", measurement, captions))
+
+        def number(v, kind):
+            return None if v is None else kind(v)
+
         raw = _interruptible(self._bench.bode, measurement, input, output,
-                             None if order is None else int(order),
-                             None if tsample is None else float(tsample),
-                             None if average is None else int(average))
+                             number(order, int), number(tsample, float), number(average, int),
+                             sine, number(from_, float), number(to, float),
+                             number(points_per_decade, int), number(amplitude, float),
+                             number(cycles, int))
         if raw["overflow"]:
             raise Overflow(_message(raw))
         if raw["failed"]:

@@ -78,6 +78,7 @@ class BodeResult:
     gain_db: FloatArray
     phase_deg: FloatArray
     coherence: Optional[FloatArray]
+    distortion: Optional[FloatArray]
     point: Optional[dict[str, Value]]
     messages: list[str]
     overflow: bool
@@ -122,7 +123,10 @@ class Model:
             vars: Optional[Names] = ...) -> RunResult: ...
     def bode(self, measurement: Optional[str] = ..., output: Optional[str] = ..., *,
              input: Optional[str] = ..., order: Optional[int] = ...,
-             tsample: Optional[Number] = ..., average: Optional[int] = ...) -> BodeResult: ...
+             tsample: Optional[Number] = ..., average: Optional[int] = ...,
+             method: Literal["noise", "sine"] = ..., from_: Optional[Number] = ...,
+             to: Optional[Number] = ..., points_per_decade: Optional[int] = ...,
+             amplitude: Optional[Number] = ..., cycles: Optional[int] = ...) -> BodeResult: ...
     def save(self, path: Union[str, os.PathLike[str]]) -> None: ...
     def reset(self) -> None: ...
     def _repr_html_(self) -> str: ...
