@@ -31,6 +31,97 @@
 
 namespace {
 
+// One step of a stage's formulas: an operation on the values at X, Y (and Z) into Out, the
+// interpreter's value of a formula, or a skip past the next Skip steps when a clock takes no
+// sample or a held input still waits.
+struct Instruction {
+    enum Kind : std::uint8_t {
+        Copy,
+        Neg,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Lt,
+        Le,
+        Gt,
+        Ge,
+        Eq,
+        Ne,
+        If,
+        Interpret,
+        UnlessSample,
+        UnlessHeld
+    };
+    Kind What;
+    double* Out = nullptr;
+    const double* X = nullptr;
+    const double* Y = nullptr;
+    const double* Z = nullptr;
+    const void* With = nullptr;
+    std::size_t Skip = 0;
+};
+
+// One loop and one dispatch a step: the formulas' operations in their order, no calls but
+// the interpreter's. Both sides of a cond ? a : b are computed, which costs less than a
+// branch and cannot differ, as a plain formula has no side effects.
+void RunProgram(const std::vector<Instruction>& program, double t) {
+    const std::size_t n = program.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Instruction& s = program[k];
+        switch (s.What) {
+        case Instruction::Copy:
+            *s.Out = *s.X;
+            break;
+        case Instruction::Neg:
+            *s.Out = -*s.X;
+            break;
+        case Instruction::Add:
+            *s.Out = *s.X + *s.Y;
+            break;
+        case Instruction::Sub:
+            *s.Out = *s.X - *s.Y;
+            break;
+        case Instruction::Mul:
+            *s.Out = *s.X * *s.Y;
+            break;
+        case Instruction::Div:
+            *s.Out = *s.X / *s.Y;
+            break;
+        case Instruction::Lt:
+            *s.Out = *s.X < *s.Y ? 1.0 : 0.0;
+            break;
+        case Instruction::Le:
+            *s.Out = *s.X <= *s.Y ? 1.0 : 0.0;
+            break;
+        case Instruction::Gt:
+            *s.Out = *s.X > *s.Y ? 1.0 : 0.0;
+            break;
+        case Instruction::Ge:
+            *s.Out = *s.X >= *s.Y ? 1.0 : 0.0;
+            break;
+        case Instruction::Eq:
+            *s.Out = *s.X == *s.Y ? 1.0 : 0.0;
+            break;
+        case Instruction::Ne:
+            *s.Out = *s.X != *s.Y ? 1.0 : 0.0;
+            break;
+        case Instruction::If:
+            *s.Out = *s.X != 0 ? *s.Y : *s.Z;
+            break;
+        case Instruction::Interpret:
+            *s.Out = static_cast<const mu::Parser*>(s.With)->Eval();
+            break;
+        case Instruction::UnlessSample:
+            if (!static_cast<const ZvDController*>(s.With)->IsSampleTime()) k += s.Skip;
+            break;
+        case Instruction::UnlessHeld:
+            if (!(t >= *s.X)) k += s.Skip;
+            break;
+        }
+    }
+}
+
 // A formula of names, numbers, + - * /, comparisons and cond ? a : b, evaluated without the
 // interpreter: the stage's common formulas are of this shape. The operations are the ones the
 // formula writes, in its order, so the value is the interpreter's to the last bit.
@@ -45,60 +136,30 @@ public:
         p.Blanks();
         if (root < 0 || p.At != text.size()) return nullptr;
         f->Root = root;
+        f->Slots.resize(f->Nodes.size());
+        f->Result = f->Emit(root);
         return f;
     }
 
-    double Eval() const { return Eval(Root); }
-    // The variable the formula copies, when it is one name.
-    const double* Copy() const {
-        return Nodes[static_cast<std::size_t>(Root)].Operation == Load
-                   ? Nodes[static_cast<std::size_t>(Root)].Value
-                   : nullptr;
+    enum Op : std::uint8_t { Load, Number, Neg, Add, Sub, Mul, Div, Lt, Le, Gt, Ge, Eq, Ne, If };
+
+    // Appends the formula's steps, the last of them writing to target.
+    void AppendTo(std::vector<Instruction>& program, double* target) const {
+        if (Code.empty()) {
+            program.push_back({Instruction::Copy, target, Result});
+            return;
+        }
+        program.insert(program.end(), Code.begin(), Code.end());
+        program.back().Out = target;
     }
 
 private:
-    enum Op : std::uint8_t { Load, Number, Neg, Add, Sub, Mul, Div, Lt, Le, Gt, Ge, Eq, Ne, If };
     struct Node {
         Op Operation;
         const double* Value = nullptr;
         double K = 0;
         int A = -1, B = -1, C = -1;
     };
-
-    double Eval(int i) const {
-        const Node& n = Nodes[static_cast<std::size_t>(i)];
-        switch (n.Operation) {
-        case Load:
-            return *n.Value;
-        case Number:
-            return n.K;
-        case Neg:
-            return -Eval(n.A);
-        case Add:
-            return Eval(n.A) + Eval(n.B);
-        case Sub:
-            return Eval(n.A) - Eval(n.B);
-        case Mul:
-            return Eval(n.A) * Eval(n.B);
-        case Div:
-            return Eval(n.A) / Eval(n.B);
-        case Lt:
-            return Eval(n.A) < Eval(n.B) ? 1.0 : 0.0;
-        case Le:
-            return Eval(n.A) <= Eval(n.B) ? 1.0 : 0.0;
-        case Gt:
-            return Eval(n.A) > Eval(n.B) ? 1.0 : 0.0;
-        case Ge:
-            return Eval(n.A) >= Eval(n.B) ? 1.0 : 0.0;
-        case Eq:
-            return Eval(n.A) == Eval(n.B) ? 1.0 : 0.0;
-        case Ne:
-            return Eval(n.A) != Eval(n.B) ? 1.0 : 0.0;
-        case If:
-            return Eval(n.A) != 0 ? Eval(n.B) : Eval(n.C);
-        }
-        return 0;
-    }
 
     // Recursive descent in the interpreter's precedence; -1 for what it does not take.
     struct Parse {
@@ -118,6 +179,32 @@ private:
             At += n;
             return true;
         }
+        static double Fold(Op op, double x, double y) {
+            switch (op) {
+            case Add:
+                return x + y;
+            case Sub:
+                return x - y;
+            case Mul:
+                return x * y;
+            case Div:
+                return x / y;
+            case Lt:
+                return x < y ? 1.0 : 0.0;
+            case Le:
+                return x <= y ? 1.0 : 0.0;
+            case Gt:
+                return x > y ? 1.0 : 0.0;
+            case Ge:
+                return x >= y ? 1.0 : 0.0;
+            case Eq:
+                return x == y ? 1.0 : 0.0;
+            case Ne:
+                return x != y ? 1.0 : 0.0;
+            default:
+                return 0;
+            }
+        }
         // A node of two operands; numbers on both sides fold to their value now.
         int Node2(Op op, int a, int b) {
             if (a < 0 || b < 0) return -1;
@@ -126,7 +213,8 @@ private:
             const int i = static_cast<int>(nodes.size()) - 1;
             if (nodes[static_cast<std::size_t>(a)].Operation == Number &&
                 nodes[static_cast<std::size_t>(b)].Operation == Number) {
-                const double v = F.Eval(i);
+                const double v = Fold(op, nodes[static_cast<std::size_t>(a)].K,
+                                      nodes[static_cast<std::size_t>(b)].K);
                 nodes.resize(static_cast<std::size_t>(std::min(a, b)));
                 nodes.push_back({Number, nullptr, v});
                 return static_cast<int>(nodes.size()) - 1;
@@ -235,23 +323,49 @@ private:
         }
     };
 
+    // The address of node i's value, after the steps that compute it.
+    const double* Emit(int i) {
+        const Node& n = Nodes[static_cast<std::size_t>(i)];
+        if (n.Operation == Load) return n.Value;
+        if (n.Operation == Number) return &n.K;
+        static const std::map<Op, Instruction::Kind> kinds = {
+            {Neg, Instruction::Neg}, {Add, Instruction::Add}, {Sub, Instruction::Sub},
+            {Mul, Instruction::Mul}, {Div, Instruction::Div}, {Lt, Instruction::Lt},
+            {Le, Instruction::Le},   {Gt, Instruction::Gt},   {Ge, Instruction::Ge},
+            {Eq, Instruction::Eq},   {Ne, Instruction::Ne},   {If, Instruction::If}};
+        Instruction s{kinds.at(n.Operation), &Slots[static_cast<std::size_t>(i)], Emit(n.A)};
+        if (n.B >= 0) s.Y = Emit(n.B);
+        if (n.C >= 0) s.Z = Emit(n.C);
+        Code.push_back(s);
+        return s.Out;
+    }
+
     std::vector<Node> Nodes;
     int Root = 0;
+    std::vector<Instruction> Code;
+    // The intermediate values, one per node; sized before the steps point into it.
+    std::vector<double> Slots;
+    const double* Result = nullptr;
 };
 
 // One compiled expression and where its value goes: at every stage, or with a clock only at
 // the stages it samples, or (a held block input) once its calculation delay has passed.
 struct Assignment {
+    Assignment(double* target, std::unique_ptr<mu::Parser> e)
+        : Target(target), Expression(std::move(e)) {}
     double* Target;
     std::unique_ptr<mu::Parser> Expression;
     const ZvDController* Clock = nullptr;
     const double* HeldUntil = nullptr;
-    // A formula that is one name is a copy; one of plain arithmetic needs no interpreter.
-    const double* Copy = nullptr;
+    // A formula of plain arithmetic needs no interpreter.
     std::unique_ptr<PlainFormula> Plain;
-    double Value() const {
-        if (Copy) return *Copy;
-        return Plain ? Plain->Eval() : Expression->Eval();
+
+    void AppendTo(std::vector<Instruction>& program) const {
+        if (Plain)
+            Plain->AppendTo(program, Target);
+        else
+            program.push_back(
+                {Instruction::Interpret, Target, nullptr, nullptr, nullptr, Expression.get()});
     }
 };
 
@@ -334,16 +448,15 @@ public:
         Now = t;
         // Changes are seen by value: the constants' flags stay for the blocks that take them
         // (a sampled PI resets its integral when its KVI changes).
+        // A list constant's value is its index.
         bool changed = false;
-        for (std::size_t k = 0; k < Seen.size(); ++k) {
-            const ZvConst* c = Constants[k];
-            Moved[k] = c->Value != Seen[k].first || c->Index != Seen[k].second;
-            if (Moved[k]) {
-                Seen[k] = {c->Value, c->Index};
-                changed = true;
-            }
-        }
+        for (std::size_t k = 0; k < Seen.size(); ++k)
+            changed |= *Watched[k] != Seen[k];
         if (changed) {
+            for (std::size_t k = 0; k < Seen.size(); ++k) {
+                Moved[k] = *Watched[k] != Seen[k];
+                Seen[k] = *Watched[k];
+            }
             for (auto& [c, index] : ListIndexes)
                 *index = c->Index;
             for (Retune& r : Retunes)
@@ -353,17 +466,38 @@ public:
         }
         Exciting = Xfer && Xfer->IsExciting() ? 1.0 : 0.0;
         Excitation = Exciting != 0 ? Xfer->GetExcitation() : 0.0;
-        for (Assignment& a : Equations)
-            if (!a.Clock || a.Clock->IsSampleTime()) *a.Target = a.Value();
+        RunProgram(BeforeDelays, t);
         for (auto& c : Clocks)
             if (c->Delay && c->Block->IsSampleTime()) c->HeldUntil = t + c->Delay->Eval();
-        for (Assignment& a : Derivatives)
-            *a.Target = a.Value();
-        for (Assignment& a : BlockInputs)
-            if (!a.HeldUntil || t >= *a.HeldUntil) *a.Target = a.Value();
+        RunProgram(AfterDelays, t);
+    }
+
+    // The equations, then (once the clocks have timed their delays) the derivatives and the
+    // block inputs, as programs; a clocked run of equations or a held input is skipped as a
+    // whole.
+    void Link() {
+        for (std::size_t k = 0; k < Equations.size();) {
+            const ZvDController* clock = Equations[k].Clock;
+            const std::size_t gate = BeforeDelays.size();
+            if (clock)
+                BeforeDelays.push_back(
+                    {Instruction::UnlessSample, nullptr, nullptr, nullptr, nullptr, clock});
+            for (; k < Equations.size() && Equations[k].Clock == clock; ++k)
+                Equations[k].AppendTo(BeforeDelays);
+            if (clock) BeforeDelays[gate].Skip = BeforeDelays.size() - gate - 1;
+        }
+        for (const Assignment& a : Derivatives)
+            a.AppendTo(AfterDelays);
+        for (const Assignment& a : BlockInputs) {
+            const std::size_t gate = AfterDelays.size();
+            if (a.HeldUntil) AfterDelays.push_back({Instruction::UnlessHeld, nullptr, a.HeldUntil});
+            a.AppendTo(AfterDelays);
+            if (a.HeldUntil) AfterDelays[gate].Skip = AfterDelays.size() - gate - 1;
+        }
     }
 
     std::vector<Assignment> Equations;
+    std::vector<Instruction> BeforeDelays, AfterDelays;
     std::vector<Assignment> Derivatives;
     std::vector<Assignment> BlockInputs;
     std::vector<Retune> Retunes;
@@ -371,8 +505,8 @@ public:
     std::vector<std::unique_ptr<Clock>> Clocks;
     std::vector<std::unique_ptr<FunctionBlock>> Functions;
     // The constants' values (and list indexes) last seen, and which moved at this stage.
-    std::vector<ZvConst*> Constants;
-    std::vector<std::pair<double, int>> Seen;
+    std::vector<const double*> Watched;
+    std::vector<double> Seen;
     std::vector<char> Moved;
     // A list constant reads as its index.
     std::vector<std::pair<ZvConst*, std::unique_ptr<double>>> ListIndexes;
@@ -454,11 +588,7 @@ public:
             Report();
             return nullptr;
         }
-        for (ZvConst* c : m->Bench->Consts) {
-            m->Constants.push_back(c);
-            m->Seen.emplace_back(c->Value, c->Index);
-        }
-        m->Moved.assign(m->Seen.size(), 0);
+        WatchConstants();
         FillDiagram();
         // "Meter" records of a workbench file add meters, as to a catalogue model.
         m->Bench->CreateMeter = MeterRecordFactory();
@@ -645,11 +775,8 @@ private:
 
     Assignment Assign(double* target, std::unique_ptr<mu::Parser> e) {
         std::unique_ptr<PlainFormula> plain = PlainFormula::Compile(e->GetExpr(), names);
-        Assignment a{target, std::move(e), nullptr, nullptr, nullptr, nullptr};
-        if (plain && plain->Copy())
-            a.Copy = plain->Copy();
-        else
-            a.Plain = std::move(plain);
+        Assignment a{target, std::move(e)};
+        a.Plain = std::move(plain);
         return a;
     }
 
@@ -1389,6 +1516,34 @@ private:
             CreateMainScope(m->Bench, mode == "auto" ? TriggerMode::Auto : TriggerMode::Normal,
                             channel.empty() ? nullptr : channel.c_str());
         if (t->contains("position")) scope->SetTriggerPosition(Number(*t, "position", 20));
+    }
+
+    // Only the constants a parameter reads, or a list constant's index, are watched at every
+    // stage; the retunes then name them by their place among the watched.
+    void WatchConstants() {
+        std::vector<std::size_t> watched;
+        for (const Retune& r : m->Retunes)
+            watched.insert(watched.end(), r.Reads.begin(), r.Reads.end());
+        std::size_t k = 0;
+        for (ZvConst* c : m->Bench->Consts) {
+            if (std::any_of(m->ListIndexes.begin(), m->ListIndexes.end(),
+                            [c](const auto& list) { return list.first == c; }))
+                watched.push_back(k);
+            ++k;
+        }
+        std::sort(watched.begin(), watched.end());
+        watched.erase(std::unique(watched.begin(), watched.end()), watched.end());
+        for (std::size_t i : watched) {
+            const ZvConst* c = m->Bench->Consts.ConstAt(static_cast<int>(i));
+            m->Watched.push_back(&c->Value);
+            m->Seen.push_back(c->Value);
+        }
+        m->Link();
+        m->Moved.assign(m->Seen.size(), 0);
+        for (Retune& r : m->Retunes)
+            for (std::size_t& read : r.Reads)
+                read = static_cast<std::size_t>(
+                    std::lower_bound(watched.begin(), watched.end(), read) - watched.begin());
     }
 
     // A picture beside the file, which the desktop shows instead of the drawn diagram.
