@@ -482,3 +482,51 @@ TEST(ModelFile, APictureAndTheDiagramComeFromTheFile) {
         EXPECT_EQ(model->Diagram[k].Inputs, expected[k].Inputs);
     }
 }
+
+// Formulas of plain arithmetic skip the interpreter: they compute what the same arithmetic
+// written in C++ computes, operation by operation in the written order, in the interpreter's
+// precedence.
+TEST(ModelFile, PlainFormulasComputeTheArithmeticAsWritten) {
+    struct Case {
+        std::string Formula;
+        double (*Cpp)(double u, double gain);
+    };
+    const Case cases[] = {
+        {"-u * 3 + 2 / u - -1", [](double u, double) { return -u * 3 + 2 / u - -1; }},
+        {"u < 0.5 ? -u : u >= 0.7 ? 2 * u : 3",
+         [](double u, double) { return u < 0.5    ? -u
+                                       : u >= 0.7 ? 2 * u
+                                                  : 3; }},
+        {"u <= 0.2 ? 1 : 0 > u ? 5 : 6 - u",
+         [](double u, double) { return u <= 0.2 ? 1
+                                       : 0 > u  ? 5
+                                                : 6 - u; }},
+        {"(1 + 2) * u / 7 - 1e-3 * (u - 0.25) / (0.1 + u)",
+         [](double u, double) { return (1 + 2) * u / 7 - 1e-3 * (u - 0.25) / (0.1 + u); }},
+        {"u == 0.5 ? 1 : u != 0.25", [](double u, double) { return u == 0.5 ? 1.0 : u != 0.25; }},
+        {"1 - u - u * u / 3 / 7", [](double u, double) { return 1 - u - u * u / 3 / 7; }},
+        {"Gain / 3 * u", [](double u, double gain) { return gain / 3 * u; }},
+    };
+    std::string text = Valid;
+    std::string variables, equations;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = std::to_string(k);
+        variables += "[[variable]]\nname = \"p" + n + "\"\n";
+        equations += "[[equation]]\nset = \"p" + n + "\"\nto = \"" + cases[k].Formula + "\"\n";
+    }
+    text.replace(text.find("[[equation]]"), 0, variables);
+    text.replace(text.find("[[generator]]"), 0, equations);
+    text.replace(text.find("to = \"generator\""), 16, "to = \"sin(40 * t) + 0.5\"");
+    std::vector<std::string> errors;
+    std::unique_ptr<ZvModel> model = ReadModelText(text, "m.zvm", errors);
+    ASSERT_NE(model, nullptr) << (errors.empty() ? "" : errors[0]);
+    for (const double until : {0.01, 0.023, 0.05, 0.077}) {
+        model->Solver->RunUntil(until);
+        const double u = model->Bench->Vars.FindByName("u")->Value;
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            SCOPED_TRACE(cases[k].Formula);
+            EXPECT_EQ(model->Bench->Vars.FindByName("p" + std::to_string(k))->Value,
+                      cases[k].Cpp(u, 2));
+        }
+    }
+}
