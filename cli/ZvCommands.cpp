@@ -5,7 +5,6 @@
 
 #include "app/ZvVersion.h"
 #include "app/ZvWorkbenchFile.h"
-#include "blocks/ZvSampled.h"
 #include "cli/ZvBatch.h"
 #include "cli/ZvSweep.h"
 #include "core/ZvModel.h"
@@ -16,6 +15,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SafeWrite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -382,11 +382,12 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out) {
     int variables = 0;
     for (const ZvVar* v : bench.Vars)
         if (!v->Internal && v != bench.TimeVar) ++variables;
-    // The blocks are the stage objects but the generators' waves, and each clock's sampled
-    // blocks.
-    std::size_t blocks = bench.StageObjects.size() - bench.WaveGens.size();
-    for (const ZvLibraryClass* o : bench.StageObjects)
-        if (auto* clock = dynamic_cast<const ZvDController*>(o)) blocks += clock->Blocks.size();
+    // The blocks are the file's: its diagram's parts but states, equations and sources.
+    const auto blocks = static_cast<std::size_t>(
+        std::count_if(model->Diagram.begin(), model->Diagram.end(), [](const ZvDiagramPart& p) {
+            return p.Kind != "state" && p.Kind != "equation" && p.Kind != "generator" &&
+                   p.Kind != "excitation";
+        }));
     auto count = [](std::size_t n, const char* one) {
         return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
     };
