@@ -65,6 +65,7 @@ QWidget* ModelTextWindow(TZvModelDisplayTextF& window, QWidget* owner) {
     auto* binder = new QtBinder(w);
     QPlainTextEdit* text = binder->Bind(window.MModelTXT);
     text->setObjectName(QStringLiteral("MModelTXT"));
+    SetSpokenName(text, QStringLiteral("Model description"));
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Filling(w)->addWidget(text);
     binder->Bind(window.Window);
