@@ -75,6 +75,8 @@ QWidget* ModelTextWindow(TZvModelDisplayTextF& window, QWidget* owner) {
 QWidget* SplashWindow(TZvSplashF& splash, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->setObjectName(QStringLiteral("Splash"));
+    // Gone in a moment: windows opening meanwhile need not keep clear of it.
+    w->setProperty(TransientWindowProperty, true);
     // The design size is the client area's, whatever frame the desktop adds.
     w->setMinimumSize(TZvSplashF::DesignClientWidth, TZvSplashF::DesignClientHeight);
     auto* binder = new QtBinder(w);
