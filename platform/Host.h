@@ -8,10 +8,19 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace platform {
 
 struct Picture;
+
+// A window's place on the screen, its frame included.
+struct ScreenRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
 
 // An open or save dialog's settings; on OK the dialog leaves the chosen path in FileName.
 struct FileDialog {
@@ -27,6 +36,9 @@ public:
     virtual ~Host() = default;
     virtual int ScreenWidth() const { return 1024; }
     virtual int ScreenHeight() const { return 768; }
+    // The windows on the screen now, but the one showing except: what a window about to open
+    // should not cover. Headless nothing is on a screen.
+    virtual std::vector<ScreenRect> ShownWindows(const Form* /*except*/) const { return {}; }
     // The platform's short local formats; headless, the C locale's.
     virtual std::string ShortDate() const;
     virtual std::string ShortTime() const;

@@ -2,6 +2,7 @@
 
 #include "qt/QtBinder.h"
 #include "qt/QtLayout.h"
+#include "qt/QtText.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -31,10 +32,11 @@ QtAdjustWindow::QtAdjustWindow(TZvAdjustF& d)
 
     auto* top = new QHBoxLayout;
     top->setSpacing(2);
-    QAbstractButton* sign = Named(binder->Bind(d.BChgSign), "BChgSign");
+    QAbstractButton* sign =
+        Spoken(Named(binder->Bind(d.BChgSign), "BChgSign"), QStringLiteral("Change sign"));
     sign->setFixedWidth(StepButtonWidth + 6);
     top->addWidget(sign);
-    value = Named(binder->Bind(d.EValue), "EValue");
+    value = Spoken(Named(binder->Bind(d.EValue), "EValue"), QStringLiteral("Value"));
     value->setAlignment(Qt::AlignRight);
     value->setMinimumWidth(56);
     top->addWidget(value, 1);
@@ -57,6 +59,10 @@ QtAdjustWindow::QtAdjustWindow(TZvAdjustF& d)
           Step{d.BBDinkyNudgeDown, "BBDinkyNudgeDown"}, Step{d.BBDinkyNudgeUp, "BBDinkyNudgeUp"},
           Step{d.BBNudgeUp, "BBNudgeUp"}, Step{d.BBUp, "BBUp"}}) {
         QAbstractButton* button = Named(binder->Bind(s.Button), s.Name);
+        // "<" and ">" come twice: the step each takes ("~20%") tells them apart.
+        const bool down = s.Button.Caption.front() == '<';
+        SetSpokenName(button, QString::fromUtf8(down ? "Down about " : "Up about ") +
+                                  ToQString(s.Button.Hint).remove(QLatin1Char('~')));
         button->setFixedWidth(StepButtonWidth);
         // A press takes the focus, so a value typed into the edit applies before the step.
         button->setFocusPolicy(Qt::StrongFocus);

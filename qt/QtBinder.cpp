@@ -40,6 +40,8 @@
 
 namespace {
 
+constexpr const char* SpokenNameProperty = "zelvoSpokenName";
+
 bool IsEnter(QEvent* e) {
     if (e->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
@@ -129,10 +131,11 @@ void MirrorControl(const platform::Control& c, QWidget* w) {
         w->setVisible(c.Visible);
     const QString tip = ToQString(c.Hint);
     if (w->toolTip() != tip) w->setToolTip(tip);
-    // Every control has a name a screen reader can say, icon buttons and bare edits too.
-    const QString name = !c.Caption.empty() ? ToQString(c.Caption)
-                         : !c.Hint.empty()  ? tip
-                                            : w->objectName();
+    // A name given for the label beside the control wins; an identifier is never one.
+    const QVariant spoken = w->property(SpokenNameProperty);
+    const QString name = spoken.isValid()     ? spoken.toString()
+                         : !c.Caption.empty() ? ToQString(c.Caption)
+                                              : tip;
     if (w->accessibleName() != name) w->setAccessibleName(name);
     MirrorColour(c, w);
 }
@@ -151,6 +154,11 @@ QStringList ToList(const std::vector<std::string>& items) {
 }
 
 } // namespace
+
+void SetSpokenName(QWidget* widget, const QString& name) {
+    widget->setProperty(SpokenNameProperty, name);
+    widget->setAccessibleName(name);
+}
 
 namespace {
 

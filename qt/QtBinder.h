@@ -19,6 +19,7 @@
 #include "platform/Form.h"
 
 #include <QObject>
+#include <QString>
 
 class QAbstractButton;
 class QAction;
@@ -87,3 +88,11 @@ public:
 private:
     QWidget* window;
 };
+
+// The name a screen reader says for a control whose label stands beside it (or that shows a
+// glyph): what a sighted user reads there. A bound control keeps it over its caption and hint.
+void SetSpokenName(QWidget* widget, const QString& name);
+template <class W> W* Spoken(W* widget, const QString& name) {
+    SetSpokenName(widget, name);
+    return widget;
+}

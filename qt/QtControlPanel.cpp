@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -116,6 +117,8 @@ void QtControlPanel::BuildControls() {
     models->setMinimumContentsLength(28);
     models->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     binder->Bind(e.ModelCmB, models);
+    // The field typed into is the model list's too.
+    models->lineEdit()->setAccessibleName(QStringLiteral("Model"));
     row->addWidget(named(models, "ModelCmB"));
     row->addSpacing(8);
 

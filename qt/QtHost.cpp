@@ -52,6 +52,22 @@ int QtHost::ScreenHeight() const {
     return PrimaryScreenSize().height();
 }
 
+std::vector<platform::ScreenRect> QtHost::ShownWindows(const platform::Form* except) const {
+    const QWidget* own = except ? WindowOf(*except) : nullptr;
+    std::vector<platform::ScreenRect> shown;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == own || !w->isVisible() || w->isMinimized()) continue;
+        // Pop-up menus and tool tips come and go with the pointer.
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+            w->property(TransientWindowProperty).toBool())
+            continue;
+        const QRect frame = w->frameGeometry();
+        shown.push_back({frame.x(), frame.y(), frame.width(), frame.height()});
+    }
+    return shown;
+}
+
 std::string QtHost::ShortDate() const {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
 }

@@ -31,6 +31,7 @@ public:
 
     int ScreenWidth() const override;
     int ScreenHeight() const override;
+    std::vector<platform::ScreenRect> ShownWindows(const platform::Form* except) const override;
     std::string ShortDate() const override;
     std::string ShortTime() const override;
     std::string ExecutableFolder() const override;
@@ -61,6 +62,9 @@ private:
     std::vector<QPointer<QWidget>> dropped;
     QPointer<QWidget> mainWindow;
 };
+
+// Set on a window that goes by itself (the splash): others open over it.
+inline constexpr const char* TransientWindowProperty = "zelvoTransientWindow";
 
 // Installs a host for its lifetime and puts the previous one back.
 class QtHostScope {

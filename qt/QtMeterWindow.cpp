@@ -84,10 +84,10 @@ QWidget* QtMeterWindow::BuildReading() {
     auto* value = Named(new QLineEdit, "EValue");
     value->setReadOnly(true);
     value->setAlignment(Qt::AlignRight);
-    row->addWidget(binder->Bind(m.EValue, value), 4);
+    row->addWidget(Spoken(binder->Bind(m.EValue, value), QStringLiteral("Reading")), 4);
     auto* units = Named(new QLineEdit, "EUnits");
     units->setReadOnly(true);
-    row->addWidget(binder->Bind(m.EUnits, units), 2);
+    row->addWidget(Spoken(binder->Bind(m.EUnits, units), QStringLiteral("Reading units")), 2);
 
     auto* show = Named(new QToolButton, "SBShowSetup");
     show->setArrowType(Qt::DownArrow);
@@ -105,7 +105,8 @@ QWidget* QtMeterWindow::BuildPhase() {
     auto* angle = Named(new QLineEdit, "EHarmonicAngle");
     angle->setReadOnly(true);
     angle->setAlignment(Qt::AlignRight);
-    row->addWidget(binder->Bind(m.EHarmonicAngle, angle), 1);
+    row->addWidget(
+        Spoken(binder->Bind(m.EHarmonicAngle, angle), QStringLiteral("Harmonic angle (deg)")), 1);
     row->addWidget(binder->Bind(m.LDeg, new QLabel));
     return panel;
 }
@@ -154,11 +155,11 @@ QWidget* QtMeterWindow::BuildAdvancedPage() {
     auto* page = new QWidget;
     auto* column = Column(page, 2);
     column->addWidget(Text("High-Pass Filter (AC only)"));
-    column->addLayout(WithUnit(NumberEdit(m.EACHpf, "EACHpf"), "Hz"));
+    column->addLayout(WithUnit(NumberEdit(m.EACHpf, "EACHpf", "High-pass filter (Hz)"), "Hz"));
     column->addWidget(Text("Low-Pass Filter"));
-    column->addLayout(WithUnit(NumberEdit(m.ELpf, "ELpf"), "Hz"));
+    column->addLayout(WithUnit(NumberEdit(m.ELpf, "ELpf", "Low-pass filter (Hz)"), "Hz"));
     column->addWidget(Text("Sample Time"));
-    column->addLayout(WithUnit(NumberEdit(m.ETSample, "ETSample"), "Sec."));
+    column->addLayout(WithUnit(NumberEdit(m.ETSample, "ETSample", "Sample time (sec)"), "Sec."));
     column->addWidget(binder->Bind(m.CBUseDB, Named(new QCheckBox, "CBUseDB")));
     column->addStretch();
     return page;
@@ -169,22 +170,26 @@ QWidget* QtMeterWindow::BuildHarmonicPage() {
     auto* column = Column(page, 2);
     column->addWidget(Text("(Harmonic Meter Only)"));
     column->addWidget(Text("Harmonic Frequency"));
-    column->addLayout(WithUnit(NumberEdit(m.EHarmonicFreq, "EHarmonicFreq"), "Hz"));
+    column->addLayout(
+        WithUnit(NumberEdit(m.EHarmonicFreq, "EHarmonicFreq", "Harmonic frequency (Hz)"), "Hz"));
     auto* steps = new QHBoxLayout;
     steps->setSpacing(1);
     struct Step {
         platform::Button& Button;
         const char* Name;
         bool Bold;
+        const char* Spoken;
     };
-    const Step buttons[] = {{m.BHarmDown, "BHarmDown", true},
-                            {m.BHarmNudgeDown, "BHarmNudgeDown", true},
-                            {m.BHarmDinkyNudgeDown, "BHarmDinkyNudgeDown", false},
-                            {m.BHarmDinkyNudgeUp, "BHarmDinkyNudgeUp", false},
-                            {m.BHarmNudgeUp, "BHarmNudgeUp", true},
-                            {m.BHarmUp, "BHarmUp", true}};
+    const Step buttons[] = {
+        {m.BHarmDown, "BHarmDown", true, "Harmonic frequency down a lot"},
+        {m.BHarmNudgeDown, "BHarmNudgeDown", true, "Harmonic frequency down"},
+        {m.BHarmDinkyNudgeDown, "BHarmDinkyNudgeDown", false, "Harmonic frequency down a little"},
+        {m.BHarmDinkyNudgeUp, "BHarmDinkyNudgeUp", false, "Harmonic frequency up a little"},
+        {m.BHarmNudgeUp, "BHarmNudgeUp", true, "Harmonic frequency up"},
+        {m.BHarmUp, "BHarmUp", true, "Harmonic frequency up a lot"}};
     for (const Step& s : buttons) {
-        QAbstractButton* b = binder->Bind(s.Button, Named(new QToolButton, s.Name));
+        QAbstractButton* b = Spoken(binder->Bind(s.Button, Named(new QToolButton, s.Name)),
+                                    QString::fromUtf8(s.Spoken));
         QFont f = b->font();
         f.setBold(s.Bold);
         b->setFont(f);
@@ -196,7 +201,7 @@ QWidget* QtMeterWindow::BuildHarmonicPage() {
     label->installEventFilter(this);
     tWindowLabel = label;
     window->addWidget(label);
-    window->addWidget(NumberEdit(m.ETWindow, "ETWindow"), 1);
+    window->addWidget(NumberEdit(m.ETWindow, "ETWindow", nullptr), 1);
     column->addLayout(window);
     column->addWidget(binder->Bind(m.CBHarmonicXfer, Named(new QCheckBox, "CBHarmonicXfer")));
     column->addWidget(
@@ -211,17 +216,18 @@ QWidget* QtMeterWindow::BuildExcitationPage() {
     column->addWidget(Text("(Harmonic Meter Only)"));
     column->addWidget(binder->Bind(m.CBUseExcitation, Named(new QCheckBox, "CBUseExcitation")));
     column->addWidget(Text("Excitation Magnitude"));
-    column->addWidget(NumberEdit(m.EExcitationMag, "EExcitationMag"));
+    column->addWidget(NumberEdit(m.EExcitationMag, "EExcitationMag", "Excitation magnitude"));
     column->addWidget(Text("Excitation Offset"));
-    column->addWidget(NumberEdit(m.EExcitationOff, "EExcitationOff"));
+    column->addWidget(NumberEdit(m.EExcitationOff, "EExcitationOff", "Excitation offset"));
     column->addWidget(Text("Excitation Multiplier"));
-    column->addWidget(NumberEdit(m.EExcitationMult, "EExcitationMult"));
+    column->addWidget(NumberEdit(m.EExcitationMult, "EExcitationMult", "Excitation multiplier"));
     column->addStretch();
     return page;
 }
 
-QLineEdit* QtMeterWindow::NumberEdit(platform::Edit& edit, const char* name) {
+QLineEdit* QtMeterWindow::NumberEdit(platform::Edit& edit, const char* name, const char* spoken) {
     QLineEdit* widget = binder->Bind(edit, Named(new QLineEdit, name));
+    if (spoken) SetSpokenName(widget, QString::fromUtf8(spoken));
     // Installed after the binding's filter, so this one sees each key first.
     widget->installEventFilter(this);
     numberEdits.emplace_back(widget, &edit);

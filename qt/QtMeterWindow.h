@@ -32,7 +32,8 @@ private:
     QWidget* BuildAdvancedPage();
     QWidget* BuildHarmonicPage();
     QWidget* BuildExcitationPage();
-    QLineEdit* NumberEdit(platform::Edit& edit, const char* name);
+    // spoken: the name the label above it reads, or null for an edit with a hint of its own.
+    QLineEdit* NumberEdit(platform::Edit& edit, const char* name, const char* spoken);
     // The set-up adds to the client height; once the frame is known the height is re-derived.
     void RefitToFrame();
 

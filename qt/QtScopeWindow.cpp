@@ -101,14 +101,17 @@ QTableWidget* PlainGrid(QWidget* parent, int rowHeight) {
 // The small buttons beside an edit: sign before it, down and up after it.
 QHBoxLayout* StepRow(QtBinder& b, platform::Button& sign, const char* signName,
                      platform::Edit& edit, const char* editName, platform::Button& down,
-                     const char* downName, platform::Button& up, const char* upName) {
+                     const char* downName, platform::Button& up, const char* upName,
+                     const char* spoken) {
     auto* row = new QHBoxLayout;
     row->setSpacing(1);
-    QAbstractButton* buttons[] = {Named(b.Bind(sign), signName), Named(b.Bind(down), downName),
-                                  Named(b.Bind(up), upName)};
+    const QString name = QString::fromUtf8(spoken);
+    QAbstractButton* buttons[] = {Spoken(Named(b.Bind(sign), signName), StepName(name, "sign")),
+                                  Spoken(Named(b.Bind(down), downName), StepName(name, "down")),
+                                  Spoken(Named(b.Bind(up), upName), StepName(name, "up"))};
     for (QAbstractButton* button : buttons)
         button->setFixedWidth(SmallButtonWidth);
-    QLineEdit* line = Named(b.Bind(edit), editName);
+    QLineEdit* line = Spoken(Named(b.Bind(edit), editName), name);
     line->setMinimumWidth(40);
     row->addWidget(buttons[0]);
     row->addWidget(line, 1);
@@ -176,7 +179,8 @@ QtScopeWindow::QtScopeWindow(TZvScopeF& s, QWidget* parent)
     auto* scales = Named(new QWidget(this), "PScales");
     auto* scalesLayout = new QVBoxLayout(scales);
     scalesLayout->setContentsMargins(0, 0, 0, 0);
-    QPlainTextEdit* memo = Named(binder->Bind(s.MScales), "MScales");
+    QPlainTextEdit* memo =
+        Spoken(Named(binder->Bind(s.MScales), "MScales"), QStringLiteral("Channel scales"));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,9 +260,11 @@ QWidget* QtScopeWindow::BuildScalePage() {
     addRemove->addWidget(Named(b.Bind(s.BVertRemove), "BVertRemove"), 1);
     v->addLayout(addRemove);
     v->addLayout(StepRow(b, s.BVertScaleSign, "BVertScaleSign", s.EVertScale, "EVertScale",
-                         s.BVertScaleDown, "BVertScaleDown", s.BVertScaleUp, "BVertScaleUp"));
+                         s.BVertScaleDown, "BVertScaleDown", s.BVertScaleUp, "BVertScaleUp",
+                         "Vertical scale"));
     v->addLayout(StepRow(b, s.BVertOffsetSign, "BVertOffsetSign", s.EVertOffset, "EVertOffset",
-                         s.BVertOffsetDown, "BVertOffsetDown", s.BVertOffsetUp, "BVertOffsetUp"));
+                         s.BVertOffsetDown, "BVertOffsetDown", s.BVertOffsetUp, "BVertOffsetUp",
+                         "Vertical offset"));
     auto* vButtons = new QHBoxLayout;
     vButtons->addWidget(Named(b.Bind(s.BVertAuto), "BVertAuto"), 1);
     vButtons->addWidget(Named(b.Bind(s.BVertFill), "BVertFill"), 1);
@@ -272,10 +278,11 @@ QWidget* QtScopeWindow::BuildScalePage() {
     h->setSpacing(2);
     h->addWidget(Named(b.Bind(s.CmBHorizChan), "CmBHorizChan"));
     h->addLayout(StepRow(b, s.BHorizScaleSign, "BHorizScaleSign", s.EHorizScale, "EHorizScale",
-                         s.BHorizScaleDown, "BHorizScaleDown", s.BHorizScaleUp, "BHorizScaleUp"));
+                         s.BHorizScaleDown, "BHorizScaleDown", s.BHorizScaleUp, "BHorizScaleUp",
+                         "Horizontal scale"));
     h->addLayout(StepRow(b, s.BHorizOffsetSign, "BHorizOffsetSign", s.EHorizOffset, "EHorizOffset",
-                         s.BHorizOffsetDown, "BHorizOffsetDown", s.BHorizOffsetUp,
-                         "BHorizOffsetUp"));
+                         s.BHorizOffsetDown, "BHorizOffsetDown", s.BHorizOffsetUp, "BHorizOffsetUp",
+                         "Horizontal offset"));
     auto* hButtons = new QHBoxLayout;
     hButtons->addWidget(Named(b.Bind(s.BHorizAuto), "BHorizAuto"), 1);
     hButtons->addWidget(Named(b.Bind(s.BHorizZero), "BHorizZero"), 1);
@@ -303,7 +310,8 @@ QWidget* QtScopeWindow::BuildTriggerPage() {
     fields->addWidget(new QLabel(QStringLiteral("Source"), page), 0, 0);
     fields->addWidget(Named(b.Bind(s.CmBTrigSource), "CmBTrigSource"), 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Level"), page), 1, 0);
-    fields->addWidget(Named(b.Bind(s.ETrigLevel), "ETrigLevel"), 1, 1);
+    fields->addWidget(
+        Spoken(Named(b.Bind(s.ETrigLevel), "ETrigLevel"), QStringLiteral("Trigger level")), 1, 1);
     auto* slopes = new QWidget(page);
     auto* slopeRow = new QHBoxLayout(slopes);
     slopeRow->setContentsMargins(0, 0, 0, 0);
@@ -318,7 +326,9 @@ QWidget* QtScopeWindow::BuildTriggerPage() {
     fields->addWidget(new QLabel(QStringLiteral("Slope"), page), 2, 0);
     fields->addWidget(slopes, 2, 1);
     fields->addWidget(new QLabel(QStringLiteral("Position"), page), 3, 0);
-    fields->addWidget(Named(b.Bind(s.ETrigPosition), "ETrigPosition"), 3, 1);
+    fields->addWidget(
+        Spoken(Named(b.Bind(s.ETrigPosition), "ETrigPosition"), QStringLiteral("Trigger position")),
+        3, 1);
     column->addLayout(fields);
 
     auto* mode = Named(new QGroupBox(page), "RGTrigMode");
@@ -340,7 +350,10 @@ QWidget* QtScopeWindow::BuildTriggerPage() {
           Delay{s.CBTrigNumEvents, "CBTrigNumEvents", s.ETrigNumEvents, "ETrigNumEvents"},
           Delay{s.CBTrigDelayAfter, "CBTrigDelayAfter", s.ETrigTDelayAfter, "ETrigTDelayAfter"}}) {
         delays->addWidget(Named(b.Bind(d.Box), d.BoxName), r, 0);
-        delays->addWidget(Named(b.Bind(d.Edit), d.EditName), r, 1);
+        // The box beside the edit is its label.
+        delays->addWidget(Spoken(Named(b.Bind(d.Edit), d.EditName),
+                                 QStringLiteral("Trigger ") + ToQString(d.Box.Caption).toLower()),
+                          r, 1);
         ++r;
     }
     column->addLayout(delays);
@@ -353,7 +366,7 @@ QWidget* QtScopeWindow::BuildConstantsPage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     QTableWidget* grid = PlainGrid(page, TZvScopeF::GridRowHeight);
-    binder->Bind(scope->SGConsts, Named(grid, "SGConsts"));
+    binder->Bind(scope->SGConsts, Spoken(Named(grid, "SGConsts"), QStringLiteral("Constants")));
     grid->setColumnWidth(0, TZvScopeF::GridFirstColumnWidth);
     column->addWidget(grid);
     return page;
@@ -367,7 +380,8 @@ void QtScopeWindow::BuildCursorWindow() {
     auto* cursorBinder = new QtBinder(cursorWindow);
     QTableWidget* grid = PlainGrid(cursorWindow, TZvCursorF::RowHeight);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cursorBinder->Bind(form.SGDisplay, Named(grid, "SGDisplay"));
+    cursorBinder->Bind(form.SGDisplay,
+                       Spoken(Named(grid, "SGDisplay"), QStringLiteral("Cursor readings")));
     grid->setColumnWidth(0, form.FirstColumnWidth);
     layout->addWidget(grid);
     cursorBinder->Bind(form.Window);
@@ -420,7 +434,8 @@ QtChannelDialog::QtChannelDialog(TZvAddDialogF& d, QWidget* parent) : QDialog(pa
     auto* grid = new QGridLayout(this);
     grid->addWidget(Named(b->Bind(d.LShowing), "LShowing"), 0, 0);
     grid->addWidget(Named(b->Bind(d.LNotShowing), "LNotShowing"), 0, 2);
-    grid->addWidget(Named(b->Bind(d.LBShowing), "LBShowing"), 1, 0);
+    grid->addWidget(Spoken(Named(b->Bind(d.LBShowing), "LBShowing"), ToQString(d.LShowing.Caption)),
+                    1, 0);
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
     struct Item {
@@ -433,7 +448,9 @@ QtChannelDialog::QtChannelDialog(TZvAddDialogF& d, QWidget* parent) : QDialog(pa
         moves->addWidget(Named(b->Bind(i.Button), i.Name));
     moves->addStretch(1);
     grid->addLayout(moves, 1, 1);
-    grid->addWidget(Named(b->Bind(d.LBNotShowing), "LBNotShowing"), 1, 2);
+    grid->addWidget(
+        Spoken(Named(b->Bind(d.LBNotShowing), "LBNotShowing"), ToQString(d.LNotShowing.Caption)), 1,
+        2);
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
     auto* ok = Named(new QPushButton(this), "BOkay");

@@ -2,6 +2,7 @@
 
 #include "qt/QtBinder.h"
 #include "qt/QtLayout.h"
+#include "qt/QtText.h"
 #include "windows/wavegen/TZvWaveGenF.h"
 
 #include <QAbstractButton>
@@ -64,13 +65,18 @@ QtWaveGenWindow::QtWaveGenWindow(TZvWaveGenF& g, QWidget* owner)
     for (const Group& group : groups) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
-        if (group.Sign) row->addWidget(SmallButton(*binder, *group.Sign, group.SignName));
-        row->addWidget(SmallButton(*binder, group.Down, group.DownName));
-        QLineEdit* box = Named(binder->Bind(group.Box), group.BoxName);
+        // Said with the caption above the field: "Frequency (Hz) down".
+        const QString name = ToQString(group.Caption.Caption);
+        if (group.Sign)
+            row->addWidget(
+                Spoken(SmallButton(*binder, *group.Sign, group.SignName), StepName(name, "sign")));
+        row->addWidget(
+            Spoken(SmallButton(*binder, group.Down, group.DownName), StepName(name, "down")));
+        QLineEdit* box = Spoken(Named(binder->Bind(group.Box), group.BoxName), name);
         box->setMinimumWidth(40);
         box->setMaximumWidth(64);
         row->addWidget(box);
-        row->addWidget(SmallButton(*binder, group.Up, group.UpName));
+        row->addWidget(Spoken(SmallButton(*binder, group.Up, group.UpName), StepName(name, "up")));
         grid->addWidget(binder->Bind(group.Caption), 0, column, Qt::AlignHCenter);
         grid->addLayout(row, 1, column++);
         grid->setColumnMinimumWidth(column++, 6);

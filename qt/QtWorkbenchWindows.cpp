@@ -86,6 +86,7 @@ QWidget* ModelTextWindow(TZvModelDisplayTextF& window, QWidget* owner) {
     auto* binder = new QtBinder(w);
     QPlainTextEdit* text = binder->Bind(window.MModelTXT);
     text->setObjectName(QStringLiteral("MModelTXT"));
+    SetSpokenName(text, QStringLiteral("Model description"));
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Filling(w)->addWidget(text);
     binder->Bind(window.Window);
@@ -95,6 +96,8 @@ QWidget* ModelTextWindow(TZvModelDisplayTextF& window, QWidget* owner) {
 QWidget* SplashWindow(TZvSplashF& splash, QWidget* owner) {
     auto* w = new QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->setObjectName(QStringLiteral("Splash"));
+    // Gone in a moment: windows opening meanwhile need not keep clear of it.
+    w->setProperty(TransientWindowProperty, true);
     // The design size is the client area's, whatever frame the desktop adds.
     w->setMinimumSize(TZvSplashF::DesignClientWidth, TZvSplashF::DesignClientHeight);
     auto* binder = new QtBinder(w);

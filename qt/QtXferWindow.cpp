@@ -35,9 +35,12 @@ namespace {
 
 // A selector shows the engine's sorted labels, or the bare name it starts with; a narrow
 // panel must not grow for a long one.
-QComboBox* Selector(const char* name) {
+QComboBox* Selector(const char* name, const QString& spoken) {
     auto* box = Named(new QComboBox, name);
     box->setEditable(true);
+    // The box and the field typed into are both said with the label beside them.
+    SetSpokenName(box, spoken);
+    box->lineEdit()->setAccessibleName(spoken);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(4);
     return box;
@@ -78,9 +81,11 @@ QWidget* QtXferWindow::BuildControls() {
     auto* selectors = new QGridLayout;
     selectors->setSpacing(2);
     selectors->addWidget(Named(binder->Bind(x.LOutput, new QLabel), "LOutput"), 0, 0);
-    selectors->addWidget(binder->Bind(x.CmBOutput, Selector("CmBOutput")), 0, 1);
+    selectors->addWidget(binder->Bind(x.CmBOutput, Selector("CmBOutput", QStringLiteral("Output"))),
+                         0, 1);
     selectors->addWidget(Named(binder->Bind(x.LInput, new QLabel), "LInput"), 1, 0);
-    selectors->addWidget(binder->Bind(x.CmBInput, Selector("CmBInput")), 1, 1);
+    selectors->addWidget(binder->Bind(x.CmBInput, Selector("CmBInput", QStringLiteral("Input"))), 1,
+                         1);
     selectors->setColumnStretch(1, 1);
     column->addLayout(selectors);
     column->addWidget(binder->Bind(x.CBSpectrum, Named(new QCheckBox, "CBSpectrum")));
@@ -103,7 +108,9 @@ QWidget* QtXferWindow::BuildControls() {
                                       "CBColor4"};
     for (int slot = 0; slot < TZvXferF::SlotCount; ++slot) {
         platform::CheckBox& box = x.TraceBox(slot);
-        traces->addWidget(binder->Bind(box, Named(new QCheckBox, traceNames[slot])));
+        // A box shows only its trace's colour; the trace's own name says which.
+        traces->addWidget(Spoken(binder->Bind(box, Named(new QCheckBox, traceNames[slot])),
+                                 QStringLiteral("Show ") + QString::fromUtf8(x.CurveName(slot))));
     }
     traces->addStretch();
     column->addLayout(traces);
@@ -114,23 +121,26 @@ QWidget* QtXferWindow::BuildControls() {
         platform::Edit& First;
         platform::Button& FirstUp;
         const char* FirstName;
+        const char* FirstSpoken;
         platform::Label& SecondLabel;
         platform::Button& SecondDown;
         platform::Edit& Second;
         platform::Button& SecondUp;
         const char* SecondName;
+        const char* SecondSpoken;
         platform::Button& Extra;
         const char* ExtraName;
     };
     const ScaleTab tabs[] = {
-        {x.LGainScale, x.BGainScaleDown, x.EGainScale, x.BGainScaleUp, "EGainScale", x.LGainOffset,
-         x.BGainOffsetDown, x.EGainOffset, x.BGainOffsetUp, "EGainOffset", x.BGainZero,
-         "BGainZero"},
+        {x.LGainScale, x.BGainScaleDown, x.EGainScale, x.BGainScaleUp, "EGainScale",
+         "Gain scale (dB/div)", x.LGainOffset, x.BGainOffsetDown, x.EGainOffset, x.BGainOffsetUp,
+         "EGainOffset", "Gain offset (dB)", x.BGainZero, "BGainZero"},
         {x.LPhaseScale, x.BPhaseScaleDown, x.EPhaseScale, x.BPhaseScaleUp, "EPhaseScale",
-         x.LPhaseOffset, x.BPhaseOffsetDown, x.EPhaseOffset, x.BPhaseOffsetUp, "EPhaseOffset",
-         x.BPhaseZero, "BPhaseZero"},
-        {x.LFreqMin, x.BFreqMinDown, x.EFreqMin, x.BFreqMinUp, "EFreqMin", x.LFreqMax,
-         x.BFreqMaxDown, x.EFreqMax, x.BFreqMaxUp, "EFreqMax", x.BFreqAuto, "BFreqAuto"},
+         "Phase scale (deg/div)", x.LPhaseOffset, x.BPhaseOffsetDown, x.EPhaseOffset,
+         x.BPhaseOffsetUp, "EPhaseOffset", "Phase offset (deg)", x.BPhaseZero, "BPhaseZero"},
+        {x.LFreqMin, x.BFreqMinDown, x.EFreqMin, x.BFreqMinUp, "EFreqMin", "Minimum frequency (Hz)",
+         x.LFreqMax, x.BFreqMaxDown, x.EFreqMax, x.BFreqMaxUp, "EFreqMax", "Maximum frequency (Hz)",
+         x.BFreqAuto, "BFreqAuto"},
     };
     auto* pages = Named(new QTabWidget, "PCScales");
     pages->setUsesScrollButtons(false);
@@ -141,9 +151,10 @@ QWidget* QtXferWindow::BuildControls() {
         auto* grid = new QGridLayout(page);
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(2);
-        AddStepRows(grid, *binder, 0, t.FirstLabel, t.FirstDown, t.First, t.FirstUp, t.FirstName);
+        AddStepRows(grid, *binder, 0, t.FirstLabel, t.FirstDown, t.First, t.FirstUp, t.FirstName,
+                    t.FirstSpoken);
         AddStepRows(grid, *binder, 2, t.SecondLabel, t.SecondDown, t.Second, t.SecondUp,
-                    t.SecondName);
+                    t.SecondName, t.SecondSpoken);
         grid->addWidget(binder->Bind(t.Extra, Named(new QToolButton, t.ExtraName)), 4, 0, 1, 3,
                         Qt::AlignLeft);
         grid->setColumnStretch(1, 1);
@@ -261,6 +272,8 @@ QWidget* QtXferWindow::BuildToolBar() {
     findType->setEditable(true);
     findType->setMinimumContentsLength(8);
     findType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    SetSpokenName(findType, QStringLiteral("Find level"));
+    findType->lineEdit()->setAccessibleName(QStringLiteral("Find level"));
     bar->addWidget(binder->Bind(x.CmBFindType, findType));
     bar->addSeparator();
     bar->addWidget(binder->Bind(x.SBNoCursors, Named(new QToolButton, "SBNoCursors")));
@@ -269,6 +282,9 @@ QWidget* QtXferWindow::BuildToolBar() {
     // Buttons look like buttons, not like the flat entries of a tool bar.
     for (QToolButton* button : bar->findChildren<QToolButton*>())
         button->setAutoRaise(false);
+    // The toolkit's button for what a narrow bar cannot show.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More buttons"));
     return bar;
 }
 
@@ -315,7 +331,9 @@ void QtXferWindow::BuildCursorWindow() {
     const char* const names[] = {"RBColorCurrent", "RBColor1", "RBColor2", "RBColor3", "RBColor4"};
     for (int slot = 0; slot < TZvXferCursorF::SlotCount; ++slot) {
         auto* radio = Named(new QRadioButton(cursorWindow), names[slot]);
-        slotRow->addWidget(cursorBinder->Bind(c.SlotButton(slot), radio));
+        slotRow->addWidget(
+            Spoken(cursorBinder->Bind(c.SlotButton(slot), radio),
+                   QStringLiteral("Read ") + QString::fromUtf8(TZvXferF::CurveName(slot))));
     }
     slotRow->addStretch();
     column->addLayout(slotRow);
@@ -332,7 +350,7 @@ void QtXferWindow::BuildCursorWindow() {
     const int rowHeight = grid->fontMetrics().height() + 4;
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    cursorBinder->Bind(c.SGDisplay, grid);
+    cursorBinder->Bind(c.SGDisplay, Spoken(grid, QStringLiteral("Cursor readings")));
     // Every row shows whole: three, and a fourth while a coherence is read.
     auto fitRows = [grid, rowHeight, window = cursorWindow] {
         grid->setFixedHeight(grid->rowCount() * rowHeight + 2 * grid->frameWidth());
@@ -366,18 +384,22 @@ QtXferSetupDialog::QtXferSetupDialog(TZvXferSetupF& d, QWidget* parent) : QDialo
         platform::Edit& Edit;
         platform::Button& Up;
         const char* Name;
+        const char* Spoken;
     };
     const Row rows[] = {
-        {d.LtSample, d.BSampleTimeDown, d.EtSample, d.BSampleTimeUp, "EtSample"},
-        {d.LOrder, d.BOrderDown, d.EOrder, d.BOrderUp, "EOrder"},
-        {d.LtStartDelay, d.BStartZeroDown, d.EtStartDelay, d.BStartZeroUp, "EtStartDelay"},
-        {d.LtEndDelay, d.BEndZeroDown, d.EtEndDelay, d.BEndZeroUp, "EtEndDelay"},
+        {d.LtSample, d.BSampleTimeDown, d.EtSample, d.BSampleTimeUp, "EtSample",
+         "Sample time (sec)"},
+        {d.LOrder, d.BOrderDown, d.EOrder, d.BOrderUp, "EOrder", "FFT order"},
+        {d.LtStartDelay, d.BStartZeroDown, d.EtStartDelay, d.BStartZeroUp, "EtStartDelay",
+         "Start zero time (sec)"},
+        {d.LtEndDelay, d.BEndZeroDown, d.EtEndDelay, d.BEndZeroUp, "EtEndDelay",
+         "End zero time (sec)"},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
     int r = 0;
     for (const Row& row : rows) {
-        AddStepRows(grid, *b, r, row.Label, row.Down, row.Edit, row.Up, row.Name);
+        AddStepRows(grid, *b, r, row.Label, row.Down, row.Edit, row.Up, row.Name, row.Spoken);
         r += 2;
     }
     grid->setColumnStretch(1, 1);
@@ -395,15 +417,19 @@ QtXferSetupDialog::QtXferSetupDialog(TZvXferSetupF& d, QWidget* parent) : QDialo
     b->Bind(d.GBExcitation, excitation);
     auto* fields = new QGridLayout(excitation);
     fields->addWidget(b->Bind(d.LAmplitude, new QLabel), 0, 0);
-    fields->addWidget(b->Bind(d.EAmplitude, Named(new QLineEdit, "EAmplitude")), 0, 1);
+    fields->addWidget(Spoken(b->Bind(d.EAmplitude, Named(new QLineEdit, "EAmplitude")),
+                             QStringLiteral("Excitation amplitude")),
+                      0, 1);
     fields->addWidget(b->Bind(d.LOffset, new QLabel), 1, 0);
-    fields->addWidget(b->Bind(d.EOffset, Named(new QLineEdit, "EOffset")), 1, 1);
+    fields->addWidget(Spoken(b->Bind(d.EOffset, Named(new QLineEdit, "EOffset")),
+                             QStringLiteral("Excitation offset")),
+                      1, 1);
     column->addWidget(excitation);
 
     auto* averages = new QGridLayout;
     averages->setSpacing(2);
     AddStepRows(averages, *b, 0, d.LAverages, d.BAveragesDown, d.EAverages, d.BAveragesUp,
-                "EAverages");
+                "EAverages", "Averages");
     averages->setColumnStretch(1, 1);
     column->addLayout(averages);
 

@@ -74,12 +74,102 @@ ZvRect BesideRect(const ZvRect& owner, int width, int height, int screenWidth, i
     return r;
 }
 
+bool RectsOverlap(const ZvRect& a, const ZvRect& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+}
+
+namespace {
+
+long long OverlapArea(const ZvRect& a, const ZvRect& b) {
+    if (!RectsOverlap(a, b)) return 0;
+    const long long w = std::min(a.Left + a.Width, b.Left + b.Width) - std::max(a.Left, b.Left);
+    const long long h = std::min(a.Top + a.Height, b.Top + b.Height) - std::max(a.Top, b.Top);
+    return w * h;
+}
+
+long long Covered(const ZvRect& r, const std::vector<ZvRect>& taken, const ZvRect& owner) {
+    long long area = 0;
+    // The owner's own frame is not in the way of a window it opens over its own plot.
+    for (const ZvRect& t : taken)
+        if (t.Left != owner.Left || t.Top != owner.Top) area += OverlapArea(r, t);
+    return area;
+}
+
+} // namespace
+
+ZvRect FreeRectBeside(const ZvRect& owner, int width, int height, int screenWidth, int screenHeight,
+                      const std::vector<ZvRect>& taken) {
+    const int right = owner.Left + owner.Width;
+    const int bottom = owner.Top + owner.Height;
+    const auto onScreen = [&](int left, int top) {
+        return left >= 0 && top >= 0 && left + width <= screenWidth && top + height <= screenHeight;
+    };
+    // Level with the owner first, then past each window in the way along that side, nearest
+    // first, while still beside the owner.
+    std::vector<int> tops, lefts;
+    for (const ZvRect& t : taken) {
+        if (t.Top + t.Height > owner.Top && t.Top + t.Height < bottom)
+            tops.push_back(t.Top + t.Height);
+        if (t.Left + t.Width > owner.Left && t.Left + t.Width < right)
+            lefts.push_back(t.Left + t.Width);
+    }
+    for (std::vector<int>* v : {&tops, &lefts}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    tops.insert(tops.begin(), owner.Top);
+    lefts.insert(lefts.begin(), owner.Left);
+    std::vector<ZvRect> candidates;
+    for (const int left : {right, owner.Left - width})
+        for (const int top : tops)
+            if (onScreen(left, top)) candidates.push_back({left, top, width, height});
+    for (const int top : {bottom, owner.Top - height})
+        for (const int left : lefts)
+            if (onScreen(left, top)) candidates.push_back({left, top, width, height});
+    for (const ZvRect& c : candidates)
+        if (Covered(c, taken, owner) == 0 && !RectsOverlap(c, owner)) return c;
+    // Inside the owner's top right corner, over its own plot rather than another's controls.
+    const ZvRect corner{std::max(0, std::min(right, screenWidth) - width),
+                        std::max(0, std::min(owner.Top, screenHeight - height)), width, height};
+    if (!taken.empty() && Covered(corner, taken, owner) == 0) return corner;
+    ZvRect best = BesideRect(owner, width, height, screenWidth, screenHeight);
+    long long least = Covered(best, taken, owner);
+    for (const ZvRect& c : candidates)
+        if (const long long covered = Covered(c, taken, owner); covered < least) {
+            best = c;
+            least = covered;
+        }
+    return best;
+}
+
+std::vector<ZvRect> TakenRects(const platform::Form& window) {
+    std::vector<ZvRect> taken;
+    for (const platform::ScreenRect& r : platform::CurrentHost().ShownWindows(&window))
+        taken.push_back({r.Left, r.Top, r.Width, r.Height});
+    return taken;
+}
+
 void PlaceBeside(platform::Form& window, bool& placed, const platform::Form& owner, int width,
                  int height) {
     if (placed) return;
     const platform::Host& host = platform::CurrentHost();
-    const ZvRect r = BesideRect({owner.Left, owner.Top, owner.Width, owner.Height}, width, height,
-                                host.ScreenWidth(), host.ScreenHeight());
+    const ZvRect r =
+        FreeRectBeside({owner.Left, owner.Top, owner.Width, owner.Height}, width, height,
+                       host.ScreenWidth(), host.ScreenHeight(), TakenRects(window));
     window.Move(r.Left, r.Top);
     placed = true;
+}
+
+void KeepClearOfOthers(platform::Form& window, const platform::Form& owner) {
+    const std::vector<ZvRect> taken = TakenRects(window);
+    const ZvRect here{window.Left, window.Top, window.Width, window.Height};
+    if (std::none_of(taken.begin(), taken.end(),
+                     [&](const ZvRect& t) { return RectsOverlap(here, t); }))
+        return;
+    const platform::Host& host = platform::CurrentHost();
+    const ZvRect r =
+        FreeRectBeside({owner.Left, owner.Top, owner.Width, owner.Height}, window.Width,
+                       window.Height, host.ScreenWidth(), host.ScreenHeight(), taken);
+    window.Move(r.Left, r.Top);
 }

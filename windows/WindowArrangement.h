@@ -40,11 +40,26 @@ int SizedUpperPlotHeight(int height);
 // the screen there, else to the left, else below, else above; pulled onto the screen in
 // every case (a window larger than the screen keeps its top-left corner on it).
 ZvRect BesideRect(const ZvRect& owner, int width, int height, int screenWidth, int screenHeight);
-// Moves a window that has no place yet beside its owner on the host's screen, leaving room
-// for width x height, and records in placed that it has one; a window with a place (an
-// earlier one, or one its caller fixed) keeps it.
+// True when the two rectangles share pixels.
+bool RectsOverlap(const ZvRect& a, const ZvRect& b);
+// Where a small window of width x height opens beside its owner without covering any of the
+// taken rectangles (the other windows on the screen): to the right, else left, below or above
+// (first level with the owner, then slid along that side past the windows in the way), all on
+// the screen. BesideRect's place when nothing is in the way. With no free place beside it, the
+// owner's own top right corner when that covers no other window, else the place that covers
+// the least of them.
+ZvRect FreeRectBeside(const ZvRect& owner, int width, int height, int screenWidth, int screenHeight,
+                      const std::vector<ZvRect>& taken);
+// The windows on the host's screen but window's own.
+std::vector<ZvRect> TakenRects(const platform::Form& window);
+// Moves a window that has no place yet beside its owner on the host's screen, in free space,
+// leaving room for width x height, and records in placed that it has one; a window with a
+// place (an earlier one, or one its caller fixed) keeps it.
 void PlaceBeside(platform::Form& window, bool& placed, const platform::Form& owner, int width,
                  int height);
 inline void PlaceBeside(platform::Form& window, bool& placed, const platform::Form& owner) {
     PlaceBeside(window, placed, owner, window.Width, window.Height);
 }
+// A window whose place covers another window on the screen moves beside its owner into free
+// space; one that covers none keeps its place.
+void KeepClearOfOthers(platform::Form& window, const platform::Form& owner);

@@ -75,7 +75,9 @@ ZvInstrumentWindow* ZvBenchWindows::Attach(ZvInstrument& instrument,
 
 ZvInstrumentWindow* ZvBenchWindows::AttachMeter(ZvInstrument& meter) {
     ZvInstrumentWindow* window = Attach(meter, Meters);
-    // Meters come and go while the others stand: each is announced as it is made.
+    // Meters come and go while the others stand: each is announced as it is made, in free
+    // space beside the main window when its place would cover another window.
+    if (owner) KeepClearOfOthers(window->Window, *owner);
     window->Announce();
     return window;
 }

@@ -7,6 +7,7 @@
 
 #include "qt/QtCanvas.h"
 #include "windows/scope/TZvScopeF.h"
+#include "windows/wavegen/TZvWaveGenF.h"
 #include "windows/xfer/TZvXferF.h"
 
 #include <QAbstractButton>
@@ -90,6 +91,32 @@ private slots:
                  qPrintable(Describe(placed)));
         QVERIFY2(!placed.intersects(owner->frameGeometry()),
                  qPrintable(Describe(placed) + " over " + Describe(owner->frameGeometry())));
+    }
+
+    // A meter opens where no other window is, beside the main window: not over its menus or
+    // model list.
+    void meterOpensInFreeSpace() {
+        AppFixture app(DigitalPi);
+        QTest::qWait(50);
+        const auto clear = [](QWidget* w) {
+            QStringList covered;
+            for (QWidget* other : QApplication::topLevelWidgets())
+                if (other != w && other->isVisible() && other->windowType() != Qt::Popup &&
+                    other->windowType() != Qt::ToolTip && other->objectName() != "Splash" &&
+                    other->frameGeometry().intersects(w->frameGeometry()))
+                    covered << other->objectName() + " " + Describe(other->frameGeometry());
+            return covered;
+        };
+        // The test screen is small: the instruments make room as a user would.
+        app.Scope().Window.SetBounds(0, 60, 260, 260);
+        app.Analyzer().Window.SetBounds(540, 60, 260, 260);
+        app.Generator().Window.SetBounds(0, 515, 636, 85);
+        QApplication::processEvents();
+        app.ActionOf(app.Engine().MIAddMeter)->trigger();
+        QVERIFY(!app.Windows().Meters.empty());
+        QWidget* meter = Shown(app, app.Windows().Meters.back()->Window);
+        QVERIFY(meter);
+        QCOMPARE(clear(meter).join(", "), QString());
     }
 
     void twoGeneratorsDoNotHideEachOther_data() {

@@ -3,6 +3,8 @@
 
 #include "windows/meter/TZvMeterF.h"
 
+#include "windows/WindowArrangement.h"
+
 #include "core/ZvUtils.h"
 
 #include <ostream>
@@ -25,6 +27,7 @@ void TZvMeterF::LoadRecord(const ZvFields& fields, const std::string&) {
         int top = Window.Top;
         LoadMeterDisplay(fields, left, top);
         Window.Move(left, top);
+        if (Owner) KeepClearOfOthers(Window, *Owner);
         return;
     }
     if (fields.size() == 4 && fields[2] == "ShowSetup") SetShowSetup(fields[3] == "1");
