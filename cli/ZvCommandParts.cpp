@@ -299,7 +299,6 @@ bool MeasuresOpenLoop(const XferMeasurement& m) {
 }
 } // namespace
 
-
 const std::vector<std::string> SineOptionNames = {"--from", "--to", "--points-per-decade",
                                                   "--amplitude", "--cycles"};
 

@@ -302,11 +302,10 @@ int MeasureThenWrite(
     if (!CsvNameGiven(a)) return Usage;
     std::unique_ptr<ZvModel> model = CreateModel(a.Positional[0]);
     if (!model || !Configure(model, a.Options)) return Failed;
-    XferMeasurement* xfer =
-        SetUpAnalyzer(*model,
-                      {input, output, a.Last("--order"), a.Last("--tsample"), a.Last("--average"),
-                       button(a), openLoop(a)},
-                      sine);
+    XferMeasurement* xfer = SetUpAnalyzer(*model,
+                                          {input, output, a.Last("--order"), a.Last("--tsample"),
+                                           a.Last("--average"), button(a), openLoop(a)},
+                                          sine);
     if (!xfer) return Failed;
 
     CsvTarget csv(a.Last("--csv"), out);

@@ -352,7 +352,7 @@ std::optional<Status> RunGrid(const SweepPlan& plan, std::size_t total, unsigned
     const std::size_t window = PointsAheadPerJob * jobs;
     grid.Share = std::max(Grid::ChunkSize, memoryBudget / window);
 
-    auto work = [&] {
+    auto claimThenRun = [&] {
         for (;;) {
             std::size_t index;
             PointSlot* slot;
@@ -374,12 +374,25 @@ std::optional<Status> RunGrid(const SweepPlan& plan, std::size_t total, unsigned
         grid.Cancelled = true;
         grid.Changed.notify_all();
     };
+    // What stopped a worker (memory ran out before its point could start): said once, after.
+    std::string workerFailure;
+    auto work = [&] {
+        try {
+            claimThenRun();
+        } catch (const std::exception& e) {
+            {
+                std::lock_guard lock(grid.Mutex);
+                if (workerFailure.empty()) workerFailure = e.what();
+            }
+            cancel();
+        }
+    };
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     try {
         for (unsigned j = 0; j < jobs; ++j)
             threads.emplace_back(work);
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {
         cancel();
         for (std::thread& t : threads)
             t.join();
@@ -387,6 +400,22 @@ std::optional<Status> RunGrid(const SweepPlan& plan, std::size_t total, unsigned
                   std::to_string(threads.size()) + " started): " + e.what());
         return std::nullopt;
     }
+
+    // However the writer below ends (an exception too), the workers stop and are joined first:
+    // a joinable thread's destructor would end the process.
+    struct JoinWorkers {
+        std::vector<std::thread>& Threads;
+        const decltype(cancel)& Cancel;
+        ~JoinWorkers() {
+            bool running = false;
+            for (const std::thread& t : Threads)
+                running = running || t.joinable();
+            if (!running) return;
+            Cancel();
+            for (std::thread& t : Threads)
+                if (t.joinable()) t.join();
+        }
+    } joinWorkers{threads, cancel};
 
     const bool progress = isatty(fileno(stderr));
     const auto start = std::chrono::steady_clock::now();
@@ -406,7 +435,9 @@ std::optional<Status> RunGrid(const SweepPlan& plan, std::size_t total, unsigned
     std::deque<std::string> chunks;
     for (; grid.Written < total && !grid.Cancelled;) {
         std::unique_lock lock(grid.Mutex);
-        grid.Changed.wait(lock, [&] { return grid.Slots.count(grid.Written) != 0; });
+        grid.Changed.wait(lock,
+                          [&] { return grid.Cancelled || grid.Slots.count(grid.Written) != 0; });
+        if (grid.Cancelled) break;
         PointSlot& slot = *grid.Slots[grid.Written];
         for (;;) {
             if (progress && grid.Done != shown) showProgress(shown = grid.Done);
@@ -487,6 +518,10 @@ std::optional<Status> RunGrid(const SweepPlan& plan, std::size_t total, unsigned
     for (std::thread& t : threads)
         t.join();
     if (progress) std::fputc('\n', stderr);
+    if (!workerFailure.empty()) {
+        ShowError("The sweep stopped: " + workerFailure);
+        status = Failed;
+    }
     // A failed target is reported by its commit.
     return status;
 }

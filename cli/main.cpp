@@ -4,6 +4,7 @@
 #include "platform/SafeWrite.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +15,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // Standard output through the writer, so a failure comes with the system's reason.
     platform::SafeWriterStream out(platform::Descriptor{STDOUT_FILENO});
-    int status = batch::Main(args, out);
+    int status = 1;
+    try {
+        status = batch::Main(args, out);
+    } catch (const std::bad_alloc&) {
+        // Unwinding has dropped every uncommitted output, so nothing half-written is left.
+        std::fprintf(stderr, "zelvo-cli: Out of memory\n");
+        return 1;
+    }
     // A command that failed has said why; one that succeeded may still lose its last bytes.
     if (!out.flush() && status == 0) {
         std::fprintf(stderr, "zelvo-cli: Cannot write standard output: %s\n",

@@ -431,12 +431,12 @@ public:
                                          perDecadeText = Text(pointsPerDecade),
                                          amplitudeText = Text(amplitude), cyclesText = Text(cycles);
         auto given = [](const std::optional<std::string>& o) { return o ? &*o : nullptr; };
-        XferMeasurement* xfer = batch::SetUpAnalyzer(
-            *model,
-            {given(input), given(output), given(orderText), given(tsampleText), given(averageText),
-             measurement ? measurement->c_str() : nullptr},
-            {sine, given(fromText), given(toText), given(perDecadeText), given(amplitudeText),
-             given(cyclesText)});
+        XferMeasurement* xfer =
+            batch::SetUpAnalyzer(*model,
+                                 {given(input), given(output), given(orderText), given(tsampleText),
+                                  given(averageText), measurement ? measurement->c_str() : nullptr},
+                                 {sine, given(fromText), given(toText), given(perDecadeText),
+                                  given(amplitudeText), given(cyclesText)});
         if (!xfer) Raise<py::value_error>(sink);
         return MeasureBins(*model, *xfer, sink, stop);
     }
@@ -614,9 +614,8 @@ PYBIND11_MODULE(_zelvo, m) {
         .def("measurements", &Bench::Measurements)
         .def("bode", &Bench::Bode, py::arg("measurement").none(true), py::arg("input").none(true),
              py::arg("output").none(true), py::arg("order").none(true),
-             py::arg("tsample").none(true), py::arg("average").none(true),
-             py::arg("sine") = false, py::arg("from_hz").none(true) = py::none(),
-             py::arg("to_hz").none(true) = py::none(),
+             py::arg("tsample").none(true), py::arg("average").none(true), py::arg("sine") = false,
+             py::arg("from_hz").none(true) = py::none(), py::arg("to_hz").none(true) = py::none(),
              py::arg("points_per_decade").none(true) = py::none(),
              py::arg("amplitude").none(true) = py::none(),
              py::arg("cycles").none(true) = py::none(), py::arg("stop").none(true) = nullptr)

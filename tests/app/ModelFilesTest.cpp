@@ -302,11 +302,17 @@ TEST_F(ModelFiles, OpenModelReplacesTheModelOrReportsEveryFault) {
     EXPECT_EQ(panel->CurrentModel()->Title, "Loop");
 }
 
-TEST_F(ModelFiles, AFileModelDescribesItselfAndHasNoPicture) {
+TEST_F(ModelFiles, AFileModelDescribesItselfAndShowsItsDiagram) {
     StartReading();
     EXPECT_TRUE(panel->SBShowModelBMP.Enabled);
     ASSERT_TRUE(panel->OpenModelFile(Write(folder.Path, "loop.zvm", "Loop")));
-    EXPECT_FALSE(panel->SBShowModelBMP.Enabled);
+    // A file without a picture of its own has its loop drawn as a block diagram.
+    ASSERT_FALSE(panel->CurrentModel()->Diagram.empty());
+    ASSERT_TRUE(panel->SBShowModelBMP.Enabled);
+    panel->SBShowModelBMP.UserClick();
+    EXPECT_TRUE(sink.Boxes.empty());
+    EXPECT_TRUE(panel->ModelDisplay->Window.Visible);
+    EXPECT_TRUE(panel->ModelDisplay->PBDiagram.Visible);
     ASSERT_TRUE(panel->BShowModelTXT.Visible);
     panel->BShowModelTXT.UserClick();
     EXPECT_TRUE(sink.Boxes.empty());
