@@ -1,6 +1,8 @@
 #include "app/TZvControlPanelF.h"
 
 #include "app/ZvDataFiles.h"
+#include "core/ZvUtils.h"
+#include "instruments/scope/ScopeAcquisition.h"
 #include "windows/WindowArrangement.h"
 #include "windows/meter/TZvMeterF.h"
 
@@ -506,6 +508,25 @@ private:
 };
 } // namespace
 
+namespace {
+std::string ShortestText(double v) {
+    char text[MaxShortestChars];
+    return std::string(text, WriteShortest(v, text));
+}
+
+// A file's scope may sample more often than the solver steps; the scope then samples once a
+// step, and the user is told, as zelvo-cli tells of the rows it writes.
+void NoteIntervalsBelowAStep(const ZvModel& model) {
+    const double step = model.Solver ? model.Solver->FixedStep() : 0.0;
+    for (ZvInstrument* i : model.Bench->Scopes)
+        if (auto* scope = dynamic_cast<ScopeAcquisition*>(i);
+            scope && scope->SampleInterval > 0 && scope->SampleInterval < step)
+            ShowNote("The scope's sample interval " + ShortestText(scope->SampleInterval) +
+                     " s is shorter than the solver step: samples are " + ShortestText(step) +
+                     " s apart.");
+}
+} // namespace
+
 bool TZvControlPanelF::Load(const std::string& path, ZvLoadReport* report) {
     ZvLoadReport own;
     if (!report) report = &own;
@@ -513,6 +534,7 @@ bool TZvControlPanelF::Load(const std::string& path, ZvLoadReport* report) {
     {
         GatheringSink reports;
         loaded = LoadWorkbench(path, MIResizeWhenLoading.Checked, *this, report);
+        if (loaded && Model) NoteIntervalsBelowAStep(*Model);
         reports.Flush();
     }
     if (!loaded || !Model) {

@@ -4,6 +4,7 @@
 #include "PanelFixture.h"
 
 #include "app/ZvWorkbenchFile.h"
+#include "core/ZvUtils.h"
 #include "modelfile/ZvModelFile.h"
 
 #include <cstdlib>
@@ -353,4 +354,36 @@ TEST_F(ModelFiles, AModelFileNamedAtStartOpensAsOpenModelOpensIt) {
     EXPECT_EQ(panel->CurrentModel()->SourceFile, fs::absolute(good).string());
     EXPECT_TRUE(panel->RecentFiles().empty()) << "a model file is no workbench";
     EXPECT_TRUE(sink.Boxes.empty()) << sink.Last();
+}
+
+// A workbench whose scope samples more often than the solver steps loads with one note, and
+// the run goes on, a sample a step, instead of standing still.
+TEST_F(ModelFiles, AScopeIntervalBelowAStepIsNotedAndTheRunGoesOn) {
+    StartReading();
+    const std::string modelPath = Write(folder.Path, "loop.zvm", "Loop");
+    ASSERT_TRUE(panel->OpenModelFile(modelPath));
+    const std::string path = folder.File("tiny.zvf");
+    host.SaveDialogs = {path};
+    panel->MISaveAs.UserClick();
+    static const std::regex timeChannel("Scope,MainScope,Channel,Time,[^\r]*");
+    WriteFile(path, std::regex_replace(ReadFile(path), timeChannel,
+                                       "Scope,MainScope,Channel,Time,0,1e-300,0,1,1e-300,0"));
+    sink.Clear();
+    host.OpenDialogs = {path};
+    panel->MILoad.UserClick();
+    const double step = panel->CurrentModel()->Solver->FixedStep();
+    char text[MaxShortestChars];
+    const std::string stepText(text, WriteShortest(step, text));
+    ASSERT_EQ(sink.Texts().size(), 1u);
+    EXPECT_NE(
+        sink.Texts()[0].find("shorter than the solver step: samples are " + stepText + " s apart."),
+        std::string::npos)
+        << sink.Texts()[0];
+
+    UseEventClock(*panel);
+    Run();
+    const double start = panel->CurrentModel()->GetTime();
+    for (int i = 0; i < 4; ++i)
+        panel->AppIdle();
+    EXPECT_GT(panel->CurrentModel()->GetTime(), start + 10 * step);
 }
