@@ -23,7 +23,7 @@ const char* const LineTooLong =
 
 namespace {
 const char* const WrongCount = "File error:  wrong number entries in ";
-const char* const ModelFileKind = "ModelFile";
+constexpr const char* ModelFileKind = "ModelFile";
 
 // Every kind of record a workbench file holds, whether or not this bench has its instrument.
 bool KnownKind(const std::string& kind) {
