@@ -3,6 +3,7 @@
 // steps); the ratio of the two times is how fast a file model runs. Reading the file is
 // measured whole, from the disk to a model ready to run.
 
+#include "AlternatingTurns.h"
 #include "core/ZvModel.h"
 #include "core/ZvSolver.h"
 #include "modelfile/ZvModelFile.h"
@@ -46,6 +47,19 @@ void BM_FileModel(benchmark::State& state, const char* file) {
     Run(state, *model);
 }
 
+// The two in short alternating turns, the best of each kept: the ratio holds on a machine whose
+// speed drifts, where the two benchmarks above may each meet another speed.
+void BM_FileToCompiledSpeed(benchmark::State& state, const char* title, const char* file) {
+    std::unique_ptr<ZvModel> compiled(LoadModel(FindModel(title)));
+    std::unique_ptr<ZvModel> fromFile = FromFile(file);
+    constexpr double turn = 0.002;
+    double compiledUntil = 0, fileUntil = 0;
+    const auto [bestCompiled, bestFile] = BestAlternatingTurns(
+        state, [&] { compiled->Solver->RunUntil(compiledUntil += turn); },
+        [&] { fromFile->Solver->RunUntil(fileUntil += turn); });
+    state.counters["file_to_compiled_speed"] = bestCompiled / bestFile;
+}
+
 void BM_ReadModelFile(benchmark::State& state, const char* file) {
     for (auto _ : state) {
         std::unique_ptr<ZvModel> model = FromFile(file);
@@ -59,5 +73,10 @@ BENCHMARK_CAPTURE(BM_CompiledModel, DigitalPi, "4-1 Digital PI Controller");
 BENCHMARK_CAPTURE(BM_FileModel, DigitalPi, "4-1-digital-pi-controller.zvm");
 BENCHMARK_CAPTURE(BM_CompiledModel, AnalogPi, "3-1 PI Controller");
 BENCHMARK_CAPTURE(BM_FileModel, AnalogPi, "3-1-pi-controller.zvm");
+BENCHMARK_CAPTURE(BM_FileToCompiledSpeed, DigitalPi, "4-1 Digital PI Controller",
+                  "4-1-digital-pi-controller.zvm")
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FileToCompiledSpeed, AnalogPi, "3-1 PI Controller", "3-1-pi-controller.zvm")
+    ->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_ReadModelFile, DigitalPi, "4-1-digital-pi-controller.zvm")
     ->Unit(benchmark::kMillisecond);

@@ -449,9 +449,12 @@ public:
         // Changes are seen by value: the constants' flags stay for the blocks that take them
         // (a sampled PI resets its integral when its KVI changes).
         // A list constant's value is its index.
+        // Constants change only between steps, so the first stage of a step (at the bench's
+        // own time) is the one to look.
         bool changed = false;
-        for (std::size_t k = 0; k < Seen.size(); ++k)
-            changed |= *Watched[k] != Seen[k];
+        if (t == Bench->Time)
+            for (std::size_t k = 0; k < Seen.size(); ++k)
+                changed |= *Watched[k] != Seen[k];
         if (changed) {
             for (std::size_t k = 0; k < Seen.size(); ++k) {
                 Moved[k] = *Watched[k] != Seen[k];
