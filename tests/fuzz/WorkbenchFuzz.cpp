@@ -114,14 +114,24 @@ int PickModel(std::string& bytes) {
 }
 } // namespace
 
-std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
+namespace {
+// The model the input picks (its catalogue index in index), with the rest of the input read
+// into it as a workbench file.
+std::unique_ptr<ZvModel> LoadInput(const std::uint8_t* data, std::size_t size, int& index) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    const int index = PickModel(bytes);
-    QuietSink sink;
+    index = PickModel(bytes);
     std::unique_ptr<ZvModel> model(LoadModel(index));
     FixedModel target(model.get());
     std::istringstream file(bytes);
     ReadRecords(file, true, target);
+    return model;
+}
+} // namespace
+
+std::string LoadArbitraryWorkbench(const std::uint8_t* data, std::size_t size) {
+    QuietSink sink;
+    int index = 0;
+    std::unique_ptr<ZvModel> model = LoadInput(data, size, index);
     if (std::string problem = CheckConstants(*model); !problem.empty()) return problem;
     // Whatever the file set, the model must still run and save.
     RunBriefly(*model);
@@ -308,13 +318,9 @@ std::string CheckSweepCommandLine(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string RunLoadedWorkbench(const std::uint8_t* data, std::size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    const int index = PickModel(bytes);
     QuietSink sink;
-    std::unique_ptr<ZvModel> model(LoadModel(index));
-    FixedModel target(model.get());
-    std::istringstream file(bytes);
-    ReadRecords(file, true, target);
+    int index = 0;
+    std::unique_ptr<ZvModel> model = LoadInput(data, size, index);
     batch::RunOptions options;
     options.Until = 0.01;
     sink.Shown = 0;
